@@ -1,0 +1,41 @@
+# Shared build rules of every target.
+
+# The translated game code needs the console's floating-point behaviour: no reassociation,
+# no fused multiply-add, and rounding modes that the code switches at run time.
+set(VESSIK_FP_FLAGS -fno-fast-math -ffp-contract=off -frounding-math -fexceptions)
+# Game memory is reached through word, halfword and byte views of one block.
+set(VESSIK_ALIASING_FLAGS -fno-strict-aliasing)
+set(VESSIK_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+function(vessik_target_defaults target)
+  target_compile_options(${target} PRIVATE ${VESSIK_FP_FLAGS} ${VESSIK_ALIASING_FLAGS} ${VESSIK_WARNINGS})
+  target_compile_features(${target} PUBLIC cxx_std_20)
+endfunction()
+
+# vessik_library(name SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# A subsystem library: headers under include/, sources under src/.
+function(vessik_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  vessik_target_defaults(${name})
+endfunction()
+
+# vessik_test(name SOURCES ... DEPS ...)
+# One GoogleTest executable; its tests are listed to ctest when ctest runs, and run headless.
+function(vessik_test name)
+  if(NOT VESSIK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  vessik_target_defaults(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;GTEST_DEATH_TEST_STYLE=threadsafe"
+               TIMEOUT 300)
+endfunction()

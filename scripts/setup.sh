@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing the program needs.
+# Safe to run again: it does nothing (and prints nothing) when everything is present.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libfreetype-dev nlohmann-json3-dev libtomlplusplus-dev libstb-dev
+  libzstd-dev libxxhash-dev libfmt-dev libenet-dev libminiupnpc-dev libconcurrentqueue-dev
+  libimgui-dev zlib1g-dev libzip-dev libpolyclipping-dev librsvg2-dev
+  liblzma-dev libflac-dev libasmjit-dev libcapstone-dev libgtk-3-dev
+  libvulkan-dev libvulkan-volk-dev spirv-headers glslang-tools vulkan-validationlayers
+  xvfb xauth
+)
+# lavapipe from backports: the stock driver lacks descriptor indexing.
+backports_packages=(mesa-vulkan-drivers)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+need_backports=0
+if ! dpkg-query -W -f='${Version}' mesa-vulkan-drivers 2>/dev/null | grep -q 'bpo12'; then
+  need_backports=1
+fi
+
+[ ${#missing[@]} -eq 0 ] && [ $need_backports -eq 0 ] && exit 0
+
+src=/etc/apt/sources.list.d/bookworm-backports.sources
+if [ ! -f "$src" ]; then
+  "${sudo_cmd[@]}" tee "$src" >/dev/null <<'SRC'
+Types: deb
+URIs: http://deb.debian.org/debian
+Suites: bookworm-backports
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+fi
+
+echo "setup: installing ${missing[*]} $([ $need_backports -eq 1 ] && echo "${backports_packages[*]} (backports)")"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+if [ ${#missing[@]} -gt 0 ]; then
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if [ $need_backports -eq 1 ]; then
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends -t bookworm-backports "${backports_packages[@]}" >/dev/null
+fi
