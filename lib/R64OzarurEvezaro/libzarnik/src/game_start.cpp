@@ -1,0 +1,35 @@
+#include "zarnik/game_start.hpp"
+
+#include <stdexcept>
+
+#include "ozarur/game_context.hpp"
+#include "ozarur/runtime_state.hpp"
+#include "zarnik/game_registry.hpp"
+#include "zarnik/mods/mod_context.hpp"
+#include "zarnik/sections.hpp"
+
+namespace zarnik {
+
+void run_thread_function(uint8_t* rdram, uint32_t entry, uint32_t stack_pointer, uint32_t argument) {
+    std::string game_id = ozarur::get_chosen_game_id();
+    std::optional<GameEntry> game = find_game(game_id);
+    if (!game) {
+        throw std::out_of_range("no game registered under " + game_id);
+    }
+    ozarur::GameContext context;
+    ozarur::reset_context(context);
+    ozarur::set_gpr32(context, ozarur::reg::sp, stack_pointer);
+    ozarur::set_gpr32(context, ozarur::reg::a0, argument);
+    if (game->thread_start_callback != nullptr) {
+        game->thread_start_callback(rdram, &context);
+    }
+    find_function_by_vram(entry)(rdram, &context);
+}
+
+void request_game_start(const std::string& game_id, const std::string& game_mode_id) {
+    ozarur::set_start_request(game_id, game_mode_id);
+    std::lock_guard lock(mods::mod_context_mutex());
+    mods::mod_context().set_game_mode(game_mode_id);
+}
+
+} // namespace zarnik
