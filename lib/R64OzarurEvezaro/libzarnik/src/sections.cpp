@@ -2,29 +2,43 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "ozarur/game_memory.hpp"
 #include "ozarur/platform/process.hpp"
+#include "ozarur/platform/virtual_memory.hpp"
 
 namespace zarnik {
 
+namespace {
+
+constexpr std::size_t function_slot_count = ozarur::game_memory_usable_size / 4;
+constexpr std::size_t function_slots_size = function_slot_count * sizeof(GameFunction*);
+
+GameFunction** make_function_slots() {
+    void* slots = ozarur::platform::reserve_memory(function_slots_size);
+    if (slots == nullptr ||
+        !ozarur::platform::protect_memory(slots, function_slots_size, ozarur::platform::Protection::read_write)) {
+        std::fprintf(stderr, "Failed to reserve the function lookup table\n");
+        ozarur::platform::quick_exit(1);
+    }
+    return static_cast<GameFunction**>(slots);
+}
+
+} // namespace
+
 namespace detail {
-GameFunction** function_pages[function_page_count] = {};
+GameFunction** function_slots = make_function_slots();
 }
 
 namespace {
-
-constexpr uint32_t page_slots = (1u << detail::function_page_shift) / 4;
 
 struct SectionRegistry {
     OverlayConfig config{};
     OverlaysByIndex by_index{};
     std::vector<int32_t> section_addresses;
     std::unordered_map<uint32_t, uint16_t> sections_by_rom;
-    std::vector<std::unique_ptr<GameFunction*[]>> pages;  // owners of detail::function_pages
-    std::unordered_map<uint32_t, GameFunction*> overflow;  // addresses outside the paged range
+    std::unordered_map<uint32_t, GameFunction*> overflow;  // addresses outside the slot table
     std::unordered_map<uint32_t, GameFunction*> reserved_range_map;
     std::unordered_map<uint32_t, uint16_t> patch_sections_by_rom;
 };
@@ -36,8 +50,7 @@ SectionRegistry& registry() {
 
 void clear_function_map() {
     auto& r = registry();
-    std::fill(std::begin(detail::function_pages), std::end(detail::function_pages), nullptr);
-    r.pages.clear();
+    ozarur::platform::decommit_memory(detail::function_slots, function_slots_size);
     r.overflow.clear();
 }
 
@@ -56,13 +69,8 @@ void register_overlays(const OverlayConfig& config, const OverlaysByIndex& by_in
 void register_function_at_vram(uint32_t vram, GameFunction* function) {
     auto& r = registry();
     uint32_t offset = vram - ozarur::game_memory_base_address;
-    if (offset < ozarur::game_memory_usable_size && (vram & 3) == 0) {
-        auto& page = detail::function_pages[offset >> detail::function_page_shift];
-        if (page == nullptr) {
-            r.pages.push_back(std::make_unique<GameFunction*[]>(page_slots));
-            page = r.pages.back().get();
-        }
-        page[(offset & 0xFFFF) >> 2] = function;
+    if ((offset & detail::function_slot_mask) == 0) {
+        detail::function_slots[offset >> 2] = function;
         return;
     }
     r.overflow[vram] = function;
@@ -70,9 +78,8 @@ void register_function_at_vram(uint32_t vram, GameFunction* function) {
 
 GameFunction* try_find_function_by_vram(uint32_t vram) {
     uint32_t offset = vram - ozarur::game_memory_base_address;
-    if (offset < ozarur::game_memory_usable_size && (vram & 3) == 0) {
-        GameFunction** page = detail::function_pages[offset >> detail::function_page_shift];
-        return page ? page[(offset & 0xFFFF) >> 2] : nullptr;
+    if ((offset & detail::function_slot_mask) == 0) {
+        return detail::function_slots[offset >> 2];
     }
     auto& overflow = registry().overflow;
     auto it = overflow.find(vram);

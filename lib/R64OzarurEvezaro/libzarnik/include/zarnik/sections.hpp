@@ -62,12 +62,11 @@ void reset_code_sections();
 void load_overlays(uint32_t rom, uint32_t vram, uint32_t size);
 
 namespace detail {
-// The lookup's fast path: word-aligned addresses of usable game memory, one slot per word, in
-// pages of 64 KiB of game addresses made when a function is first registered in them. Every
-// other address lives in an overflow map.
-inline constexpr uint32_t function_page_shift = 16;
-inline constexpr uint32_t function_page_count = 0x2000'0000u >> function_page_shift;
-extern GameFunction** function_pages[function_page_count];
+// The lookup's fast path: one slot per word of usable game memory (512 MiB / 4 slots), in a
+// reservation whose pages cost nothing until a function is registered in them. Addresses that
+// are not word-aligned or lie outside usable game memory live in an overflow map.
+inline constexpr uint32_t function_slot_mask = 0xE000'0003u;  // offset below 512 MiB, word-aligned
+extern GameFunction** function_slots;
 GameFunction* find_function_slow(uint32_t vram);
 } // namespace detail
 
@@ -75,13 +74,9 @@ GameFunction* find_function_slow(uint32_t vram);
 // "Failed to find function at 0x%08X" to standard error and ends the process with status 1.
 inline GameFunction* find_function_by_vram(uint32_t vram) {
     uint32_t offset = vram - 0x8000'0000u;
-    if (offset < 0x2000'0000u && (vram & 3) == 0) [[likely]] {
-        GameFunction** page = detail::function_pages[offset >> detail::function_page_shift];
-        if (page != nullptr) [[likely]] {
-            GameFunction* function = page[(offset & 0xFFFF) >> 2];
-            if (function != nullptr) [[likely]] {
-                return function;
-            }
+    if ((offset & detail::function_slot_mask) == 0) [[likely]] {
+        if (GameFunction* function = detail::function_slots[offset >> 2]) [[likely]] {
+            return function;
         }
     }
     return detail::find_function_slow(vram);

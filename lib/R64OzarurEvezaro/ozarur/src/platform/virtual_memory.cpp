@@ -28,4 +28,6 @@ bool protect_memory(void* address, std::size_t size, Protection protection) {
 
 bool release_memory(void* address, std::size_t size) { return munmap(address, size) == 0; }
 
+bool decommit_memory(void* address, std::size_t size) { return madvise(address, size, MADV_DONTNEED) == 0; }
+
 } // namespace ozarur::platform
