@@ -1,5 +1,6 @@
 #include "zarnik/game_start.hpp"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "ozarur/game_context.hpp"
@@ -9,6 +10,14 @@
 #include "zarnik/sections.hpp"
 
 namespace zarnik {
+
+namespace {
+std::atomic<SaveType> g_save_type{SaveType::none};
+}
+
+void set_save_type(SaveType type) { g_save_type.store(type); }
+SaveType get_save_type() { return g_save_type.load(); }
+bool is_sram_save() { return is_sram_window_save(get_save_type()); }
 
 void run_thread_function(uint8_t* rdram, uint32_t entry, uint32_t stack_pointer, uint32_t argument) {
     std::string game_id = ozarur::get_chosen_game_id();

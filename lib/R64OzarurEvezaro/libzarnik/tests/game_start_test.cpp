@@ -57,5 +57,21 @@ TEST_F(GameStartTest, NoChosenGameIsAnError) {
     EXPECT_THROW(run_thread_function(nullptr, 0x80001000, 0, 0), std::bad_optional_access);
 }
 
+TEST(SaveTypeTest, SizesAndTheSramWindow) {
+    const struct {
+        SaveType type;
+        uint32_t size;
+        bool sram;
+    } cases[] = {{SaveType::none, 0, false},       {SaveType::eep4k, 512, false},      {SaveType::eep16k, 2048, false},
+                 {SaveType::sram, 32768, true},    {SaveType::flashram, 131072, false}, {SaveType::sram_large, 131072, true},
+                 {SaveType(9), 0, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(save_memory_size(c.type), c.size) << uint32_t(c.type);
+        set_save_type(c.type);
+        EXPECT_EQ(is_sram_save(), c.sram) << uint32_t(c.type);
+    }
+    set_save_type(SaveType::none);
+}
+
 } // namespace
 } // namespace zarnik
