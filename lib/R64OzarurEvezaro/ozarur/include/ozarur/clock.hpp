@@ -1,0 +1,45 @@
+#pragma once
+// The runtime clock and the console's count register.
+//
+// Normally the host's steady clock since the program was loaded. In simulation mode the
+// VI-driven clock takes over for good: a virtual time that the VI Thread advances by exactly
+// 1/60 s per video interrupt, while the idle loop steps the VI Thread whenever the game has
+// nothing left to do. The console's count runs at 46.875 MHz.
+#include <chrono>
+#include <cstdint>
+
+namespace ozarur {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+inline constexpr uint64_t count_rate = 46'875'000;
+
+// Microseconds times 46.875, without the fraction.
+constexpr uint64_t ns_to_count(uint64_t ns) { return ((ns / 1000) * 46875) / 1000; }
+constexpr uint64_t count_to_ns(uint64_t count) { return (count * 1000 / 46875) * 1000; }
+
+// Nanoseconds since the start time, or the virtual time under the VI-driven clock. Also the
+// clock of the program's UI, input and mod code. Any thread.
+uint64_t current_time_ns();
+uint32_t get_count();   // osGetCount: the count truncated to 32 bits
+uint64_t get_time();    // osGetTime: the count in 64 bits
+
+// The steady-clock reading taken when the program was loaded.
+SteadyTime runtime_start_time();
+// Sleeps in whole milliseconds, rounded up, until `time`; returns at once when it has passed.
+void sleep_until(SteadyTime time);
+
+// The VI-driven clock: switched on once (continuing from the real elapsed time), never off.
+void enable_turbo_time();
+bool is_turbo_time();
+void set_virtual_time_us(uint64_t microseconds);  // the VI Thread, every interrupt
+
+// The VI Thread's step gate under the VI-driven clock. `release_vi_thread` (the idle loop)
+// lets it take one step; `wait_vi_step` waits for a step not yet taken or the timeout.
+void release_vi_thread();
+void wait_vi_step(std::chrono::milliseconds timeout);
+
+// Back to the real clock with no steps pending (tests only).
+void reset_clock_for_tests();
+
+} // namespace ozarur

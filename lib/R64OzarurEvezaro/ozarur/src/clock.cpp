@@ -1,0 +1,89 @@
+#include "ozarur/clock.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace ozarur {
+
+namespace {
+
+// Read during static initialisation, before the runtime starts.
+const SteadyTime g_start_time = std::chrono::steady_clock::now();
+
+struct VirtualClock {
+    std::atomic<bool> on{false};
+    std::atomic<uint64_t> time_us{0};
+};
+VirtualClock g_virtual;
+
+struct ViStepGate {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::atomic<uint64_t> steps{0};
+    uint64_t last_seen = 0;  // the VI Thread's, under the lock
+};
+ViStepGate g_gate;
+
+uint64_t real_elapsed_ns() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - g_start_time)
+                        .count());
+}
+
+} // namespace
+
+uint64_t current_time_ns() {
+    if (g_virtual.on.load()) {
+        return g_virtual.time_us.load() * 1000;
+    }
+    return real_elapsed_ns();
+}
+
+uint32_t get_count() { return uint32_t(get_time()); }
+uint64_t get_time() { return ns_to_count(current_time_ns()); }
+
+SteadyTime runtime_start_time() { return g_start_time; }
+
+void sleep_until(SteadyTime time) {
+    auto now = std::chrono::steady_clock::now();
+    if (now < time) {
+        auto ms = std::chrono::ceil<std::chrono::milliseconds>(time - now);
+        std::this_thread::sleep_for(ms);
+    }
+}
+
+void enable_turbo_time() {
+    if (g_virtual.on.load()) {
+        return;
+    }
+    // Continue from the real elapsed time so the clock does not jump.
+    g_virtual.time_us.store(real_elapsed_ns() / 1000);
+    g_virtual.on.store(true);
+}
+
+bool is_turbo_time() { return g_virtual.on.load(); }
+void set_virtual_time_us(uint64_t microseconds) { g_virtual.time_us.store(microseconds); }
+
+void release_vi_thread() {
+    {
+        std::lock_guard lock(g_gate.lock);
+        g_gate.steps.fetch_add(1);
+    }
+    g_gate.wake.notify_all();
+}
+
+void wait_vi_step(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(g_gate.lock);
+    g_gate.wake.wait_for(lock, timeout, [] { return g_gate.steps.load() > g_gate.last_seen; });
+    g_gate.last_seen = g_gate.steps.load();
+}
+
+void reset_clock_for_tests() {
+    g_virtual.on.store(false);
+    g_virtual.time_us.store(0);
+    std::lock_guard lock(g_gate.lock);
+    g_gate.last_seen = g_gate.steps.load();
+}
+
+} // namespace ozarur
