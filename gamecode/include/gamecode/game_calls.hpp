@@ -1,0 +1,74 @@
+#pragma once
+// Small helpers for translated routines that call other game routines.
+//
+// A translated routine keeps its own values in host locals and talks to callees only through
+// the context record: arguments in a0..a3 (and stack words from sp + 16 of a frame it opens in
+// game memory), results in v0 or f0. Callee-saved registers are never touched by these helpers.
+#include <cstdint>
+
+#include "ozarur/game_context.hpp"
+#include "ozarur/game_memory.hpp"
+#include "zarnik/sections.hpp"
+
+namespace gamecode {
+
+using ozarur::GameContext;
+using ozarur::GameFunction;
+namespace reg = ozarur::reg;
+
+inline uint32_t a_u32(const GameContext* ctx, int r) { return uint32_t(ctx->gpr[r]); }
+inline int32_t a_s32(const GameContext* ctx, int r) { return int32_t(ctx->gpr[r]); }
+inline void set_reg(GameContext* ctx, int r, uint32_t value) { ozarur::set_gpr32(*ctx, r, value); }
+inline uint32_t v0_u32(const GameContext* ctx) { return uint32_t(ctx->gpr[reg::v0]); }
+
+inline void set_args(GameContext* ctx, uint32_t a0) { set_reg(ctx, reg::a0, a0); }
+inline void set_args(GameContext* ctx, uint32_t a0, uint32_t a1) {
+    set_reg(ctx, reg::a0, a0);
+    set_reg(ctx, reg::a1, a1);
+}
+inline void set_args(GameContext* ctx, uint32_t a0, uint32_t a1, uint32_t a2) {
+    set_args(ctx, a0, a1);
+    set_reg(ctx, reg::a2, a2);
+}
+inline void set_args(GameContext* ctx, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3) {
+    set_args(ctx, a0, a1, a2);
+    set_reg(ctx, reg::a3, a3);
+}
+
+// Calls the routine registered at a game address (a computed call of the game's code).
+inline void call_by_address(uint8_t* rdram, GameContext* ctx, uint32_t vram) {
+    zarnik::find_function_by_vram(vram)(rdram, ctx);
+}
+
+// A stack frame in game memory for the life of a scope: sp moves down by `size` bytes (a
+// multiple of 8) and is put back on exit. Outgoing stack arguments go at offset 16 and on.
+class GameStackFrame {
+public:
+    GameStackFrame(GameContext* ctx, uint32_t size) : ctx_(ctx), size_(size) {
+        base_ = uint32_t(ctx->gpr[reg::sp]) - size;
+        set_reg(ctx, reg::sp, base_);
+    }
+    ~GameStackFrame() { set_reg(ctx_, reg::sp, base_ + size_); }
+    GameStackFrame(const GameStackFrame&) = delete;
+    GameStackFrame& operator=(const GameStackFrame&) = delete;
+
+    uint32_t address(uint32_t offset) const { return base_ + offset; }
+    // Outgoing argument word n (n = 4 is sp + 16, the fifth argument).
+    void set_stack_arg(uint8_t* rdram, int n, uint32_t value) const { ozarur::game_word(rdram, base_ + 4 * n) = value; }
+
+private:
+    GameContext* ctx_;
+    uint32_t size_;
+    uint32_t base_;
+};
+
+// Float-to-integer conversion toward zero as the game's conversions do it. Values that do not
+// fit (and NaN) give the processor's invalid-operation result, 0x7FFFFFFF.
+inline int32_t trunc_to_s32(double value) {
+    if (!(value > -2147483649.0 && value < 2147483648.0)) {
+        return 0x7FFFFFFF;
+    }
+    return int32_t(value);
+}
+
+} // namespace gamecode
