@@ -1,0 +1,161 @@
+// 0x03 Envelope mixer: one mono voice into the main (and aux) stereo buffers with left and
+// right volumes that ramp once per group of eight samples, each lane holding its own value.
+#include "asp_commands.hpp"
+
+namespace vessik::rsp {
+namespace {
+
+// Record layout, in the state scratch while the command runs (80 bytes).
+constexpr uint32_t record = dmem::state_scratch;
+constexpr uint32_t rec_volume_hi[2] = {record + 0, record + 32};
+constexpr uint32_t rec_volume_lo[2] = {record + 16, record + 48};
+constexpr uint32_t rec_target[2] = {record + 64, record + 70};
+constexpr uint32_t rec_rate[2] = {record + 66, record + 72};
+constexpr uint32_t rec_dry = record + 76;
+constexpr uint32_t rec_wet = record + 78;
+constexpr int32_t record_length = 80;
+
+struct Side {
+    int32_t volume[8];  // 16.16 per lane
+    int16_t target;
+    int32_t rate;       // 16.16
+    int16_t dry[8];
+    int16_t wet[8];
+};
+
+// The product of two 16.16 values from its four partial products, of which the low halves'
+// contributes only its high 16 bits: exactly floor(V*R / 65536), kept to 32 bits.
+int32_t ramp(int32_t volume, int32_t rate) {
+    return int32_t(uint32_t((int64_t(volume) * rate) >> 16));
+}
+
+void limit_and_gain(Side& side, int16_t dry, int16_t wet) {
+    bool falling = int16_t(side.rate >> 16) < 1;
+    for (int n = 0; n < 8; n++) {
+        int16_t high = int16_t(side.volume[n] >> 16);
+        if (falling) {
+            high = std::max(high, side.target);
+        } else {
+            high = int16_t(std::min(uint16_t(high), uint16_t(side.target)));
+        }
+        side.volume[n] = int32_t((uint32_t(uint16_t(high)) << 16) | (uint32_t(side.volume[n]) & 0xFFFF));
+        side.dry[n] = fmul_round(high, dry);
+        side.wet[n] = fmul_round(high, wet);
+    }
+}
+
+void mix_into(AspState& s, Vec& o, uint32_t address, const Vec& x, const int16_t* gain, int64_t k6) {
+    load_vec(s, o, address);
+    for (int n = 0; n < 8; n++) {
+        o[n] = clamp16((2 * o[n] * k6 + 0x8000 + 2 * int64_t(x[n]) * gain[n]) >> 16);
+    }
+    store_vec(s, o, address);
+}
+
+} // namespace
+
+void cmd_envelope_mixer(AspState& s, Entry entry) {
+    uint32_t flags = flags_of(s.w0);
+    bool aux = (flags & flag_aux) != 0;
+    bool init = (flags & flag_init) != 0 && entry == Entry::start;
+    uint32_t state_address = segmented(s, s.w1);
+    uint32_t in = dhalf(s, dmem::in_buffer);
+    uint32_t main_out[2] = {dhalf(s, dmem::out_buffer), dhalf(s, dmem::main_right_buffer)};
+    uint32_t aux_out[2] = {dmem::discard, dmem::discard};
+    if (aux) {
+        aux_out[0] = dhalf(s, dmem::aux_left_buffer);
+        aux_out[1] = dhalf(s, dmem::aux_right_buffer);
+    }
+    uint32_t aux_step = aux ? 16 : 0;
+    uint32_t count = dhalf(s, dmem::count);
+    int64_t k6 = int16_t(dhalf(s, dmem::constants + 12));
+
+    Side side[2];
+    int16_t dry;
+    int16_t wet;
+    if (init) {
+        const uint32_t volume_at[2] = {dmem::volume_left, dmem::volume_right};
+        const uint32_t target_at[2] = {dmem::target_left, dmem::target_right};
+        const uint32_t rate_at[2] = {dmem::rate_left, dmem::rate_right};
+        dry = int16_t(dhalf(s, dmem::dry_gain));
+        wet = int16_t(dhalf(s, dmem::wet_gain));
+        for (int c = 0; c < 2; c++) {
+            int64_t v = int16_t(dhalf(s, volume_at[c]));
+            side[c].target = int16_t(dhalf(s, target_at[c]));
+            side[c].rate = int32_t(dword(s, rate_at[c]));
+            // Spread the first ramp over the lanes: V[n] = a[n]*v + b[n]*(v*R - v), with the
+            // integer part of the difference saturated to 16 bits first.
+            int64_t diff = v * side[c].rate - (v << 16);
+            int64_t diff_int = clamp16(diff >> 16);
+            diff = diff_int * 65536 + (diff & 0xFFFF);
+            for (int n = 0; n < 8; n++) {
+                int64_t a = int16_t(dhalf(s, dmem::lane_constants + 0x10 + 2 * n));
+                int64_t b = dhalf(s, dmem::lane_constants + 0x70 + 2 * n);
+                side[c].volume[n] = int32_t(uint32_t(a * v * 65536 + ((b * diff) >> 16)));
+            }
+        }
+    } else {
+        if (entry == Entry::start) {
+            s.r[reg::ra] = 0x1B8C;
+            dma_to_dmem(s, record, state_address, record_length - 1);
+        }
+        dry = int16_t(dhalf(s, rec_dry));
+        wet = int16_t(dhalf(s, rec_wet));
+        for (int c = 0; c < 2; c++) {
+            for (int n = 0; n < 8; n++) {
+                side[c].volume[n] = int32_t((uint32_t(dhalf(s, rec_volume_hi[c] + 2 * n)) << 16) |
+                                            dhalf(s, rec_volume_lo[c] + 2 * n));
+            }
+            side[c].target = int16_t(dhalf(s, rec_target[c]));
+            side[c].rate = int32_t(dword(s, rec_rate[c]));
+        }
+    }
+
+    Vec& x = s.v[11];
+    Vec& o = s.v[12];
+    auto mix_group = [&](bool apply_rate) {
+        for (int c = 0; c < 2; c++) {
+            if (apply_rate) {
+                for (int n = 0; n < 8; n++) {
+                    side[c].volume[n] = ramp(side[c].volume[n], side[c].rate);
+                }
+            }
+            limit_and_gain(side[c], dry, wet);
+        }
+        load_vec(s, x, in);
+        mix_into(s, o, main_out[0], x, side[0].dry, k6);
+        mix_into(s, o, aux_out[0], x, side[0].wet, k6);
+        mix_into(s, o, main_out[1], x, side[1].dry, k6);
+        mix_into(s, o, aux_out[1], x, side[1].wet, k6);
+        in += 16;
+        main_out[0] += 16;
+        main_out[1] += 16;
+        aux_out[0] += aux_step;
+        aux_out[1] += aux_step;
+    };
+
+    // An initialising call mixes its first group before the loop, which then runs at least
+    // once more: it always produces two groups or more.
+    if (init) {
+        mix_group(false);
+    }
+    uint32_t groups = std::max<uint32_t>(1, blocks_of(count, 16));
+    for (uint32_t g = 0; g < groups; g++) {
+        mix_group(true);
+    }
+
+    for (int c = 0; c < 2; c++) {
+        for (int n = 0; n < 8; n++) {
+            set_dhalf(s, rec_volume_hi[c] + 2 * n, uint16_t(uint32_t(side[c].volume[n]) >> 16));
+            set_dhalf(s, rec_volume_lo[c] + 2 * n, uint16_t(side[c].volume[n]));
+        }
+        set_dhalf(s, rec_target[c], uint16_t(side[c].target));
+        set_dword(s, rec_rate[c], uint32_t(side[c].rate));
+    }
+    set_dhalf(s, rec_dry, uint16_t(dry));
+    set_dhalf(s, rec_wet, uint16_t(wet));
+    s.r[reg::ra] = 0x1E10;
+    dma_to_game(s, record, state_address, record_length - 1);
+}
+
+} // namespace vessik::rsp

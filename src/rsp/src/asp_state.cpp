@@ -1,0 +1,87 @@
+#include "asp_state.hpp"
+
+#include "ozarur/game_memory.hpp"
+
+namespace vessik::rsp {
+
+void load_vec(AspState& s, Vec& v, uint32_t address) {
+    address &= 0xFFF;
+    if ((address & 15) == 0) {
+        // A whole line: host order swaps the two halfwords of every word.
+        uint16_t host[8];
+        std::memcpy(host, s.dmem + address, 16);
+        for (int i = 0; i < 8; i++) {
+            v[i] = int16_t(host[i ^ 1]);
+        }
+        return;
+    }
+    uint32_t n = 16 - (address & 15);
+    for (uint32_t b = 0; b < n; b++) {
+        uint16_t lane = uint16_t(v[b / 2]);
+        uint8_t byte = dbyte(s, address + b);
+        lane = (b & 1) ? uint16_t((lane & 0xFF00) | byte) : uint16_t((lane & 0x00FF) | (byte << 8));
+        v[b / 2] = int16_t(lane);
+    }
+}
+
+void store_vec(AspState& s, const Vec& v, uint32_t address) {
+    address &= 0xFFF;
+    if ((address & 15) == 0) {
+        uint16_t host[8];
+        for (int i = 0; i < 8; i++) {
+            host[i ^ 1] = uint16_t(v[i]);
+        }
+        std::memcpy(s.dmem + address, host, 16);
+        return;
+    }
+    uint32_t n = 16 - (address & 15);
+    for (uint32_t b = 0; b < n; b++) {
+        uint16_t lane = uint16_t(v[b / 2]);
+        dbyte(s, address + b) = (b & 1) ? uint8_t(lane) : uint8_t(lane >> 8);
+    }
+}
+
+namespace {
+
+// Both sides keep bytes at address ^ 3, so whole words copy straight across when the DMEM
+// address is word-aligned (the game address always is, being a multiple of 8).
+template <bool ToDmem>
+void transfer(AspState& s, uint32_t dmem_address, uint32_t game_address, int32_t length) {
+    if (length < 0) {
+        return;
+    }
+    uint32_t size = uint32_t(length) + 1;
+    uint8_t* game = s.rdram + ozarur::game_offset(ozarur::game_memory_base_address | (game_address & 0xFF'FFF8));
+    uint32_t i = 0;
+    while (i < size) {
+        uint32_t d = (dmem_address + i) & 0xFFF;
+        if ((d & 3) == 0 && size - i >= 4) {
+            uint32_t words = std::min((size - i) / 4, (0x1000 - d) / 4);
+            if (ToDmem) {
+                std::memcpy(s.dmem + d, game + i, words * 4);
+            } else {
+                std::memcpy(game + i, s.dmem + d, words * 4);
+            }
+            i += words * 4;
+            continue;
+        }
+        if (ToDmem) {
+            s.dmem[d ^ 3] = game[i ^ 3];
+        } else {
+            game[i ^ 3] = s.dmem[d ^ 3];
+        }
+        i++;
+    }
+}
+
+} // namespace
+
+void dma_to_dmem(AspState& s, uint32_t dmem_address, uint32_t game_address, int32_t length) {
+    transfer<true>(s, dmem_address, game_address, length);
+}
+
+void dma_to_game(AspState& s, uint32_t dmem_address, uint32_t game_address, int32_t length) {
+    transfer<false>(s, dmem_address, game_address, length);
+}
+
+} // namespace vessik::rsp

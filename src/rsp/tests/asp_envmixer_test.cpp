@@ -1,0 +1,108 @@
+// Envelope mixer: ramps, limits, group counts and the aux outputs.
+#include "asp_fixture.hpp"
+
+namespace vessik::rsp::test {
+namespace {
+
+constexpr uint32_t main_left = 0x640, main_right = 0x680, aux_left = 0x6C0, aux_right = 0x700;
+
+class AspEnvMixerTest : public AspTest {
+protected:
+    // Input of `samples` copies of x at 0x5C0; buffers as above; volumes and ramps set.
+    void add_setup(int16_t x, uint16_t count, int16_t left, int16_t right, int16_t target_l, uint32_t rate_l,
+                   int16_t target_r, uint32_t rate_r, int16_t dry, int16_t wet) {
+        for (uint32_t i = 0; i < 64; i++) set_game16(samples_address + 2 * i, uint16_t(x));
+        add_load(0, samples_address, 128);
+        add(w0_of(op_set_buffer, 0, 0), 0x00800000u | count);
+        add(w0_of(op_set_buffer, 0x08, 0xC0), 0x01000140);
+        add(w0_of(op_set_volume, 0x06, uint16_t(left)), 0);
+        add(w0_of(op_set_volume, 0x04, uint16_t(right)), 0);
+        add(w0_of(op_set_volume, 0x02, uint16_t(target_l)), rate_l);
+        add(w0_of(op_set_volume, 0x00, uint16_t(target_r)), rate_r);
+        add(w0_of(op_set_volume, 0x08, uint16_t(dry)), uint16_t(wet));
+    }
+    void add_envmixer(uint32_t flags) { add(w0_of(op_envmixer, flags, 0), state_address & 0xFFFFFF); }
+    static int16_t mixed(int16_t o, int16_t x, int16_t volume, int16_t gain) {
+        int64_t g = std::clamp<int64_t>((2 * int64_t(volume) * gain + 0x8000) >> 16, -32768, 32767);
+        return int16_t(std::clamp<int64_t>((2 * int64_t(o) * k6_mix + 0x8000 + 2 * int64_t(x) * g) >> 16, -32768, 32767));
+    }
+    static int16_t record_high(int side, int lane) { return game_s16(state_address + 32 * side + 2 * lane); }
+};
+
+TEST_F(AspEnvMixerTest, UnitRateHoldsTheVolumeUnderItsTarget) {
+    add_setup(1000, 32, 0x4000, 0x2000, 0x3000, 0x10000, 0x7FFF, 0x10000, 0x7FFF, 0x4000);
+    add_envmixer(0x01 | 0x08);
+    EXPECT_EQ(run(), 1);
+    // Initialise mixes one group before the loop: 1 + 2 groups, 24 samples per output.
+    for (int i = 0; i < 24; i++) {
+        EXPECT_EQ(dmem_s16(main_left + 2 * i), mixed(0, 1000, 0x3000, 0x7FFF)) << i;
+        EXPECT_EQ(dmem_s16(main_right + 2 * i), mixed(0, 1000, 0x2000, 0x7FFF)) << i;
+        EXPECT_EQ(dmem_s16(aux_left + 2 * i), mixed(0, 1000, 0x3000, 0x4000)) << i;
+        EXPECT_EQ(dmem_s16(aux_right + 2 * i), mixed(0, 1000, 0x2000, 0x4000)) << i;
+    }
+    EXPECT_EQ(dmem16(main_left + 48), 0);
+    for (int n = 0; n < 8; n++) {
+        EXPECT_EQ(record_high(0, n), 0x3000);
+        EXPECT_EQ(record_high(1, n), 0x2000);
+    }
+    EXPECT_EQ(game_s16(state_address + 64), 0x3000);
+    EXPECT_EQ(uint32_t(game_s16(state_address + 66)) << 16 | uint16_t(game_s16(state_address + 68)), 0x10000u);
+    EXPECT_EQ(game_s16(state_address + 76), 0x7FFF);
+    EXPECT_EQ(game_s16(state_address + 78), 0x4000);
+}
+
+TEST_F(AspEnvMixerTest, FallingRampSpreadsOverLanesAndStopsAtItsTarget) {
+    // v = 0x4000, rate 0.5: the first group's lanes run from v towards v * 0.5 in eighths.
+    add_setup(0, 0, 0x4000, 0x4000, 0x1000, 0x8000, 0x1000, 0x8000, 0x7FFF, 0);
+    add_envmixer(0x01);  // 1 + 1 groups
+    EXPECT_EQ(run(), 1);
+    // Group 0: 0x4000 - n*0x400; group 1 halves it: 0x2000 - n*0x200 (all above the target).
+    for (int n = 0; n < 8; n++) EXPECT_EQ(record_high(0, n), 0x2000 - n * 0x200) << n;
+
+    SetUp();
+    add_setup(0, 32, 0, 0, 0, 0, 0, 0, 0, 0);  // the record carries everything now
+    add_envmixer(0);
+    EXPECT_EQ(run(), 1);
+    for (int n = 0; n < 8; n++) EXPECT_EQ(record_high(0, n), 0x1000) << n;
+    EXPECT_EQ(game_s16(state_address + 76), 0x7FFF);
+}
+
+TEST_F(AspEnvMixerTest, RisingRampIsLimitedFromAbove) {
+    add_setup(0, 64, 0x1000, 0x1000, 0x3000, 0x20000, 0x7FFF, 0x10000, 0x7FFF, 0);
+    add_envmixer(0x01);
+    EXPECT_EQ(run(), 1);
+    for (int n = 0; n < 8; n++) {
+        EXPECT_EQ(record_high(0, n), 0x3000);
+        EXPECT_EQ(record_high(1, n), 0x1000);
+    }
+}
+
+TEST_F(AspEnvMixerTest, WithoutAuxTheWetProductsGoToTheTaskArea) {
+    add_setup(3000, 16, 0x4000, 0x4000, 0x7FFF, 0x10000, 0x7FFF, 0x10000, 0x7FFF, 0x7FFF);
+    for (uint32_t i = 0; i < 64; i++) set_game16(samples_address + 0x200 + 2 * i, 0x1111);
+    add_load(0x100, samples_address + 0x200, 128);  // the aux buffers hold 0x1111
+    add(w0_of(op_set_buffer, 0, 0), 0x00800000u | 0);  // count 0
+    add_envmixer(0);  // not initialising: one group with the record (all zero)
+    add(w0_of(op_set_buffer, 0, 0), 0x00800000u | 16);
+    add_envmixer(0x01);
+    EXPECT_EQ(run(), 1);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(dmem16(aux_left + 2 * i), 0x1111) << i;
+    EXPECT_NE(dmem16(0xFE0), 0);
+    // count 16 with initialise: two groups on the main outputs.
+    EXPECT_EQ(dmem_s16(main_left + 2 * 15), mixed(0, 3000, 0x4000, 0x7FFF));
+    EXPECT_EQ(dmem16(main_left + 32), 0);
+}
+
+TEST_F(AspEnvMixerTest, OutputsClamp) {
+    add_setup(32767, 16, 0x7FFF, 0x7FFF, 0x7FFF, 0x10000, 0x7FFF, 0x10000, 0x7FFF, 0x7FFF);
+    for (uint32_t i = 0; i < 64; i++) set_game16(samples_address + 0x200 + 2 * i, 0x7FFF);
+    add_load(0x80, samples_address + 0x200, 64);  // main left full scale
+    add(w0_of(op_set_buffer, 0, 0), 0x00800010);
+    add_envmixer(0x01);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(dmem_s16(main_left), 32767);
+    EXPECT_EQ(dmem_s16(main_right), mixed(0, 32767, 0x7FFF, 0x7FFF));
+}
+
+} // namespace
+} // namespace vessik::rsp::test
