@@ -90,3 +90,40 @@ protected:
 };
 
 } // namespace gamecode::audio::testing
+
+namespace gamecode::audio::testing {
+
+// An open synthesizer on the game's audio heap (the record the sample DMA cache also uses).
+class SynthTest : public AudioTest {
+protected:
+    static constexpr uint32_t heap_record = 0x800D50D0;
+    static constexpr uint32_t config = work + 0x1000;
+    static constexpr uint32_t globals = work + 0x2000;
+    static constexpr int32_t output_rate = 32000;
+
+    void open_synth(int32_t voices, int32_t parameters, uint8_t effect_type = 0) {
+        call(audio_heap_init_80009960, {heap_record, 0x80300000, 0x50000});
+        game_word(rdram, config + synth_config::voice_count) = uint32_t(voices);
+        game_word(rdram, config + synth_config::parameter_count) = uint32_t(parameters);
+        game_word(rdram, config + synth_config::dma_routine) = 0x80063CAC;
+        game_word(rdram, config + synth_config::heap) = heap_record;
+        game_word(rdram, config + synth_config::output_rate) = uint32_t(output_rate);
+        game_byte(rdram, config + synth_config::effect_type) = effect_type;
+        call(audio_init_80009DDC, {globals, config});
+    }
+
+    uint32_t voice_array() {
+        // The free list holds the voices in reverse array order.
+        return list_of(globals + synth::free_voices).back();
+    }
+    uint32_t physical_voice(int32_t i) { return voice_array() + pvoice::size * uint32_t(i); }
+    size_t free_parameters() {
+        size_t n = 0;
+        for (uint32_t r = w(globals + synth::free_parameters); r != 0; r = w(r)) {
+            ++n;
+        }
+        return n;
+    }
+};
+
+} // namespace gamecode::audio::testing
