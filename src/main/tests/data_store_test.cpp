@@ -1,0 +1,138 @@
+#include "vessik/data_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "temp_data_folder.hpp"
+#include "vessik/data_store_writer.hpp"
+
+namespace vessik {
+namespace {
+
+using testing_support::read_json;
+using testing_support::read_text;
+using testing_support::write_text;
+namespace fs = std::filesystem;
+
+class DataStoreTest : public testing_support::TempDataFolder {};
+
+TEST_F(DataStoreTest, FirstSetCreatesDocumentWithVersion) {
+    EXPECT_EQ(data_store_get(data_store_players, "bindings"), "");
+    ASSERT_TRUE(data_store_set(data_store_players, "bindings", R"({"a": [1, 2]})"));
+    EXPECT_EQ(data_store_get(data_store_players, "bindings"), R"({"a":[1,2]})");
+    ASSERT_TRUE(data_store_flush());
+    fs::path path = data_ / "players.json";
+    EXPECT_EQ(read_text(path), "{\n  \"bindings\": {\n    \"a\": [\n      1,\n      2\n    ]\n  },\n  \"version\": 1\n}\n");
+    EXPECT_EQ(data_store_path(data_store_game), data_ / "saves" / "vessik.n64.us.json");
+}
+
+TEST_F(DataStoreTest, ValuesTravelAsJsonText) {
+    EXPECT_FALSE(data_store_set(data_store_game, "cars", R"({"open": 1)"));
+    EXPECT_FALSE(data_store_set(data_store_game, "cars", "// comment\n1"));
+    EXPECT_FALSE(data_store_set(data_store_game, std::string("bad\xFF", 4), "1"));
+    EXPECT_FALSE(data_store_set(2, "cars", "1"));
+    EXPECT_EQ(data_store_get(data_store_game, "cars"), "");
+    ASSERT_TRUE(data_store_set(data_store_game, "paint", R"("say \"hi\" ü")"));
+    EXPECT_EQ(data_store_get(data_store_game, "paint"), "\"say \\\"hi\\\" ü\"");
+    ASSERT_TRUE(data_store_flush());
+    EXPECT_NE(read_text(data_store_path(data_store_game)).find("ü"), std::string::npos);
+}
+
+TEST_F(DataStoreTest, BrokenDocumentFallsBackToBackupSilently) {
+    fs::path path = data_store_path(data_store_game);
+    write_text(path, "[1, 2]");
+    write_text(fs::path(path.string() + ".bak"), R"({"cars": 5})");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(data_store_get(data_store_game, "cars"), "5");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(read_text(path), "[1, 2]");
+}
+
+TEST_F(DataStoreTest, BrokenDocumentWithoutBackupIsSetAside) {
+    fs::path path = data_store_path(data_store_game);
+    write_text(path, "{ broken");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(data_store_get(data_store_game, "cars"), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Data] Couldn't read " + path.string() + "\n");
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(read_text(fs::path(path.string() + ".corrupt")), "{ broken");
+}
+
+TEST_F(DataStoreTest, WriteKeepsPreviousVersionAsBackup) {
+    fs::path path = data_store_path(data_store_players);
+    write_text(path, R"({"setup": 1})");
+    write_text(fs::path(path.string() + ".bak"), R"({"setup": 0})");
+    ASSERT_TRUE(data_store_set(data_store_players, "setup", "2"));
+    ASSERT_TRUE(data_store_flush());
+    EXPECT_EQ(read_json(path)["setup"], 2);
+    EXPECT_EQ(read_text(fs::path(path.string() + ".bak")), R"({"setup": 1})");
+    EXPECT_FALSE(fs::exists(fs::path(path.string() + ".tmp")));
+}
+
+TEST_F(DataStoreTest, ManySetsCoalesceAndEndWithTheLastValue) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; i++) {
+                data_store_set(t % 2, "k" + std::to_string(t), std::to_string(i));
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    ASSERT_TRUE(data_store_flush());
+    nlohmann::json game = read_json(data_store_path(data_store_game));
+    nlohmann::json players = read_json(data_store_path(data_store_players));
+    EXPECT_EQ(game["k0"], 199);
+    EXPECT_EQ(game["k2"], 199);
+    EXPECT_EQ(players["k1"], 199);
+    EXPECT_EQ(players["k3"], 199);
+}
+
+// A failed write is reported, stays pending and is written on the next cycle; the file that
+// was there is untouched meanwhile.
+TEST_F(DataStoreTest, FailedWriteIsReportedAndRetried) {
+    fs::path path = data_store_path(data_store_players);
+    write_text(path, R"({"setup": 1})");
+    fs::path tmp = path.string() + ".tmp";
+    fs::create_directories(tmp);  // the temporary file cannot be created
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(data_store_set(data_store_players, "setup", "2"));
+    EXPECT_FALSE(data_store_flush());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Data] Couldn't write " + tmp.string() + "\n");
+    EXPECT_EQ(read_json(path)["setup"], 1);
+    fs::remove(tmp);
+    ASSERT_TRUE(data_store_set(data_store_game, "cars", "1"));
+    EXPECT_TRUE(data_store_flush());
+    EXPECT_EQ(read_json(path)["setup"], 2);
+}
+
+TEST_F(DataStoreTest, FailedReplaceNamesThePathAndKeepsTheText) {
+    fs::path path = data_store_path(data_store_players);
+    EXPECT_EQ(data_store_get(data_store_players, "setup"), "");  // loaded before the folders appear
+    fs::create_directories(path / "x");                       // a folder stands under the name
+    fs::create_directories(fs::path(path.string() + ".bak") / "y");  // and cannot become the backup
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(data_store_set(data_store_players, "setup", "3"));
+    EXPECT_FALSE(data_store_flush());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("[Data] Couldn't replace " + path.string() + ": ", 0), 0u) << out;
+    EXPECT_EQ(read_json(fs::path(path.string() + ".tmp"))["setup"], 3);
+    fs::remove_all(path);
+    fs::remove_all(fs::path(path.string() + ".bak"));
+}
+
+TEST_F(DataStoreTest, StoppingTheWriterWritesWhatIsPending) {
+    DataStoreWriter writer;
+    fs::path a = data_ / "a.json";
+    fs::path b = data_ / "b.json";
+    writer.queue(b, "2\n");
+    writer.queue(a, "1\n");
+    writer.stop();
+    EXPECT_EQ(read_text(a), "1\n");
+    EXPECT_EQ(read_text(b), "2\n");
+}
+
+} // namespace
+} // namespace vessik
