@@ -1,6 +1,7 @@
 #include "ozarur/runtime_state.hpp"
 
 #include <mutex>
+#include <semaphore>
 
 namespace ozarur {
 
@@ -13,6 +14,7 @@ struct RuntimeState {
     std::string game_mode_id;
     std::mutex version_mutex;
     ProjectVersion version;
+    std::counting_semaphore<> stop_semaphore{0};
 };
 RuntimeState g_state;
 } // namespace
@@ -73,6 +75,9 @@ ProjectVersion get_project_version() {
     std::lock_guard lock(g_state.version_mutex);
     return g_state.version;
 }
+
+void signal_stop_semaphore() { g_state.stop_semaphore.release(); }
+void wait_stop_semaphore() { g_state.stop_semaphore.acquire(); }
 
 void reset_runtime_state_for_tests() {
     g_state.exit_flag.store(false);

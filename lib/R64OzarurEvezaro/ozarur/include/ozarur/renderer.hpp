@@ -2,6 +2,7 @@
 // The renderer as the runtime sees it. The runtime does not draw: its Gfx Thread drives one
 // RendererContext, made by the host's factory, and keeps the user's GraphicsConfig.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ozarur/callbacks.hpp"
@@ -52,5 +53,19 @@ public:
     virtual uint32_t presentation_flags() const = 0;
     virtual float resolution_scale() const = 0;
 };
+
+// The renderer through the host's factory, on the Gfx Thread. With no factory registered this
+// shows "[Error] The mandatory render callback `create_render_context` was not registered"
+// and ends the program.
+std::unique_ptr<RendererContext> create_render_context(uint8_t* rdram, WindowHandle window, bool developer_mode);
+
+// The host's name for a graphics API when it registered one; else "Auto", "D3D12", "Vulkan",
+// "Metal", or "[Unknown graphics API]".
+std::string graphics_api_display_name(uint32_t api);
+
+// The user's graphics settings, behind the graphics-configuration lock; readers get copies.
+// Setting queues an update for the Gfx Thread, which offers the latest record to the context.
+GraphicsConfig get_graphics_config();
+void set_graphics_config(const GraphicsConfig& config);
 
 } // namespace ozarur::renderer

@@ -42,6 +42,11 @@ std::string get_game_mode_id();
 void set_project_version(const ProjectVersion& version);
 ProjectVersion get_project_version();
 
+// Signalled once by the runtime's main loop when it has left; the Gfx Thread waits for it
+// before it shuts the renderer down.
+void signal_stop_semaphore();
+void wait_stop_semaphore();
+
 // Clears everything above (tests only: the exit flag is otherwise never cleared).
 void reset_runtime_state_for_tests();
 
