@@ -1,6 +1,7 @@
 // 0x03 Envelope mixer: one mono voice into the main (and aux) stereo buffers with left and
 // right volumes that ramp once per group of eight samples, each lane holding its own value.
 #include "asp_commands.hpp"
+#include "asp_simd.hpp"
 
 namespace vessik::rsp {
 namespace {
@@ -19,8 +20,8 @@ struct Side {
     int32_t volume[8];  // 16.16 per lane
     int16_t target;
     int32_t rate;       // 16.16
-    int16_t dry[8];
-    int16_t wet[8];
+    __m128i dry;
+    __m128i wet;
 };
 
 // The product of two 16.16 values from its four partial products, of which the low halves'
@@ -29,26 +30,27 @@ int32_t ramp(int32_t volume, int32_t rate) {
     return int32_t(uint32_t((int64_t(volume) * rate) >> 16));
 }
 
-void limit_and_gain(Side& side, int16_t dry, int16_t wet) {
+void limit_and_gain(Side& side, __m128i dry, __m128i wet) {
     bool falling = int16_t(side.rate >> 16) < 1;
+    Vec high;
     for (int n = 0; n < 8; n++) {
-        int16_t high = int16_t(side.volume[n] >> 16);
+        int16_t h = int16_t(side.volume[n] >> 16);
         if (falling) {
-            high = std::max(high, side.target);
+            h = std::max(h, side.target);
         } else {
-            high = int16_t(std::min(uint16_t(high), uint16_t(side.target)));
+            h = int16_t(std::min(uint16_t(h), uint16_t(side.target)));
         }
-        side.volume[n] = int32_t((uint32_t(uint16_t(high)) << 16) | (uint32_t(side.volume[n]) & 0xFFFF));
-        side.dry[n] = fmul_round(high, dry);
-        side.wet[n] = fmul_round(high, wet);
+        high[n] = h;
+        side.volume[n] = int32_t((uint32_t(uint16_t(h)) << 16) | (uint32_t(side.volume[n]) & 0xFFFF));
     }
+    __m128i h = simd::load(high);
+    side.dry = simd::fmul_round(h, dry);
+    side.wet = simd::fmul_round(h, wet);
 }
 
-void mix_into(AspState& s, Vec& o, uint32_t address, const Vec& x, const int16_t* gain, int64_t k6) {
+inline void mix_into(AspState& s, Vec& o, uint32_t address, __m128i x, __m128i gain, __m128i k6) {
     load_vec(s, o, address);
-    for (int n = 0; n < 8; n++) {
-        o[n] = clamp16((2 * o[n] * k6 + 0x8000 + 2 * int64_t(x[n]) * gain[n]) >> 16);
-    }
+    simd::store(o, simd::fmac2_round(simd::load(o), k6, x, gain));
     store_vec(s, o, address);
 }
 
@@ -68,7 +70,7 @@ void cmd_envelope_mixer(AspState& s, Entry entry) {
     }
     uint32_t aux_step = aux ? 16 : 0;
     uint32_t count = dhalf(s, dmem::count);
-    int64_t k6 = int16_t(dhalf(s, dmem::constants + 12));
+    int16_t k6 = int16_t(dhalf(s, dmem::constants + 12));
 
     Side side[2];
     int16_t dry;
@@ -113,6 +115,9 @@ void cmd_envelope_mixer(AspState& s, Entry entry) {
 
     Vec& x = s.v[11];
     Vec& o = s.v[12];
+    const __m128i dry_v = _mm_set1_epi16(dry);
+    const __m128i wet_v = _mm_set1_epi16(wet);
+    const __m128i k6_v = _mm_set1_epi16(k6);
     auto mix_group = [&](bool apply_rate) {
         for (int c = 0; c < 2; c++) {
             if (apply_rate) {
@@ -120,13 +125,14 @@ void cmd_envelope_mixer(AspState& s, Entry entry) {
                     side[c].volume[n] = ramp(side[c].volume[n], side[c].rate);
                 }
             }
-            limit_and_gain(side[c], dry, wet);
+            limit_and_gain(side[c], dry_v, wet_v);
         }
         load_vec(s, x, in);
-        mix_into(s, o, main_out[0], x, side[0].dry, k6);
-        mix_into(s, o, aux_out[0], x, side[0].wet, k6);
-        mix_into(s, o, main_out[1], x, side[1].dry, k6);
-        mix_into(s, o, aux_out[1], x, side[1].wet, k6);
+        __m128i xv = simd::load(x);
+        mix_into(s, o, main_out[0], xv, side[0].dry, k6_v);
+        mix_into(s, o, aux_out[0], xv, side[0].wet, k6_v);
+        mix_into(s, o, main_out[1], xv, side[1].dry, k6_v);
+        mix_into(s, o, aux_out[1], xv, side[1].wet, k6_v);
         in += 16;
         main_out[0] += 16;
         main_out[1] += 16;

@@ -6,8 +6,8 @@ namespace vessik::rsp {
 // 0x0C: destination = clamp16((2*d*k6 + 0x8000 + 2*s*g) >> 16), 16 samples per group.
 void cmd_mixer(AspState& s) {
     uint32_t count = dhalf(s, dmem::count);
-    int64_t gain = int16_t(lo16(s.w0));
-    int64_t k6 = int16_t(dhalf(s, dmem::constants + 12));
+    int16_t gain = int16_t(lo16(s.w0));
+    int16_t k6 = int16_t(dhalf(s, dmem::constants + 12));
     uint32_t from = dmem::buffers + hi16(s.w1);
     uint32_t to = dmem::buffers + lo16(s.w1);
     uint32_t groups = blocks_of(count, 32);
@@ -18,7 +18,7 @@ void cmd_mixer(AspState& s) {
             load_vec(s, dst, to + half);
             load_vec(s, src, from + half);
             for (int n = 0; n < 8; n++) {
-                dst[n] = clamp16((2 * dst[n] * k6 + 0x8000 + 2 * src[n] * gain) >> 16);
+                dst[n] = fmac2_round(dst[n], k6, src[n], gain);
             }
             store_vec(s, dst, to + half);
         }

@@ -51,20 +51,38 @@ void cmd_resample(AspState& s, Entry entry) {
         }
     }
 
-    // Positions in 1/65536 input samples from the window base, 32 bits wide.
+    // Positions in 1/65536 input samples from the window base, 32 bits wide. The samples the
+    // windows can reach are read out of DMEM once; a position past 2^32 wraps like the
+    // microcode's, so those fall back to reading DMEM directly.
     uint32_t position = dhalf(s, fraction);
     uint32_t step = 2 * pitch;
     uint32_t groups = std::max<uint32_t>(1, blocks_of(count, 16));
+    uint64_t last = uint64_t(position) + uint64_t(step) * (8 * groups - 1);
+    int16_t span[2048 + 4];
+    bool linear = last < (uint64_t(2048) << 16);
+    if (linear) {
+        uint32_t samples = uint32_t(last >> 16) + 4;
+        for (uint32_t i = 0; i < samples; i++) {
+            span[i] = int16_t(dhalf(s, base + 2 * i));
+        }
+    }
     Vec& y = s.v[10];
     for (uint32_t g = 0; g < groups; g++, out += 16) {
         for (int n = 0; n < 8; n++, position += step) {
-            uint32_t w = base + 2 * (position >> 16);
             const int16_t* t = taps[(position & 0xFFFF) >> 10];
-            int16_t p[4];
-            for (int k = 0; k < 4; k++) {
-                p[k] = fmul_round(int16_t(dhalf(s, w + 2 * k)), t[k]);
+            int16_t window_samples[4];
+            const int16_t* w = span + (position >> 16);
+            if (!linear) {
+                for (int k = 0; k < 4; k++) {
+                    window_samples[k] = int16_t(dhalf(s, base + 2 * (position >> 16) + 2 * k));
+                }
+                w = window_samples;
             }
-            y[n] = clamp16(clamp16(p[0] + p[1]) + clamp16(p[2] + p[3]));
+            int16_t p0 = fmul_round(w[0], t[0]);
+            int16_t p1 = fmul_round(w[1], t[1]);
+            int16_t p2 = fmul_round(w[2], t[2]);
+            int16_t p3 = fmul_round(w[3], t[3]);
+            y[n] = clamp16(int32_t(clamp16(int32_t(p0) + p1)) + clamp16(int32_t(p2) + p3));
         }
         store_vec(s, y, out);
     }

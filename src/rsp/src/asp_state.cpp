@@ -4,17 +4,7 @@
 
 namespace vessik::rsp {
 
-void load_vec(AspState& s, Vec& v, uint32_t address) {
-    address &= 0xFFF;
-    if ((address & 15) == 0) {
-        // A whole line: host order swaps the two halfwords of every word.
-        uint16_t host[8];
-        std::memcpy(host, s.dmem + address, 16);
-        for (int i = 0; i < 8; i++) {
-            v[i] = int16_t(host[i ^ 1]);
-        }
-        return;
-    }
+void load_vec_partial(AspState& s, Vec& v, uint32_t address) {
     uint32_t n = 16 - (address & 15);
     for (uint32_t b = 0; b < n; b++) {
         uint16_t lane = uint16_t(v[b / 2]);
@@ -24,16 +14,7 @@ void load_vec(AspState& s, Vec& v, uint32_t address) {
     }
 }
 
-void store_vec(AspState& s, const Vec& v, uint32_t address) {
-    address &= 0xFFF;
-    if ((address & 15) == 0) {
-        uint16_t host[8];
-        for (int i = 0; i < 8; i++) {
-            host[i ^ 1] = uint16_t(v[i]);
-        }
-        std::memcpy(s.dmem + address, host, 16);
-        return;
-    }
+void store_vec_partial(AspState& s, const Vec& v, uint32_t address) {
     uint32_t n = 16 - (address & 15);
     for (uint32_t b = 0; b < n; b++) {
         uint16_t lane = uint16_t(v[b / 2]);

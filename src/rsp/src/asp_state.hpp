@@ -75,9 +75,22 @@ inline int16_t clamp16(int64_t x) {
     return int16_t(std::clamp<int64_t>(x, -32768, 32767));
 }
 
-// Fractional multiply with rounding of one lane: clamp16((2ab + 0x8000) >> 16).
+inline int16_t clamp16(int32_t x) {
+    return int16_t(x < -32768 ? -32768 : (x > 32767 ? 32767 : x));
+}
+
+// Fractional multiply with rounding of one lane: clamp16((2ab + 0x8000) >> 16), formed as
+// (ab + 0x4000) >> 15 so that it stays in 32 bits.
 inline int16_t fmul_round(int16_t a, int16_t b) {
-    return clamp16((2 * int64_t(a) * b + 0x8000) >> 16);
+    return clamp16((int32_t(a) * b + 0x4000) >> 15);
+}
+
+// clamp16((2*a*b + 0x8000 + 2*c*d) >> 16) in 32-bit lanes: each product is split at bit 15 so
+// the sum of two full-scale products cannot overflow.
+inline int16_t fmac2_round(int16_t a, int16_t b, int16_t c, int16_t d) {
+    int32_t p = int32_t(a) * b;
+    int32_t q = int32_t(c) * d;
+    return clamp16((p >> 15) + (q >> 15) + (((p & 0x7FFF) + (q & 0x7FFF) + 0x4000) >> 15));
 }
 
 // DMEM scalar access; every address wraps at 4096.
@@ -113,9 +126,36 @@ inline void set_dword(AspState& s, uint32_t a, uint32_t value) {
 }
 
 // Vector load and store (LQV/SQV): 16 bytes from a multiple of 16; from any other address the
-// transfer stops at the next 16-byte boundary.
-void load_vec(AspState& s, Vec& v, uint32_t address);
-void store_vec(AspState& s, const Vec& v, uint32_t address);
+// transfer stops at the next 16-byte boundary (the slow paths below).
+void load_vec_partial(AspState& s, Vec& v, uint32_t address);
+void store_vec_partial(AspState& s, const Vec& v, uint32_t address);
+
+inline void load_vec(AspState& s, Vec& v, uint32_t address) {
+    address &= 0xFFF;
+    if ((address & 15) != 0) {
+        load_vec_partial(s, v, address);
+        return;
+    }
+    // A whole line: host order swaps the two halfwords of every word.
+    uint16_t host[8];
+    std::memcpy(host, s.dmem + address, 16);
+    for (int i = 0; i < 8; i++) {
+        v[i] = int16_t(host[i ^ 1]);
+    }
+}
+
+inline void store_vec(AspState& s, const Vec& v, uint32_t address) {
+    address &= 0xFFF;
+    if ((address & 15) != 0) {
+        store_vec_partial(s, v, address);
+        return;
+    }
+    uint16_t host[8];
+    for (int i = 0; i < 8; i++) {
+        host[i ^ 1] = uint16_t(v[i]);
+    }
+    std::memcpy(s.dmem + address, host, 16);
+}
 
 // DMA between game memory and DMEM. `length` is the length register: length + 1 bytes move,
 // -1 (or less) moves nothing. The game address is taken AND 0xFFFFF8.
