@@ -1,0 +1,54 @@
+#pragma once
+// The runtime's way into the mod context. Everything outside the mod system (start-up, the
+// front end, installers, texture packs, the mod API) calls these; each holds
+// `mod_context_mutex` for exactly one mod-context operation and never calls another wrapper
+// while holding it, so callers on any thread are serialised.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zarnik/mods/mod_context.hpp"
+
+namespace zarnik {
+
+// Start-up, on the main thread before the Game Start Thread: creates "mods" and "mod_config"
+// in the data folder (throws std::filesystem::filesystem_error when it cannot) and hands the
+// mod context the path of "mods.json" and the "mod_config" folder.
+void init_mod_folders();
+// Opens every mod in the mods folder, printing each failure, then applies the saved mod list.
+void open_mods();
+// Opens only mods added since the last scan, printing each failure and "Scanned for new mods".
+void rescan_mods();
+void close_mods();
+std::filesystem::path get_mods_folder();
+
+std::size_t register_mod_content_type(const mods::ModContentType& type);
+bool register_mod_container_type(const std::string& extension, const std::vector<std::size_t>& content_types,
+                                 bool requires_manifest);
+std::string mod_name_by_index(std::size_t index);
+std::filesystem::path mod_path_by_index(std::size_t index);
+void enable_mod(const std::string& mod_id, bool enabled);  // saves the mod list
+bool mod_is_enabled(const std::string& mod_id);
+bool mod_is_active(const std::string& mod_id);
+bool is_mod_blocked(const std::string& mod_id, const mods::ModVersion& version);
+uint32_t mod_block_reason(const std::string& mod_id);
+std::vector<uint8_t> get_mod_thumbnail(const std::string& mod_id);
+std::string get_game_mode();
+std::string mod_id_for_file(const std::filesystem::path& path);
+std::filesystem::path get_mod_path(const std::string& mod_id);
+int64_t mod_index_by_id(const std::string& mod_id);
+// Whether the id is known, and its index.
+std::pair<bool, std::size_t> find_mod(const std::string& mod_id);
+std::vector<mods::ModDetails> list_mods_for_game(const std::string& mod_game_id);
+std::size_t count_custom_game_mode_mods(const std::string& mod_game_id, bool include_disabled);
+mods::ModVersion get_mod_version_by_index(std::size_t index);
+std::string get_mod_id_by_index(std::size_t index);
+void set_mod_order(const std::string& mod_id, std::size_t position);
+
+// The text of a block reason code; takes no lock.
+const char* mod_block_reason_text(uint32_t reason);
+
+} // namespace zarnik

@@ -1,0 +1,279 @@
+// Finding the mods in the mods folder and opening each one: a loose folder or a package file of
+// a registered container type, read for its manifest ("mod.json") and thumbnail. Opening never
+// runs mod code and never touches game memory.
+#include <zip.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "zarnik/mods/mod_context.hpp"
+
+namespace zarnik::mods {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// Read access to the files of one mod, whichever form it has.
+class ModFiles {
+public:
+    virtual ~ModFiles() = default;
+    virtual std::optional<std::vector<uint8_t>> read(const std::string& name) = 0;
+    virtual bool exists(const std::string& name) = 0;
+};
+
+class LooseModFiles : public ModFiles {
+public:
+    explicit LooseModFiles(fs::path folder) : folder_(std::move(folder)) {}
+    std::optional<std::vector<uint8_t>> read(const std::string& name) override {
+        std::ifstream stream(folder_ / name, std::ios::binary);
+        if (!stream.is_open()) {
+            return std::nullopt;
+        }
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    }
+    bool exists(const std::string& name) override {
+        std::error_code ec;
+        return fs::is_regular_file(folder_ / name, ec);
+    }
+
+private:
+    fs::path folder_;
+};
+
+class ZipModFiles : public ModFiles {
+public:
+    explicit ZipModFiles(zip_t* archive) : archive_(archive) {}
+    ~ZipModFiles() override { zip_discard(archive_); }
+    std::optional<std::vector<uint8_t>> read(const std::string& name) override {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat(archive_, name.c_str(), 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0 ||
+            stat.size > (64u << 20)) {
+            return std::nullopt;
+        }
+        zip_file_t* file = zip_fopen(archive_, name.c_str(), 0);
+        if (file == nullptr) {
+            return std::nullopt;
+        }
+        std::vector<uint8_t> bytes(stat.size);
+        zip_int64_t got = zip_fread(file, bytes.data(), bytes.size());
+        zip_fclose(file);
+        if (got < 0 || uint64_t(got) != stat.size) {
+            return std::nullopt;
+        }
+        return bytes;
+    }
+    bool exists(const std::string& name) override { return zip_name_locate(archive_, name.c_str(), 0) >= 0; }
+
+private:
+    zip_t* archive_;
+};
+
+// The manifest's fields that opening uses. Fields of the wrong type fail with the field's name.
+ModOpenError parse_manifest(const std::vector<uint8_t>& bytes, OpenedMod& mod, std::string& error_param) {
+    json manifest = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (manifest.is_discarded()) {
+        return ModOpenError::failed_to_parse_manifest;
+    }
+    if (!manifest.is_object()) {
+        return ModOpenError::invalid_manifest_schema;
+    }
+    auto text = [&](const char* key, std::string& out) {
+        auto it = manifest.find(key);
+        if (it == manifest.end()) return true;
+        if (!it->is_string()) return false;
+        out = it->get<std::string>();
+        return true;
+    };
+    auto flag = [&](const char* key, bool& out) {
+        auto it = manifest.find(key);
+        if (it == manifest.end()) return true;
+        if (!it->is_boolean()) return false;
+        out = it->get<bool>();
+        return true;
+    };
+    std::string version_text = "0.0.0";
+    std::string game_id;
+    for (auto [key, ok] : {std::pair{"id", text("id", mod.mod_id)},
+                           std::pair{"display_name", text("display_name", mod.display_name)},
+                           std::pair{"description", text("description", mod.description)},
+                           std::pair{"version", text("version", version_text)},
+                           std::pair{"game_id", text("game_id", game_id)},
+                           std::pair{"enabled_by_default", flag("enabled_by_default", mod.enabled_by_default)},
+                           std::pair{"custom_gamemode", flag("custom_gamemode", mod.custom_gamemode)}}) {
+        if (!ok) {
+            error_param = key;
+            return ModOpenError::incorrect_manifest_field_type;
+        }
+    }
+    auto version = parse_mod_version(version_text);
+    if (!version) {
+        error_param = version_text;
+        return ModOpenError::invalid_version_string;
+    }
+    mod.version = *version;
+    mod.game_ids = {game_id};
+    return ModOpenError::good;
+}
+
+} // namespace
+
+std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const fs::path& mods_folder, bool rescan) {
+    std::vector<ModOpenErrorDetails> errors;
+    if (!rescan) {
+        close_all_mods();
+    }
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(mods_folder, ec), end; !ec && it != end; it.increment(ec)) {
+        entries.push_back(*it);
+    }
+    for (const fs::directory_entry& entry : entries) {
+        std::string filename = entry.path().filename().string();
+        if (rescan && mod_filenames_.contains(filename)) {
+            continue;
+        }
+        std::error_code status_ec;
+        fs::file_status status = fs::status(entry.path(), status_ec);
+        std::string stem = entry.path().stem().string();
+        std::string extension = entry.path().extension().string();
+        const ModContainerType* container = nullptr;
+        static const ModContainerType folder_container{{}, true};
+        if (!status_ec && fs::is_regular_file(status)) {
+            auto found = container_types_.find(extension);
+            container = found == container_types_.end() ? nullptr : &found->second;
+        } else if (!status_ec && fs::is_directory(status)) {
+            container = &folder_container;
+            stem = filename;
+        }
+        if (container == nullptr) {
+            std::printf("Skipping non-mod %s%s\n", stem.c_str(), extension.c_str());
+            continue;
+        }
+        std::printf("Opening mod %s\n", stem.c_str());
+        std::string error_param;
+        ModOpenError error =
+            open_mod_from_path(entry.path(), error_param, container->supported_content_types, container->requires_manifest);
+        if (error != ModOpenError::good) {
+            errors.push_back({entry.path(), error, error_param});
+        }
+    }
+    std::fflush(stdout);
+    return errors;
+}
+
+ModOpenError ModContext::open_mod_from_path(const fs::path& path, std::string& error_param,
+                                            const std::vector<std::size_t>& content_types, bool requires_manifest) {
+    error_param.clear();
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) {
+        return ModOpenError::does_not_exist;
+    }
+    OpenedMod mod;
+    mod.path = path;
+    return open_mod(std::move(mod), error_param, content_types, requires_manifest);
+}
+
+ModOpenError ModContext::open_mod(OpenedMod mod, std::string& error_param, const std::vector<std::size_t>& content_types,
+                                  bool requires_manifest) {
+    std::unique_ptr<ModFiles> files;
+    std::error_code ec;
+    fs::file_status status = fs::status(mod.path, ec);
+    if (ec) {
+        return ModOpenError::file_error;
+    }
+    if (fs::is_regular_file(status)) {
+        int zip_error = 0;
+        zip_t* archive = zip_open(mod.path.c_str(), ZIP_RDONLY, &zip_error);
+        if (archive == nullptr) {
+            return zip_error == ZIP_ER_OPEN || zip_error == ZIP_ER_READ ? ModOpenError::file_error
+                                                                         : ModOpenError::invalid_zip;
+        }
+        files = std::make_unique<ZipModFiles>(archive);
+    } else if (fs::is_directory(status)) {
+        files = std::make_unique<LooseModFiles>(mod.path);
+    } else {
+        return ModOpenError::not_file_or_folder;
+    }
+
+    std::string file_id = mod.path.stem().string();
+    if (fs::is_directory(status)) {
+        file_id = mod.path.filename().string();
+    }
+    if (auto manifest = files->read("mod.json")) {
+        ModOpenError error = parse_manifest(*manifest, mod, error_param);
+        if (error != ModOpenError::good) {
+            return error;
+        }
+    } else if (requires_manifest) {
+        return ModOpenError::no_manifest;
+    } else {
+        mod.game_ids = game_id_order_;
+        mod.mod_id = file_id;
+    }
+    if (mod.mod_id.empty()) mod.mod_id = file_id;
+    if (mod.display_name.empty()) mod.display_name = mod.mod_id;
+    if (mod_ids_in_use_.contains(mod.mod_id)) {
+        std::string old_id = mod.mod_id;
+        for (int n = 2;; n++) {
+            std::string candidate = old_id + "_" + std::to_string(n);
+            if (!mod_ids_in_use_.contains(candidate)) {
+                mod.mod_id = candidate;
+                break;
+            }
+        }
+        std::printf("Mod %s: Another mod already uses the id \"%s\", so this one uses \"%s\". Give it a unique \"id\" in mod.json\n",
+                    mod.path.filename().c_str(), old_id.c_str(), mod.mod_id.c_str());
+    }
+    mod_ids_in_use_.insert(mod.mod_id);
+
+    bool has_code = files->exists("mod_syms.bin");
+    for (const std::string& game_id : mod.game_ids) {
+        if (auto index = game_id_number(game_id)) {
+            mod.game_indices.push_back(*index);
+        } else if (!game_id_order_.empty()) {
+            if (has_code && !game_id.empty()) {
+                error_param = game_id;
+                return ModOpenError::wrong_game;
+            }
+            if (!game_id.empty()) {
+                std::printf("Mod %s: \"game_id\" in mod.json is \"%s\", not \"%s\"\n", mod.path.filename().c_str(),
+                            game_id.c_str(), game_id_order_.front().c_str());
+            }
+            mod.game_indices.push_back(0);
+        }
+    }
+
+    auto test_type = [&](std::size_t type) {
+        if (type < content_types_.size() && files->exists(content_types_[type].content_filename)) {
+            mod.content_types.push_back(type);
+            mod.runtime_toggleable = mod.runtime_toggleable && content_types_[type].allow_runtime_toggle;
+        }
+    };
+    if (content_types.empty()) {
+        for (std::size_t type = 0; type < content_types_.size(); type++) test_type(type);
+    } else {
+        for (std::size_t type : content_types) test_type(type);
+    }
+    if (auto thumbnail = files->read("thumb.dds")) {
+        mod.thumbnail = std::move(*thumbnail);
+    } else if (auto png = files->read("thumb.png")) {
+        mod.thumbnail = std::move(*png);
+    }
+
+    std::size_t index = opened_mods_.size();
+    mod_ids_[mod.mod_id] = index;
+    mod_filenames_[mod.path.filename().string()] = index;
+    opened_mods_.push_back(std::move(mod));
+    mod_order_.push_back(index);
+    return ModOpenError::good;
+}
+
+} // namespace zarnik::mods
