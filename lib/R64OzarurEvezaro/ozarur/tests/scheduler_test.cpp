@@ -8,6 +8,7 @@
 
 #include "game_thread_harness.hpp"
 #include "ozarur/message_queues.hpp"
+#include "ozarur/thread_entry.hpp"
 #include "ozarur/threads.hpp"
 
 namespace ozarur {
@@ -173,6 +174,19 @@ TEST_F(SchedulerTest, EqualPrioritiesAndWaitersTakingNewPriorities) {
     finish();
     EXPECT_EQ(log_lines, (Lines{"M kept running", "E", "X waits", "Y waits", "M woke", "M sent", "Y got 7",
                                 "M at 5"}));
+}
+
+TEST(SchedulerDeathTest, LastThreadEndingIsFatal) {
+    EXPECT_EXIT(
+        {
+            uint8_t* rdram = testing::test_rdram();
+            reset_scheduler_for_tests();
+            set_thread_entry_runner(+[](uint8_t*, uint32_t, uint32_t, uint32_t) {});
+            create_thread(rdram, 0x8010'0000u, 1, 0x8000'1000u, 0, 0x8018'0000u, 5);
+            start_thread(rdram, 0x8010'0000u);
+            std::this_thread::sleep_for(std::chrono::seconds(60));  // the game thread ends the process
+        },
+        ::testing::ExitedWithCode(1), "No threads left to run!");
 }
 
 } // namespace
