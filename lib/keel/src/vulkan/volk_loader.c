@@ -1,0 +1,2 @@
+/* volk's loader code, compiled once into this library. */
+#include <volk.c>

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fill_comp.h"
+#include "vulkan_test_base.hpp"
+
+namespace keel {
+namespace {
+
+using VulkanComputeTest = test::VulkanTest;
+
+TEST_F(VulkanComputeTest, DispatchWritesAStorageBuffer) {
+    constexpr uint32_t count = 1000;
+    const RenderDescriptorRange range{RenderDescriptorRangeType::READ_WRITE_STRUCTURED_BUFFER, 1, 0, nullptr};
+    const RenderDescriptorSetDesc setDesc{&range, 1, false, 0};
+    const RenderPushConstantRange pushRange{0, 0, 0, 8, RenderShaderStageFlag::COMPUTE};
+    RenderPipelineLayoutDesc layoutDesc;
+    layoutDesc.pushConstantRanges = &pushRange;
+    layoutDesc.pushConstantRangesCount = 1;
+    layoutDesc.descriptorSetDescs = &setDesc;
+    layoutDesc.descriptorSetDescsCount = 1;
+    auto layout = device().createPipelineLayout(layoutDesc);
+    auto shader = context->shader(fill_comp_spv, sizeof(fill_comp_spv));
+    const RenderSpecConstant multiplier{0, 3};
+    auto pipeline = device().createComputePipeline({layout.get(), shader.get(), &multiplier, 1});
+    EXPECT_EQ(pipeline->getProgram("anything").programIndex, 0u);
+
+    auto storage = device().createBuffer({count * 4, RenderHeapType::DEFAULT, RenderBufferFlag::STORAGE, false});
+    auto readback = device().createBuffer({count * 4, RenderHeapType::READBACK, RenderBufferFlag::NONE, false});
+    auto set = device().createDescriptorSet(setDesc);
+    set->setBuffer(0, storage.get());  // size 0: the whole buffer
+
+    context->run([&](RenderCommandList& list) {
+        RenderBufferBarrier barrier{storage.get(), RenderBufferAccess::WRITE};
+        list.barriers(RenderBarrierStage::COMPUTE, &barrier, 1, nullptr, 0);
+        list.setPipeline(pipeline.get());
+        list.setComputePipelineLayout(layout.get());
+        list.setComputeDescriptorSet(set.get(), 0);
+        const uint32_t constants[2] = {count, 7};
+        list.setComputePushConstants(0, constants);  // size 0: the whole range
+        list.dispatch((count + 63) / 64, 1, 1);
+        barrier.accessBits = RenderBufferAccess::READ;
+        list.barriers(RenderBarrierStage::COPY, &barrier, 1, nullptr, 0);
+        list.copyBuffer(readback.get(), storage.get());
+    });
+    std::vector<uint32_t> values(count);
+    void* data = readback->map();
+    ASSERT_NE(data, nullptr);
+    std::memcpy(values.data(), data, count * 4);
+    readback->unmap();
+    for (uint32_t i = 0; i < count; i++) {
+        ASSERT_EQ(values[i], i * 3 + 7) << "element " << i;
+    }
+}
+
+TEST_F(VulkanComputeTest, CopiesBetweenBuffersAndTextures) {
+    // Upload a 4x4 image, copy it texture to texture, read it back through a buffer region copy.
+    std::vector<uint32_t> texels(16);
+    for (uint32_t i = 0; i < 16; i++) texels[i] = 0x01020304u * (i + 1);
+    auto upload = context->uploadBuffer(texels.data(), 64, RenderBufferFlag::NONE);
+    RenderTextureDesc desc;
+    desc.dimension = RenderTextureDimension::TEXTURE_2D;
+    desc.width = desc.height = 4;
+    desc.format = RenderFormat::R8G8B8A8_UINT;
+    auto first = device().createTexture(desc);
+    auto second = device().createTexture(desc);
+    context->run([&](RenderCommandList& list) {
+        RenderTextureBarrier barriers[] = {{first.get(), RenderTextureLayout::COPY_DEST},
+                                           {second.get(), RenderTextureLayout::COPY_DEST}};
+        list.barriers(RenderBarrierStage::COPY, nullptr, 0, barriers, 2);
+        list.copyTextureRegion(RenderTextureCopyLocation::Subresource(first.get()),
+                               RenderTextureCopyLocation::PlacedFootprint(upload.get(), desc.format, 4, 4, 1, 4));
+        barriers[0].layout = RenderTextureLayout::COPY_SOURCE;
+        list.barriers(RenderBarrierStage::COPY, nullptr, 0, barriers, 1);
+        list.copyTexture(second.get(), first.get());
+    });
+    const std::vector<uint8_t> pixels = context->readback(*second, desc.format, 4, 4);
+    EXPECT_EQ(std::memcmp(pixels.data(), texels.data(), 64), 0);
+
+    // A region copy between buffers at offsets.
+    auto target = device().createBuffer({64, RenderHeapType::READBACK, RenderBufferFlag::NONE, false});
+    context->run([&](RenderCommandList& list) { list.copyBufferRegion(target->at(16), upload->at(8), 32); });
+    const auto* bytes = static_cast<const uint8_t*>(target->map());
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::memcmp(bytes + 16, reinterpret_cast<const uint8_t*>(texels.data()) + 8, 32), 0);
+    target->unmap();
+}
+
+} // namespace
+} // namespace keel

@@ -1,0 +1,317 @@
+// Drawing through the interface on the Vulkan back end, read back and checked against
+// independent CPU references.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "boundless_frag.h"
+#include "dual_source_frag.h"
+#include "fullscreen_vert.h"
+#include "triangle_frag.h"
+#include "triangle_vert.h"
+#include "vulkan_test_base.hpp"
+
+namespace keel {
+namespace {
+
+struct Vertex {
+    float x, y;
+    float r, g, b;
+};
+
+std::unique_ptr<RenderTexture> colorTarget(RenderDevice& device, uint32_t width, uint32_t height, uint32_t samples = 1) {
+    RenderTextureDesc desc;
+    desc.dimension = RenderTextureDimension::TEXTURE_2D;
+    desc.width = width;
+    desc.height = height;
+    desc.format = RenderFormat::R8G8B8A8_UNORM;
+    desc.flags = RenderTextureFlag::RENDER_TARGET;
+    desc.multisampling.sampleCount = samples;
+    return device.createTexture(desc);
+}
+
+// Draw state every test here shares: one colour target, dynamic viewport and scissor.
+void beginTarget(RenderCommandList& list, RenderTexture& target, RenderFramebuffer& framebuffer, RenderColor clear) {
+    RenderTextureBarrier barrier{&target, RenderTextureLayout::COLOR_WRITE};
+    list.barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+    list.setFramebuffer(&framebuffer);
+    RenderViewport viewport{0, 0, float(framebuffer.getWidth()), float(framebuffer.getHeight()), 0, 1};
+    list.setViewports(&viewport, 1);
+    RenderRect scissor{0, 0, int32_t(framebuffer.getWidth()), int32_t(framebuffer.getHeight())};
+    list.setScissors(&scissor, 1);
+    list.clearColor(0, clear);
+}
+
+class VulkanRenderTest : public test::VulkanTest {
+protected:
+    std::unique_ptr<RenderFramebuffer> framebufferOf(RenderTexture* texture) {
+        const RenderTexture* attachments[] = {texture};
+        RenderFramebufferDesc desc;
+        desc.colorAttachments = attachments;
+        desc.colorAttachmentsCount = 1;
+        return device().createFramebuffer(desc);
+    }
+
+    std::unique_ptr<RenderPipeline> trianglePipeline(RenderPipelineLayout& layout, uint32_t samples) {
+        vertexShader = context->shader(triangle_vert_spv, sizeof(triangle_vert_spv));
+        pixelShader = context->shader(triangle_frag_spv, sizeof(triangle_frag_spv));
+        static const RenderInputSlot slot{0, sizeof(Vertex), RenderInputSlotClassification::PER_VERTEX};
+        static const RenderInputElement elements[] = {
+            {"POSITION", 0, 0, RenderFormat::R32G32_FLOAT, 0, 0},
+            {"COLOR", 0, 1, RenderFormat::R32G32B32_FLOAT, 0, 8},
+        };
+        RenderGraphicsPipelineDesc desc;
+        desc.pipelineLayout = &layout;
+        desc.vertexShader = vertexShader.get();
+        desc.pixelShader = pixelShader.get();
+        desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
+        desc.renderTargetCount = 1;
+        desc.multisampling.sampleCount = samples;
+        desc.inputSlots = &slot;
+        desc.inputSlotsCount = 1;
+        desc.inputElements = elements;
+        desc.inputElementsCount = 2;
+        return device().createGraphicsPipeline(desc);
+    }
+
+    std::unique_ptr<RenderShader> vertexShader, pixelShader;
+};
+
+// Colour of a pixel centre inside the triangle by barycentric interpolation, or nothing when
+// the centre lies outside or too close to an edge for the fill rule to be predictable.
+bool referencePixel(const Vertex (&v)[3], uint32_t width, uint32_t height, uint32_t px, uint32_t py, bool* inside,
+                    float rgb[3]) {
+    auto toPixel = [&](const Vertex& vertex, float* x, float* y) {
+        *x = (vertex.x + 1.0f) * 0.5f * float(width);
+        *y = (vertex.y + 1.0f) * 0.5f * float(height);
+    };
+    float x[3], y[3];
+    for (int i = 0; i < 3; i++) toPixel(v[i], &x[i], &y[i]);
+    const float cx = float(px) + 0.5f, cy = float(py) + 0.5f;
+    const float area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    float w[3];
+    for (int i = 0; i < 3; i++) {
+        const int a = (i + 1) % 3, b = (i + 2) % 3;
+        w[i] = ((x[b] - x[a]) * (cy - y[a]) - (y[b] - y[a]) * (cx - x[a])) / area;
+        const float edgeLength = std::hypot(x[b] - x[a], y[b] - y[a]);
+        if (std::fabs(w[i] * area) / edgeLength < 0.05f) {
+            return false;  // within a twentieth of a pixel of an edge
+        }
+    }
+    *inside = w[0] > 0 && w[1] > 0 && w[2] > 0;
+    rgb[0] = w[0] * v[0].r + w[1] * v[1].r + w[2] * v[2].r;
+    rgb[1] = w[0] * v[0].g + w[1] * v[1].g + w[2] * v[2].g;
+    rgb[2] = w[0] * v[0].b + w[1] * v[1].b + w[2] * v[2].b;
+    return true;
+}
+
+TEST_F(VulkanRenderTest, TriangleMatchesTheReferenceImage) {
+    constexpr uint32_t width = 32, height = 24;
+    const Vertex vertices[3] = {{-0.83f, -0.91f, 1, 0, 0}, {0.87f, -0.61f, 0, 1, 0}, {0.07f, 0.89f, 0, 0, 1}};
+    auto target = colorTarget(device(), width, height);
+    auto framebuffer = framebufferOf(target.get());
+    auto layout = device().createPipelineLayout({});
+    auto pipeline = trianglePipeline(*layout, 1);
+    auto vertexBuffer = context->uploadBuffer(vertices, sizeof(vertices), RenderBufferFlag::VERTEX);
+
+    context->run([&](RenderCommandList& list) {
+        beginTarget(list, *target, *framebuffer, {0.0f, 0.0f, 0.0f, 1.0f});
+        list.setPipeline(pipeline.get());
+        list.setGraphicsPipelineLayout(layout.get());
+        RenderVertexBufferView view{RenderBufferReference(vertexBuffer.get()), sizeof(vertices)};
+        list.setVertexBuffers(0, &view, 1, nullptr);
+        list.drawInstanced(3, 1, 0, 0);
+    });
+    const std::vector<uint8_t> pixels = context->readback(*target, RenderFormat::R8G8B8A8_UNORM, width, height);
+
+    uint32_t checked = 0, covered = 0;
+    for (uint32_t py = 0; py < height; py++) {
+        for (uint32_t px = 0; px < width; px++) {
+            bool inside = false;
+            float rgb[3];
+            if (!referencePixel(vertices, width, height, px, py, &inside, rgb)) continue;
+            const uint8_t* pixel = &pixels[(py * width + px) * 4];
+            for (int c = 0; c < 3; c++) {
+                const int expected = inside ? int(std::lround(rgb[c] * 255.0f)) : 0;
+                ASSERT_NEAR(int(pixel[c]), expected, 2) << "pixel " << px << "," << py << " channel " << c;
+            }
+            ASSERT_EQ(pixel[3], 255);
+            checked++;
+            covered += inside;
+        }
+    }
+    EXPECT_GT(checked, width * height * 3 / 4);
+    EXPECT_GT(covered, 100u);
+}
+
+TEST_F(VulkanRenderTest, MultisampledEdgesResolveToCoverage) {
+    const uint32_t supported = device().getSampleCountsSupported(RenderFormat::R8G8B8A8_UNORM);
+    if (!(supported & 4)) GTEST_SKIP() << "no 4x multisampling";
+    constexpr uint32_t size = 16;
+    // The diagonal runs through pixel corners, so every pixel on it is exactly half covered.
+    const Vertex vertices[3] = {{-1, -1, 1, 1, 1}, {1, 1, 1, 1, 1}, {-1, 1, 1, 1, 1}};
+    auto target = colorTarget(device(), size, size, 4);
+    auto resolved = colorTarget(device(), size, size, 1);
+    auto framebuffer = framebufferOf(target.get());
+    auto layout = device().createPipelineLayout({});
+    auto pipeline = trianglePipeline(*layout, 4);
+    auto vertexBuffer = context->uploadBuffer(vertices, sizeof(vertices), RenderBufferFlag::VERTEX);
+
+    context->run([&](RenderCommandList& list) {
+        beginTarget(list, *target, *framebuffer, {0.0f, 0.0f, 0.0f, 1.0f});
+        list.setPipeline(pipeline.get());
+        list.setGraphicsPipelineLayout(layout.get());
+        RenderVertexBufferView view{RenderBufferReference(vertexBuffer.get()), sizeof(vertices)};
+        list.setVertexBuffers(0, &view, 1, nullptr);
+        list.drawInstanced(3, 1, 0, 0);
+        RenderTextureBarrier barriers[] = {{target.get(), RenderTextureLayout::RESOLVE_SOURCE},
+                                           {resolved.get(), RenderTextureLayout::RESOLVE_DEST}};
+        list.barriers(RenderBarrierStage::COPY, nullptr, 0, barriers, 2);
+        list.resolveTexture(resolved.get(), target.get());
+    });
+    const std::vector<uint8_t> pixels = context->readback(*resolved, RenderFormat::R8G8B8A8_UNORM, size, size);
+    auto red = [&](uint32_t x, uint32_t y) { return int(pixels[(y * size + x) * 4]); };
+    for (uint32_t i = 0; i < size; i++) {
+        EXPECT_NEAR(red(i, i), 128, 2) << "diagonal pixel " << i;
+    }
+    EXPECT_EQ(red(0, size - 1), 255);  // below the diagonal: covered
+    EXPECT_EQ(red(size - 1, 0), 0);    // above it: not
+}
+
+TEST_F(VulkanRenderTest, DualSourceBlendingUsesTheSecondOutput) {
+    auto target = colorTarget(device(), 4, 4);
+    auto framebuffer = framebufferOf(target.get());
+    auto layout = device().createPipelineLayout({});
+    auto vertex = context->shader(fullscreen_vert_spv, sizeof(fullscreen_vert_spv));
+    auto pixel = context->shader(dual_source_frag_spv, sizeof(dual_source_frag_spv));
+    RenderGraphicsPipelineDesc desc;
+    desc.pipelineLayout = layout.get();
+    desc.vertexShader = vertex.get();
+    desc.pixelShader = pixel.get();
+    desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
+    desc.renderTargetCount = 1;
+    RenderBlendDesc& blend = desc.renderTargetBlend[0];
+    blend.blendEnabled = 1;
+    blend.srcBlend = RenderBlend::ONE;
+    blend.dstBlend = RenderBlend::SRC1_COLOR;
+    blend.blendOp = RenderBlendOperation::ADD;
+    blend.srcBlendAlpha = RenderBlend::ONE;
+    blend.dstBlendAlpha = RenderBlend::ZERO;
+    blend.blendOpAlpha = RenderBlendOperation::ADD;
+    auto pipeline = device().createGraphicsPipeline(desc);
+
+    context->run([&](RenderCommandList& list) {
+        beginTarget(list, *target, *framebuffer, {0.5f, 1.0f, 0.5f, 1.0f});
+        list.setPipeline(pipeline.get());
+        list.setGraphicsPipelineLayout(layout.get());
+        list.drawInstanced(3, 1, 0, 0);
+    });
+    const std::vector<uint8_t> pixels = context->readback(*target, RenderFormat::R8G8B8A8_UNORM, 4, 4);
+    // source (0.25, 0.5, 0) + destination (0.5, 1, 0.5) x second output (0.5, 0, 1)
+    EXPECT_NEAR(pixels[0], 128, 1);
+    EXPECT_NEAR(pixels[1], 128, 1);
+    EXPECT_NEAR(pixels[2], 128, 1);
+    EXPECT_EQ(pixels[3], 255);
+}
+
+TEST_F(VulkanRenderTest, BoundlessSetSamplesHundredsOfTexturesByIndex) {
+    if (!device().getCapabilities().descriptorIndexing) GTEST_SKIP() << "no descriptor indexing";
+    constexpr uint32_t textureCount = 300;
+    constexpr uint32_t boundlessSize = 8192;
+    auto colorOf = [](uint32_t i) {
+        return uint32_t((i * 37) & 0xFF) | uint32_t((i * 11 + 5) & 0xFF) << 8 | uint32_t(i >> 8) << 16 | 0xFF000000u;
+    };
+    std::vector<uint32_t> texels(textureCount);
+    for (uint32_t i = 0; i < textureCount; i++) texels[i] = colorOf(i);
+    auto upload = context->uploadBuffer(texels.data(), texels.size() * 4, RenderBufferFlag::NONE);
+
+    std::vector<std::unique_ptr<RenderTexture>> textures;
+    RenderTextureDesc textureDesc;
+    textureDesc.dimension = RenderTextureDimension::TEXTURE_2D;
+    textureDesc.width = textureDesc.height = 1;
+    textureDesc.format = RenderFormat::R8G8B8A8_UNORM;
+    for (uint32_t i = 0; i < textureCount; i++) textures.push_back(device().createTexture(textureDesc));
+
+    const RenderDescriptorRange ranges[] = {{RenderDescriptorRangeType::SAMPLER, 1, 0, nullptr},
+                                            {RenderDescriptorRangeType::TEXTURE, boundlessSize, 1, nullptr}};
+    const RenderDescriptorSetDesc setDesc{ranges, 2, true, boundlessSize};
+    auto set = device().createDescriptorSet(setDesc);
+    RenderSamplerDesc samplerDesc;
+    samplerDesc.minFilter = samplerDesc.magFilter = RenderFilter::NEAREST;
+    auto sampler = device().createSampler(samplerDesc);
+    set->setSampler(0, sampler.get());
+    for (uint32_t i = 0; i < textureCount; i++) {
+        set->setTexture(1 + i, textures[i].get(), RenderTextureLayout::SHADER_READ);
+    }
+
+    const RenderPushConstantRange pushRange{0, 0, 0, 4, RenderShaderStageFlag::PIXEL};
+    RenderPipelineLayoutDesc layoutDesc;
+    layoutDesc.pushConstantRanges = &pushRange;
+    layoutDesc.pushConstantRangesCount = 1;
+    layoutDesc.descriptorSetDescs = &setDesc;
+    layoutDesc.descriptorSetDescsCount = 1;
+    auto layout = device().createPipelineLayout(layoutDesc);
+    auto vertex = context->shader(fullscreen_vert_spv, sizeof(fullscreen_vert_spv));
+    auto pixel = context->shader(boundless_frag_spv, sizeof(boundless_frag_spv));
+    RenderGraphicsPipelineDesc desc;
+    desc.pipelineLayout = layout.get();
+    desc.vertexShader = vertex.get();
+    desc.pixelShader = pixel.get();
+    desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
+    desc.renderTargetCount = 1;
+    auto pipeline = device().createGraphicsPipeline(desc);
+    auto target = colorTarget(device(), textureCount, 1);
+    auto framebuffer = framebufferOf(target.get());
+
+    context->run([&](RenderCommandList& list) {
+        std::vector<RenderTextureBarrier> barriers;
+        for (auto& texture : textures) barriers.push_back({texture.get(), RenderTextureLayout::COPY_DEST});
+        list.barriers(RenderBarrierStage::COPY, nullptr, 0, barriers.data(), textureCount);
+        for (uint32_t i = 0; i < textureCount; i++) {
+            list.copyTextureRegion(RenderTextureCopyLocation::Subresource(textures[i].get()),
+                                   RenderTextureCopyLocation::PlacedFootprint(upload.get(), RenderFormat::R8G8B8A8_UNORM,
+                                                                              1, 1, 1, 1, uint64_t(i) * 4));
+        }
+        for (auto& barrier : barriers) barrier.layout = RenderTextureLayout::SHADER_READ;
+        list.barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, barriers.data(), textureCount);
+        beginTarget(list, *target, *framebuffer, {0, 0, 0, 0});
+        list.setPipeline(pipeline.get());
+        list.setGraphicsPipelineLayout(layout.get());
+        list.setGraphicsDescriptorSet(set.get(), 0);
+        const uint32_t first = 0;
+        list.setGraphicsPushConstants(0, &first);
+        list.drawInstanced(3, 1, 0, 0);
+    });
+    const std::vector<uint8_t> pixels = context->readback(*target, RenderFormat::R8G8B8A8_UNORM, textureCount, 1);
+    for (uint32_t i = 0; i < textureCount; i++) {
+        uint32_t value;
+        std::memcpy(&value, &pixels[i * 4], 4);
+        ASSERT_EQ(value, colorOf(i)) << "texture " << i;
+    }
+}
+
+TEST_F(VulkanRenderTest, TimestampsBracketTheWork) {
+    auto queries = device().createQueryPool(2);
+    auto target = colorTarget(device(), 64, 64);
+    auto framebuffer = framebufferOf(target.get());
+    context->run([&](RenderCommandList& list) {
+        list.resetQueryPool(queries.get(), 0, 2);
+        list.writeTimestamp(queries.get(), 0);
+        beginTarget(list, *target, *framebuffer, {1, 1, 1, 1});
+        list.setFramebuffer(nullptr);
+        list.writeTimestamp(queries.get(), 1);
+    });
+    queries->queryResults();
+    ASSERT_EQ(queries->getCount(), 2u);
+    const uint64_t* results = queries->getResults();
+    EXPECT_GT(results[0], 0u);
+    EXPECT_GE(results[1], results[0]);
+    // A second read of finished queries gives the same nanoseconds, not a double conversion.
+    const uint64_t first = results[0];
+    queries->queryResults();
+    EXPECT_EQ(queries->getResults()[0], first);
+}
+
+} // namespace
+} // namespace keel
