@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libfreetype-dev nlohmann-json3-dev libtomlplusplus-dev libstb-dev
   libzstd-dev libxxhash-dev libfmt-dev libenet-dev libminiupnpc-dev libconcurrentqueue-dev
   libimgui-dev zlib1g-dev libzip-dev libpolyclipping-dev librsvg2-dev
-  liblzma-dev libflac-dev libasmjit-dev libcapstone-dev libgtk-3-dev
+  liblzma-dev libflac-dev libvorbis-dev libasmjit-dev libcapstone-dev libgtk-3-dev
   libvulkan-dev libvulkan-volk-dev spirv-headers glslang-tools vulkan-validationlayers
   xvfb xauth
 )
