@@ -1,0 +1,21 @@
+#pragma once
+// What the engine needs of the platform: time, the mouse cursor and the clipboard.
+#include <string>
+
+namespace uiengine {
+
+class SystemInterface {
+ public:
+  virtual ~SystemInterface() = default;
+  virtual double GetElapsedTime() { return 0; }
+  virtual void SetMouseCursor(const std::string& cursor_name) {}
+  virtual void SetClipboardText(const std::string& text) { clipboard_ = text; }
+  virtual void GetClipboardText(std::string& text) { text = clipboard_; }
+  virtual void ActivateKeyboard() {}
+  virtual void DeactivateKeyboard() {}
+
+ private:
+  std::string clipboard_;
+};
+
+}  // namespace uiengine

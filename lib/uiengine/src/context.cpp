@@ -1,0 +1,255 @@
+#include "uiengine/context.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace uiengine {
+
+Context::Context(std::string name, RenderInterface* render, FontEngine* fonts, SystemInterface* system)
+    : name_(std::move(name)), render_(render), fonts_(fonts), system_(system ? system : &default_system_) {
+  if (fonts_) fonts_->SetRenderInterface(render_);
+}
+
+Context::~Context() {
+  focus_ = hover_ = active_ = drag_ = scroll_drag_ = nullptr;
+  hover_chain_.clear();
+  active_chain_.clear();
+  // Elements being destroyed ask the context to forget them: detach documents first.
+  for (auto& d : documents_) d->context_ = nullptr;
+  documents_.clear();
+}
+
+ElementDocument* Context::CreateDocument(const std::string& tag) {
+  auto doc = std::make_unique<ElementDocument>(tag);
+  doc->context_ = this;
+  documents_.push_back(std::move(doc));
+  return documents_.back().get();
+}
+
+void Context::UnloadDocument(ElementDocument* document) {
+  auto it = std::find_if(documents_.begin(), documents_.end(), [&](auto& d) { return d.get() == document; });
+  if (it == documents_.end()) return;
+  on_element_removed(document);
+  std::unique_ptr<ElementDocument> owned = std::move(*it);
+  documents_.erase(it);
+  owned->context_ = nullptr;
+}
+
+ElementDocument* Context::GetDocument(int index) const {
+  return index >= 0 && index < GetNumDocuments() ? documents_[index].get() : nullptr;
+}
+
+void Context::SetDimensions(Vector2i dimensions) {
+  if (dimensions == dimensions_) return;
+  dimensions_ = dimensions;
+  for (auto& d : documents_) d->request_layout();
+}
+
+void Context::SetDensityIndependentPixelRatio(float ratio) {
+  if (ratio == dp_ratio_) return;
+  dp_ratio_ = ratio;
+  for (auto& d : documents_) d->mark_style_dirty(true);
+}
+
+void Context::Update() {
+  for (auto& d : documents_)
+    if (d->IsShown()) d->UpdateDocument();
+}
+
+float Context::scrollbar_thickness(const Element& e, bool vertical) {
+  for (int i = e.GetNumChildren(); i < e.GetNumChildren(true); ++i) {
+    const Element* c = e.GetChild(i);
+    if (c->GetTagName() == (vertical ? "scrollbarvertical" : "scrollbarhorizontal")) {
+      const LengthValue& l = vertical ? c->computed_.width : c->computed_.height;
+      if (l.type == LengthValue::Length) return l.value;
+    }
+  }
+  Context* ctx = e.GetContext();
+  return 12 * (ctx ? ctx->GetDensityIndependentPixelRatio() : 1);
+}
+
+namespace {
+
+struct Clip {
+  bool enabled = false;
+  Rectf rect;
+  Clip intersect(Rectf r) const {
+    if (!enabled) return {true, r};
+    float x0 = std::max(rect.x, r.x), y0 = std::max(rect.y, r.y);
+    float x1 = std::min(rect.right(), r.right()), y1 = std::min(rect.bottom(), r.bottom());
+    return {true, {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)}};
+  }
+  bool contains(Vector2f p) const {
+    return !enabled || (p.x >= rect.x && p.y >= rect.y && p.x < rect.right() && p.y < rect.bottom());
+  }
+};
+
+bool clips(const ComputedValues& cv) {
+  return cv.overflow_x != keyword::OverflowVisible || cv.overflow_y != keyword::OverflowVisible;
+}
+
+Matrix4f element_transform(Element& e, const Matrix4f& parent, float dp_ratio) {
+  const ComputedValues& cv = e.computed_;
+  if (!cv.transform || cv.transform->primitives.empty()) return parent;
+  Vector2f pos = e.GetAbsoluteOffset(BoxArea::Border);
+  Vector2f size = e.box_.size(BoxArea::Border);
+  Vector2f origin{pos.x + size.x / 2, pos.y + size.y / 2};
+  auto translate = [](float x, float y) {
+    Matrix4f m;
+    m.at(0, 3) = x;
+    m.at(1, 3) = y;
+    return m;
+  };
+  Matrix4f local = translate(origin.x, origin.y);
+  for (const TransformPrimitive& p : cv.transform->primitives) {
+    Matrix4f m;
+    switch (p.type) {
+      case TransformPrimitive::Type::Translate2D: {
+        float sx = p.unit == Unit::DP ? dp_ratio : 1, sy = sx;
+        float x = p.unit == Unit::PERCENT ? p.values[0] * size.x / 100 : p.values[0] * sx;
+        float y = p.unit == Unit::PERCENT ? p.values[1] * size.y / 100 : p.values[1] * sy;
+        m = translate(x, y);
+        break;
+      }
+      case TransformPrimitive::Type::Scale2D:
+        m.at(0, 0) = p.values[0];
+        m.at(1, 1) = p.values[1];
+        break;
+      case TransformPrimitive::Type::Rotate2D: {
+        float a = p.values[0] * 3.14159265358979f / 180.0f;
+        m.at(0, 0) = std::cos(a);
+        m.at(0, 1) = -std::sin(a);
+        m.at(1, 0) = std::sin(a);
+        m.at(1, 1) = std::cos(a);
+        break;
+      }
+    }
+    local = local * m;
+  }
+  local = local * translate(-origin.x, -origin.y);
+  return parent * local;
+}
+
+struct Painter {
+  RenderInterface& ri;
+  float dp_ratio;
+  Clip current_clip;
+  bool clip_set = false;
+  bool transform_set = false;
+  Matrix4f current_transform;
+
+  void set_clip(const Clip& c) {
+    if (clip_set && c.enabled == current_clip.enabled &&
+        (!c.enabled || c.rect == current_clip.rect))
+      return;
+    ri.EnableScissorRegion(c.enabled);
+    if (c.enabled)
+      ri.SetScissorRegion(int(std::floor(c.rect.x)), int(std::floor(c.rect.y)), int(std::ceil(c.rect.width)),
+                          int(std::ceil(c.rect.height)));
+    current_clip = c;
+    clip_set = true;
+  }
+  void set_transform(const Matrix4f& m) {
+    if (transform_set && std::equal(m.m, m.m + 16, current_transform.m)) return;
+    ri.SetTransform(m.is_identity() ? nullptr : &m);
+    current_transform = m;
+    transform_set = true;
+  }
+
+  void paint(Element& e, const Clip& clip, const Matrix4f& parent_transform) {
+    const ComputedValues& cv = e.computed_;
+    if (cv.display == keyword::DisplayNone || !e.laid_out_) return;
+    Matrix4f transform = element_transform(e, parent_transform, dp_ratio);
+    Vector2f abs = e.GetAbsoluteOffset(BoxArea::Border);
+    if (!e.geometry_.empty()) {
+      set_clip(clip);
+      set_transform(transform);
+      for (const GeometryBatch& b : e.geometry_.batches)
+        if (!b.indices.empty())
+          ri.RenderGeometry(b.vertices.data(), int(b.vertices.size()), b.indices.data(), int(b.indices.size()),
+                            b.texture, abs);
+    }
+    Clip child_clip = clip;
+    if (clips(cv) && !e.IsTextNode()) {
+      Vector2f p = e.GetAbsoluteOffset(BoxArea::Padding);
+      Vector2f s = e.box_.size(BoxArea::Padding);
+      child_clip = clip.intersect({p.x, p.y, s.x, s.y});
+    }
+    // Normal flow first, then positioned children by z-index, then the scroll bars.
+    std::vector<Element*> positioned;
+    int n = e.GetNumChildren(true);
+    for (int i = 0; i < n; ++i) {
+      Element* c = e.GetChild(i);
+      if (!c->IsDomChild() && c->GetTagName().rfind("scrollbar", 0) == 0) continue;
+      if (c->computed_.position != keyword::PositionStatic) positioned.push_back(c);
+      else paint(*c, child_clip, transform);
+    }
+    std::stable_sort(positioned.begin(), positioned.end(),
+                     [](Element* a, Element* b) { return a->computed_.z_index < b->computed_.z_index; });
+    for (Element* c : positioned) paint(*c, c->computed_.position == keyword::PositionFixed ? Clip{} : child_clip, transform);
+    for (int i = 0; i < n; ++i) {
+      Element* c = e.GetChild(i);
+      if (!c->IsDomChild() && c->GetTagName().rfind("scrollbar", 0) == 0) paint(*c, clip, transform);
+    }
+  }
+};
+
+struct HitTester {
+  Vector2f point;
+  const Element* ignore;
+
+  // Reverse paint order: the topmost box under the point.
+  Element* test(Element& e, const Clip& clip) const {
+    const ComputedValues& cv = e.computed_;
+    if (cv.display == keyword::DisplayNone || !e.laid_out_ || &e == ignore || e.IsTextNode()) return nullptr;
+    Clip child_clip = clip;
+    if (clips(cv)) {
+      Vector2f p = e.GetAbsoluteOffset(BoxArea::Padding);
+      Vector2f s = e.box_.size(BoxArea::Padding);
+      child_clip = clip.intersect({p.x, p.y, s.x, s.y});
+    }
+    std::vector<Element*> normal, positioned, bars;
+    int n = e.GetNumChildren(true);
+    for (int i = 0; i < n; ++i) {
+      Element* c = e.GetChild(i);
+      if (!c->IsDomChild() && c->GetTagName().rfind("scrollbar", 0) == 0) bars.push_back(c);
+      else if (c->computed_.position != keyword::PositionStatic) positioned.push_back(c);
+      else normal.push_back(c);
+    }
+    std::stable_sort(positioned.begin(), positioned.end(),
+                     [](Element* a, Element* b) { return a->computed_.z_index < b->computed_.z_index; });
+    for (auto it = bars.rbegin(); it != bars.rend(); ++it)
+      if (Element* hit = test(**it, clip)) return hit;
+    for (auto it = positioned.rbegin(); it != positioned.rend(); ++it)
+      if (Element* hit = test(**it, (*it)->computed_.position == keyword::PositionFixed ? Clip{} : child_clip)) return hit;
+    for (auto it = normal.rbegin(); it != normal.rend(); ++it)
+      if (Element* hit = test(**it, child_clip)) return hit;
+    if (!cv.pointer_events || cv.visibility != keyword::Visible) return nullptr;
+    Vector2f p = e.GetAbsoluteOffset(BoxArea::Border);
+    Vector2f s = e.box_.size(BoxArea::Border);
+    bool inside = point.x >= p.x && point.y >= p.y && point.x < p.x + s.x && point.y < p.y + s.y;
+    return inside && clip.contains(point) ? &e : nullptr;
+  }
+};
+
+}  // namespace
+
+void Context::Render() {
+  if (!render_) return;
+  if (fonts_) fonts_->UpdateTextures(*render_);
+  Painter painter{*render_, dp_ratio_};
+  for (auto& d : documents_)
+    if (d->IsShown()) painter.paint(*d, Clip{}, Matrix4f{});
+  if (painter.clip_set && painter.current_clip.enabled) render_->EnableScissorRegion(false);
+  if (painter.transform_set && !painter.current_transform.is_identity()) render_->SetTransform(nullptr);
+}
+
+Element* Context::GetElementAtPoint(Vector2f point, const Element* ignore) const {
+  HitTester tester{point, ignore};
+  for (auto it = documents_.rbegin(); it != documents_.rend(); ++it)
+    if ((*it)->IsShown())
+      if (Element* hit = tester.test(**it, Clip{})) return hit;
+  return nullptr;
+}
+
+}  // namespace uiengine

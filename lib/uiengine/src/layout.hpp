@@ -1,0 +1,56 @@
+#pragma once
+// Layout internals: block boxes with inline content, flex boxes, positioned boxes and scrolling.
+// Every element's box and its offset within its parent's border box come out of here.
+#include <optional>
+
+#include "uiengine/element.hpp"
+#include "uiengine/font_engine.hpp"
+
+namespace uiengine {
+
+struct LayoutEngine {
+  FontEngine* fonts = nullptr;
+  Vector2f viewport;
+  float dp_ratio = 1;
+
+  // Sizes given from outside (a flex container's decisions), as border-box sizes.
+  struct Forced {
+    std::optional<float> width, height;
+  };
+
+  void layout_document(Element& root);
+
+  // Lays out e for a containing block. shrink_to_fit: an auto width becomes fit-content
+  // instead of filling the containing block.
+  void layout_box(Element& e, float cb_width, std::optional<float> cb_height, Forced forced, bool shrink_to_fit);
+
+  // Content layouts; both return the used content height.
+  float layout_block_content(Element& e, float content_width, std::optional<float> content_height);
+  float layout_flex_content(Element& e, float content_width, std::optional<float> content_height);
+  // Lays out a run of inline-level children [first, last) of e starting at y; returns the new y.
+  float layout_inline_run(Element& e, const std::vector<Element*>& items, float x0, float y, float width);
+
+  // Intrinsic widths (border box) used for shrink-to-fit and flex bases.
+  float max_content_width(Element& e);
+  float text_max_content_width(Element& text);
+
+  // Box edges from computed values; auto margins resolve to 0 here.
+  void resolve_edges(Element& e, float cb_width);
+  // Border-box size limits from min/max, for a box-sizing conversion.
+  float clamp_width(const Element& e, float border_width, float cb_width) const;
+  float clamp_height(const Element& e, float border_height, std::optional<float> cb_height) const;
+  // Converts a width/height property to a border-box size; nullopt when auto or unresolvable.
+  std::optional<float> specified_width(const Element& e, float cb_width) const;
+  std::optional<float> specified_height(const Element& e, std::optional<float> cb_height) const;
+
+  void place_positioned(Element& e);
+  FontFaceHandle face_of(const ComputedValues& cv) const;
+  float scrollbar_size(Element& e, bool vertical);
+};
+
+bool is_block_level(const ComputedValues& cv);
+bool is_out_of_flow(const ComputedValues& cv);
+// Text with white space handled for the element's white-space and text-transform.
+std::string transform_text(const std::string& text, int text_transform);
+
+}  // namespace uiengine

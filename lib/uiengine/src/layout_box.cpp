@@ -1,0 +1,311 @@
+// Boxes: edges, sizes with min/max and box-sizing, block flow, positioned boxes and scroll bars.
+#include <algorithm>
+#include <cmath>
+
+#include "layout.hpp"
+#include "uiengine/document.hpp"
+#include "uiengine/factory.hpp"
+
+namespace uiengine {
+
+bool is_out_of_flow(const ComputedValues& cv) {
+  return cv.position == keyword::PositionAbsolute || cv.position == keyword::PositionFixed;
+}
+
+bool is_block_level(const ComputedValues& cv) {
+  switch (cv.display) {
+    case keyword::DisplayBlock: case keyword::DisplayFlowRoot: case keyword::DisplayFlex: case keyword::DisplayTable:
+    case keyword::DisplayTableRow: case keyword::DisplayTableRowGroup: case keyword::DisplayTableColumn:
+    case keyword::DisplayTableColumnGroup: case keyword::DisplayTableCell:
+      return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+bool is_scrollbar(const Element& e) {
+  return !e.IsDomChild() && e.GetTagName().rfind("scrollbar", 0) == 0;
+}
+
+float horizontal_extra(const Box& b) { return b.padding[1] + b.padding[3] + b.border[1] + b.border[3]; }
+float vertical_extra(const Box& b) { return b.padding[0] + b.padding[2] + b.border[0] + b.border[2]; }
+
+}  // namespace
+
+FontFaceHandle LayoutEngine::face_of(const ComputedValues& cv) const {
+  if (!fonts) return 0;
+  return fonts->GetFontFaceHandle(cv.font_family, cv.font_style, cv.font_weight,
+                                  std::max(1, static_cast<int>(std::lround(cv.font_size))));
+}
+
+void LayoutEngine::resolve_edges(Element& e, float cb_width) {
+  const ComputedValues& cv = e.computed_;
+  for (int i = 0; i < 4; ++i) {
+    e.box_.padding[i] = std::max(0.0f, cv.padding[i].resolve(cb_width));
+    e.box_.border[i] = cv.border_width[i];
+    e.box_.margin[i] = cv.margin[i].resolve(cb_width, 0);
+  }
+}
+
+std::optional<float> LayoutEngine::specified_width(const Element& e, float cb_width) const {
+  const ComputedValues& cv = e.computed_;
+  if (cv.width.is_auto()) return std::nullopt;
+  float w = cv.width.resolve(cb_width);
+  if (cv.box_sizing == keyword::ContentBox) w += horizontal_extra(e.box_);
+  return std::max(w, horizontal_extra(e.box_));
+}
+
+std::optional<float> LayoutEngine::specified_height(const Element& e, std::optional<float> cb_height) const {
+  const ComputedValues& cv = e.computed_;
+  if (cv.height.is_auto() || (cv.height.type == LengthValue::Percentage && !cb_height)) return std::nullopt;
+  float h = cv.height.resolve(cb_height.value_or(0));
+  if (cv.box_sizing == keyword::ContentBox) h += vertical_extra(e.box_);
+  return std::max(h, vertical_extra(e.box_));
+}
+
+float LayoutEngine::clamp_width(const Element& e, float w, float cb_width) const {
+  const ComputedValues& cv = e.computed_;
+  float extra = cv.box_sizing == keyword::ContentBox ? horizontal_extra(e.box_) : 0;
+  if (cv.max_width.type == LengthValue::Length || cv.max_width.type == LengthValue::Percentage)
+    w = std::min(w, cv.max_width.resolve(cb_width) + extra);
+  w = std::max(w, cv.min_width.resolve(cb_width) + extra);
+  return std::max(w, horizontal_extra(e.box_));
+}
+
+float LayoutEngine::clamp_height(const Element& e, float h, std::optional<float> cb_height) const {
+  const ComputedValues& cv = e.computed_;
+  float extra = cv.box_sizing == keyword::ContentBox ? vertical_extra(e.box_) : 0;
+  bool max_ok = cv.max_height.type == LengthValue::Length || (cv.max_height.type == LengthValue::Percentage && cb_height);
+  if (max_ok) h = std::min(h, cv.max_height.resolve(cb_height.value_or(0)) + extra);
+  if (cv.min_height.type == LengthValue::Length || (cv.min_height.type == LengthValue::Percentage && cb_height))
+    h = std::max(h, cv.min_height.resolve(cb_height.value_or(0)) + extra);
+  return std::max(h, vertical_extra(e.box_));
+}
+
+float LayoutEngine::scrollbar_size(Element& e, bool vertical) {
+  for (int i = e.GetNumChildren(); i < e.GetNumChildren(true); ++i) {
+    Element* c = e.GetChild(i);
+    if (c->GetTagName() == (vertical ? "scrollbarvertical" : "scrollbarhorizontal")) {
+      const LengthValue& l = vertical ? c->computed_.width : c->computed_.height;
+      return l.type == LengthValue::Length ? l.value : 12 * dp_ratio;
+    }
+  }
+  return 12 * dp_ratio;
+}
+
+void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> cb_height, Forced forced,
+                              bool shrink_to_fit) {
+  e.laid_out_ = true;
+  e.scrollbar_v_ = e.scrollbar_h_ = false;
+  resolve_edges(e, cb_width);
+  Box& b = e.box_;
+  const ComputedValues& cv = e.computed_;
+  float margins_h = b.margin[1] + b.margin[3];
+
+  float width;
+  if (forced.width) {
+    width = *forced.width;
+  } else {
+    std::optional<float> w = specified_width(e, cb_width);
+    Vector2f intrinsic;
+    if (w) width = *w;
+    else if (e.GetIntrinsicDimensions(intrinsic)) width = intrinsic.x + horizontal_extra(b);
+    else if (shrink_to_fit) width = std::min(max_content_width(e), std::max(0.0f, cb_width - margins_h));
+    else width = std::max(0.0f, cb_width - margins_h);
+    width = clamp_width(e, width, cb_width);
+  }
+  resolve_edges(e, cb_width);  // measuring content may have resolved them against another base
+  std::optional<float> height = forced.height;
+  if (!height) {
+    height = specified_height(e, cb_height);
+    Vector2f intrinsic;
+    if (!height && e.GetIntrinsicDimensions(intrinsic)) height = intrinsic.y + vertical_extra(b);
+    if (height) height = clamp_height(e, *height, cb_height);
+  }
+
+  bool scroll_y = cv.overflow_y == keyword::OverflowAuto || cv.overflow_y == keyword::OverflowScroll;
+  bool scroll_x = cv.overflow_x == keyword::OverflowAuto || cv.overflow_x == keyword::OverflowScroll;
+  bool flex = cv.display == keyword::DisplayFlex || cv.display == keyword::DisplayInlineFlex;
+  for (int pass = 0; pass < 3; ++pass) {
+    float sb_v = e.scrollbar_v_ ? scrollbar_size(e, true) : 0;
+    float sb_h = e.scrollbar_h_ ? scrollbar_size(e, false) : 0;
+    float content_w = std::max(0.0f, width - horizontal_extra(b) - sb_v);
+    std::optional<float> content_h;
+    if (height) content_h = std::max(0.0f, *height - vertical_extra(b) - sb_h);
+    float used = flex ? layout_flex_content(e, content_w, content_h) : layout_block_content(e, content_w, content_h);
+    b.content = {content_w, content_h ? *content_h : used};
+    float final_h = height ? *height : clamp_height(e, used + vertical_extra(b) + sb_h, cb_height);
+    b.content.y = std::max(0.0f, final_h - vertical_extra(b) - sb_h);
+    // Extent of the in-flow children, for scrolling.
+    float extent_x = 0, extent_y = used;
+    for (int i = 0; i < e.GetNumChildren(); ++i) {
+      Element* c = e.GetChild(i);
+      if (!c->IsVisible() && c->computed_.display == keyword::DisplayNone) continue;
+      Vector2f cs = c->box_.size(BoxArea::Border);
+      Vector2f cp = b.position(BoxArea::Content);
+      extent_x = std::max(extent_x, c->relative_offset_.x - cp.x + cs.x + c->box_.margin[1]);
+      extent_y = std::max(extent_y, c->relative_offset_.y - cp.y + cs.y + c->box_.margin[2]);
+    }
+    e.scrollable_size_ = {std::max(b.content.x, extent_x) + b.padding[1] + b.padding[3],
+                          std::max(b.content.y, extent_y) + b.padding[0] + b.padding[2]};
+    bool need_v = scroll_y && (cv.overflow_y == keyword::OverflowScroll || extent_y > b.content.y + 0.5f);
+    bool need_h = scroll_x && (cv.overflow_x == keyword::OverflowScroll || extent_x > b.content.x + 0.5f);
+    if (need_v == e.scrollbar_v_ && need_h == e.scrollbar_h_) break;
+    e.scrollbar_v_ = need_v || e.scrollbar_v_;
+    e.scrollbar_h_ = need_h || e.scrollbar_h_;
+  }
+  e.scroll_offset_.x = std::clamp(e.scroll_offset_.x, 0.0f, std::max(0.0f, e.scrollable_size_.x - e.GetClientWidth()));
+  e.scroll_offset_.y = std::clamp(e.scroll_offset_.y, 0.0f, std::max(0.0f, e.scrollable_size_.y - e.GetClientHeight()));
+  e.mark_geometry_dirty();
+}
+
+float LayoutEngine::layout_block_content(Element& e, float content_width, std::optional<float> content_height) {
+  Vector2f origin = e.box_.position(BoxArea::Content);
+  float y = 0;
+  std::vector<Element*> run;
+  auto flush_run = [&] {
+    if (run.empty()) return;
+    y = layout_inline_run(e, run, origin.x, y, content_width);
+    run.clear();
+  };
+  int n = e.GetNumChildren(true);
+  for (int i = 0; i < n; ++i) {
+    Element* c = e.GetChild(i);
+    if (is_scrollbar(*c)) continue;
+    const ComputedValues& cv = c->computed_;
+    if (cv.display == keyword::DisplayNone) {
+      c->laid_out_ = true;
+      c->box_ = {};
+      continue;
+    }
+    if (is_out_of_flow(cv)) {
+      // Static position: where the box would have started in flow.
+      c->relative_offset_ = {origin.x, origin.y + y};
+      continue;
+    }
+    if (c->IsTextNode() || !is_block_level(cv)) {
+      run.push_back(c);
+      continue;
+    }
+    flush_run();
+    layout_box(*c, content_width, content_height, {}, false);
+    const Box& cb = c->box_;
+    float x = cb.margin[3];
+    // Auto side margins centre or push a block of known width.
+    bool ml = cv.margin[3].is_auto(), mr = cv.margin[1].is_auto();
+    float free = content_width - cb.size(BoxArea::Border).x - (ml ? 0 : cb.margin[3]) - (mr ? 0 : cb.margin[1]);
+    if (ml && mr) x = std::max(0.0f, free / 2);
+    else if (ml) x = std::max(0.0f, free);
+    c->box_.margin[3] = ml ? x : cb.margin[3];
+    c->relative_offset_ = {origin.x + x, origin.y + y + cb.margin[0]};
+    y += cb.size(BoxArea::Margin).y;
+  }
+  flush_run();
+  return y;
+}
+
+void LayoutEngine::layout_document(Element& root) {
+  layout_box(root, viewport.x, viewport.y, {}, false);
+  root.relative_offset_ = {root.box_.margin[3], root.box_.margin[0]};
+  place_positioned(root);
+}
+
+namespace {
+
+Element* containing_block(Element& e) {
+  for (Element* p = e.GetParentNode(); p; p = p->GetParentNode())
+    if (p->computed_.position != keyword::PositionStatic || !p->GetParentNode()) return p;
+  return nullptr;
+}
+
+}  // namespace
+
+// Relative shifts, then absolutely positioned boxes, top-down so that containing blocks are
+// already placed when their positioned descendants are.
+void LayoutEngine::place_positioned(Element& e) {
+  int n = e.GetNumChildren(true);
+  for (int i = 0; i < n; ++i) {
+    Element* c = e.GetChild(i);
+    const ComputedValues& cv = c->computed_;
+    if (cv.display == keyword::DisplayNone || is_scrollbar(*c)) continue;
+    if (cv.position == keyword::PositionRelative) {
+      Vector2f size = e.box_.size(BoxArea::Content);
+      float dx = !cv.left.is_auto() ? cv.left.resolve(size.x) : !cv.right.is_auto() ? -cv.right.resolve(size.x) : 0;
+      float dy = !cv.top.is_auto() ? cv.top.resolve(size.y) : !cv.bottom.is_auto() ? -cv.bottom.resolve(size.y) : 0;
+      c->relative_offset_.x += dx;
+      c->relative_offset_.y += dy;
+    } else if (is_out_of_flow(cv)) {
+      Element* cb = cv.position == keyword::PositionFixed ? nullptr : containing_block(*c);
+      Vector2f cb_pos = cb ? cb->GetAbsoluteOffset(BoxArea::Padding) : Vector2f{};
+      Vector2f cb_size = cb ? cb->box_.size(BoxArea::Padding) : viewport;
+      Vector2f static_pos = c->relative_offset_;
+      resolve_edges(*c, cb_size.x);
+      Forced forced;
+      bool l = !cv.left.is_auto(), r = !cv.right.is_auto(), t = !cv.top.is_auto(), bo = !cv.bottom.is_auto();
+      if (l && r && cv.width.is_auto())
+        forced.width = std::max(0.0f, cb_size.x - cv.left.resolve(cb_size.x) - cv.right.resolve(cb_size.x) -
+                                          c->box_.margin[1] - c->box_.margin[3]);
+      if (t && bo && cv.height.is_auto())
+        forced.height = std::max(0.0f, cb_size.y - cv.top.resolve(cb_size.y) - cv.bottom.resolve(cb_size.y) -
+                                           c->box_.margin[0] - c->box_.margin[2]);
+      layout_box(*c, cb_size.x, cb_size.y, forced, true);
+      Vector2f size = c->box_.size(BoxArea::Border);
+      Vector2f parent_abs = e.GetAbsoluteOffset(BoxArea::Border);
+      Vector2f pos;
+      if (l) pos.x = cb_pos.x + cv.left.resolve(cb_size.x) + c->box_.margin[3];
+      else if (r) pos.x = cb_pos.x + cb_size.x - cv.right.resolve(cb_size.x) - c->box_.margin[1] - size.x;
+      else pos.x = parent_abs.x + static_pos.x + c->box_.margin[3];
+      if (t) pos.y = cb_pos.y + cv.top.resolve(cb_size.y) + c->box_.margin[0];
+      else if (bo) pos.y = cb_pos.y + cb_size.y - cv.bottom.resolve(cb_size.y) - c->box_.margin[2] - size.y;
+      else pos.y = parent_abs.y + static_pos.y + c->box_.margin[0];
+      // Stored relative to the parent's border box, with the parent's scrolling undone.
+      c->relative_offset_ = {pos.x - parent_abs.x + e.scroll_offset_.x, pos.y - parent_abs.y + e.scroll_offset_.y};
+    }
+    place_positioned(*c);
+  }
+}
+
+float LayoutEngine::max_content_width(Element& e) {
+  const ComputedValues& cv = e.computed_;
+  if (e.IsTextNode()) return text_max_content_width(e);
+  resolve_edges(e, 0);
+  float extra = horizontal_extra(e.box_);
+  if (!cv.width.is_auto() && cv.width.type == LengthValue::Length) {
+    float w = cv.width.value + (cv.box_sizing == keyword::ContentBox ? extra : 0);
+    return clamp_width(e, w, 0);
+  }
+  Vector2f intrinsic;
+  if (e.GetIntrinsicDimensions(intrinsic)) return clamp_width(e, intrinsic.x + extra, 0);
+  bool flex = cv.display == keyword::DisplayFlex || cv.display == keyword::DisplayInlineFlex;
+  bool row = flex && (cv.flex_direction == keyword::Row || cv.flex_direction == keyword::RowReverse);
+  float gap = cv.column_gap.resolve(0);
+  float best = 0, line = 0;
+  int count = 0;
+  int n = e.GetNumChildren(true);
+  for (int i = 0; i < n; ++i) {
+    Element* c = e.GetChild(i);
+    if (is_scrollbar(*c) || c->computed_.display == keyword::DisplayNone || is_out_of_flow(c->computed_)) continue;
+    float w = max_content_width(*c);
+    if (!c->IsTextNode()) {
+      const ComputedValues& ccv = c->computed_;
+      w += ccv.margin[1].resolve(0) + ccv.margin[3].resolve(0);
+    }
+    if (flex) {
+      if (row) { line += w + (count ? gap : 0); best = line; }
+      else best = std::max(best, w);
+      ++count;
+    } else if (c->IsTextNode() || !is_block_level(c->computed_)) {
+      if (c->GetTagName() == "br") { best = std::max(best, line); line = 0; continue; }
+      line += w;
+      best = std::max(best, line);
+    } else {
+      line = 0;
+      best = std::max(best, w);
+    }
+  }
+  if (cv.overflow_y == keyword::OverflowScroll) best += scrollbar_size(e, true);
+  return clamp_width(e, best + extra, 0);
+}
+
+}  // namespace uiengine

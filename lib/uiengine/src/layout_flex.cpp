@@ -1,0 +1,303 @@
+// Flex layout: lines, flexible lengths with min/max freezing, gaps, auto margins, justify and
+// align, in all four directions and with wrapping.
+#include <algorithm>
+#include <cmath>
+
+#include "layout.hpp"
+
+namespace uiengine {
+
+namespace {
+
+struct Item {
+  Element* e;
+  float base = 0;        // flex base size (border box, main axis)
+  float hypo = 0;        // clamped
+  float target = 0;      // after flexing
+  float min_main = 0, max_main = 1e30f;
+  float margin_main[2] = {0, 0};  // start, end
+  float margin_cross[2] = {0, 0};
+  bool auto_main[2] = {false, false};
+  bool auto_cross[2] = {false, false};
+  float cross = 0;  // border box, cross axis
+  float grow = 0, shrink = 1;
+  bool frozen = false;
+  bool stretched = false;
+  float outer_main() const { return target + margin_main[0] + margin_main[1]; }
+};
+
+struct FlexLine {
+  size_t begin, end;
+  float cross = 0;
+  float cross_pos = 0;
+};
+
+}  // namespace
+
+float LayoutEngine::layout_flex_content(Element& e, float content_width, std::optional<float> content_height) {
+  const ComputedValues& cv = e.computed_;
+  bool row = cv.flex_direction == keyword::Row || cv.flex_direction == keyword::RowReverse;
+  bool reverse = cv.flex_direction == keyword::RowReverse || cv.flex_direction == keyword::ColumnReverse;
+  bool wrap = cv.flex_wrap != keyword::NoWrap;
+  std::optional<float> avail_main = row ? std::optional<float>(content_width) : content_height;
+  std::optional<float> avail_cross = row ? content_height : std::optional<float>(content_width);
+  float main_gap = (row ? cv.column_gap : cv.row_gap).resolve(avail_main.value_or(0));
+  float cross_gap = (row ? cv.row_gap : cv.column_gap).resolve(avail_cross.value_or(0));
+  Vector2f origin = e.box_.position(BoxArea::Content);
+  float cb_w = content_width;
+  std::optional<float> cb_h = content_height;
+
+  std::vector<Item> items;
+  for (int i = 0; i < e.GetNumChildren(true); ++i) {
+    Element* c = e.GetChild(i);
+    const ComputedValues& ccv = c->computed_;
+    if (!c->IsDomChild() && c->GetTagName().rfind("scrollbar", 0) == 0) continue;
+    if (ccv.display == keyword::DisplayNone) { c->laid_out_ = true; c->box_ = {}; continue; }
+    if (is_out_of_flow(ccv)) { c->relative_offset_ = origin; continue; }
+    if (c->IsTextNode()) {
+      // Loose text in a flex box: lay it out as an anonymous line of its own.
+      std::vector<Element*> run{c};
+      c->relative_offset_ = origin;
+      layout_inline_run(e, run, origin.x, origin.y, content_width);
+      continue;
+    }
+    Item it{c};
+    resolve_edges(*c, cb_w);
+    const Box& b = c->box_;
+    int ms = row ? 3 : 0, me = row ? 1 : 2, cs = row ? 0 : 3, ce = row ? 2 : 1;
+    it.margin_main[0] = b.margin[ms];
+    it.margin_main[1] = b.margin[me];
+    it.margin_cross[0] = b.margin[cs];
+    it.margin_cross[1] = b.margin[ce];
+    it.auto_main[0] = ccv.margin[ms].is_auto();
+    it.auto_main[1] = ccv.margin[me].is_auto();
+    it.auto_cross[0] = ccv.margin[cs].is_auto();
+    it.auto_cross[1] = ccv.margin[ce].is_auto();
+    it.grow = ccv.flex_grow;
+    it.shrink = ccv.flex_shrink;
+    float extra_main = row ? b.padding[1] + b.padding[3] + b.border[1] + b.border[3]
+                           : b.padding[0] + b.padding[2] + b.border[0] + b.border[2];
+    // Flex base size.
+    std::optional<float> basis;
+    if (!ccv.flex_basis.is_auto() && (ccv.flex_basis.type == LengthValue::Length || avail_main)) {
+      float v = ccv.flex_basis.resolve(avail_main.value_or(0));
+      basis = v + (ccv.box_sizing == keyword::ContentBox ? extra_main : 0);
+    } else {
+      basis = row ? specified_width(*c, cb_w) : specified_height(*c, cb_h);
+    }
+    if (!basis) {
+      if (row) {
+        basis = max_content_width(*c);
+      } else {
+        // Content height at the width the item will get.
+        bool stretch = (ccv.align_self == keyword::SelfAuto ? cv.align_items == keyword::ItemsStretch
+                                                             : ccv.align_self == keyword::SelfStretch) &&
+                       ccv.width.is_auto() && !it.auto_cross[0] && !it.auto_cross[1];
+        Forced f;
+        if (stretch) f.width = std::max(0.0f, content_width - it.margin_cross[0] - it.margin_cross[1]);
+        layout_box(*c, cb_w, cb_h, f, !stretch);
+        basis = c->box_.size(BoxArea::Border).y;
+      }
+    }
+    it.base = std::max(*basis, extra_main);
+    // min/max in the main axis (border box); an auto minimum is 0.
+    if (row) {
+      it.min_main = clamp_width(*c, 0, cb_w);
+      it.max_main = clamp_width(*c, 1e30f, cb_w);
+    } else {
+      it.min_main = clamp_height(*c, 0, cb_h);
+      it.max_main = clamp_height(*c, 1e30f, cb_h);
+    }
+    it.hypo = std::clamp(it.base, it.min_main, std::max(it.min_main, it.max_main));
+    items.push_back(it);
+  }
+
+  // Lines.
+  std::vector<FlexLine> lines;
+  {
+    size_t begin = 0;
+    float used = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      float outer = items[i].hypo + items[i].margin_main[0] + items[i].margin_main[1];
+      float add = outer + (i > begin ? main_gap : 0);
+      if (wrap && avail_main && i > begin && used + add > *avail_main + 0.01f) {
+        lines.push_back({begin, i});
+        begin = i;
+        used = outer;
+      } else {
+        used += add;
+      }
+    }
+    if (begin < items.size() || lines.empty()) lines.push_back({begin, items.size()});
+  }
+
+  float used_main_max = 0;
+  for (FlexLine& line : lines) {
+    size_t n = line.end - line.begin;
+    float gaps = n > 1 ? main_gap * (n - 1) : 0;
+    for (size_t i = line.begin; i < line.end; ++i) items[i].target = items[i].hypo, items[i].frozen = false;
+    if (avail_main) {
+      float sum_hypo = gaps;
+      for (size_t i = line.begin; i < line.end; ++i) sum_hypo += items[i].hypo + items[i].margin_main[0] + items[i].margin_main[1];
+      bool growing = sum_hypo < *avail_main;
+      for (size_t i = line.begin; i < line.end; ++i) {
+        Item& it = items[i];
+        if ((growing ? it.grow : it.shrink) == 0 || (growing && it.base > it.hypo) || (!growing && it.base < it.hypo)) {
+          it.frozen = true;
+          it.target = it.hypo;
+        }
+      }
+      for (int iter = 0; iter < 16; ++iter) {
+        float free = *avail_main - gaps;
+        float factor_sum = 0;
+        bool any = false;
+        for (size_t i = line.begin; i < line.end; ++i) {
+          Item& it = items[i];
+          free -= it.margin_main[0] + it.margin_main[1];
+          if (it.frozen) free -= it.target;
+          else { free -= it.base; factor_sum += growing ? it.grow : it.shrink * it.base; any = true; }
+        }
+        if (!any) break;
+        // Growth factors below 1 in total take only that share of the free space.
+        if (growing && factor_sum < 1) free *= factor_sum;
+        float violation = 0;
+        for (size_t i = line.begin; i < line.end; ++i) {
+          Item& it = items[i];
+          if (it.frozen) continue;
+          float share = factor_sum > 0 ? (growing ? it.grow : it.shrink * it.base) / factor_sum : 0;
+          float t = it.base + free * share;
+          float c = std::clamp(t, it.min_main, std::max(it.min_main, it.max_main));
+          violation += c - t;
+          it.target = c;
+        }
+        // Freeze: all when no violation, else the ones clamped in the direction of the total.
+        for (size_t i = line.begin; i < line.end; ++i) {
+          Item& it = items[i];
+          if (it.frozen) continue;
+          float t = it.base + free * (factor_sum > 0 ? (growing ? it.grow : it.shrink * it.base) / factor_sum : 0);
+          if (violation == 0 || (violation > 0 && it.target > t) || (violation < 0 && it.target < t)) it.frozen = true;
+        }
+        if (violation == 0) break;
+      }
+    }
+    // Cross sizes: lay out at the final main size to learn each item's cross size.
+    for (size_t i = line.begin; i < line.end; ++i) {
+      Item& it = items[i];
+      const ComputedValues& ccv = it.e->computed_;
+      Forced f;
+      if (row) f.width = it.target;
+      else f.height = it.target;
+      int align = ccv.align_self == keyword::SelfAuto ? cv.align_items + 1 : ccv.align_self;
+      bool cross_auto = row ? ccv.height.is_auto() : ccv.width.is_auto();
+      it.stretched = align == keyword::SelfStretch && cross_auto && !it.auto_cross[0] && !it.auto_cross[1];
+      if (!row && it.stretched) f.width = std::max(0.0f, content_width - it.margin_cross[0] - it.margin_cross[1]);
+      layout_box(*it.e, cb_w, cb_h, f, !row && !it.stretched);
+      Vector2f size = it.e->box_.size(BoxArea::Border);
+      it.cross = row ? size.y : size.x;
+      line.cross = std::max(line.cross, it.cross + it.margin_cross[0] + it.margin_cross[1]);
+    }
+    float used = gaps;
+    for (size_t i = line.begin; i < line.end; ++i) used += items[i].outer_main();
+    used_main_max = std::max(used_main_max, used);
+  }
+
+  // Line cross sizes and their placement.
+  float total_cross = 0;
+  for (size_t l = 0; l < lines.size(); ++l) total_cross += lines[l].cross + (l ? cross_gap : 0);
+  if (lines.size() == 1 && avail_cross) lines[0].cross = *avail_cross;
+  float cross_pos = 0, between = cross_gap;
+  if (lines.size() > 1 && avail_cross) {
+    float free = *avail_cross - total_cross;
+    size_t n = lines.size();
+    switch (cv.align_content) {
+      case keyword::ContentFlexEnd: cross_pos = free; break;
+      case keyword::ContentCenter: cross_pos = free / 2; break;
+      case keyword::ContentSpaceBetween: if (free > 0) between += free / (n - 1); break;
+      case keyword::ContentSpaceAround: if (free > 0) { between += free / n; cross_pos = free / n / 2; } break;
+      case keyword::ContentSpaceEvenly: if (free > 0) { between += free / (n + 1); cross_pos = free / (n + 1); } break;
+      case keyword::ContentStretch: if (free > 0) for (auto& line : lines) line.cross += free / n; break;
+      default: break;
+    }
+  }
+  for (FlexLine& line : lines) {
+    line.cross_pos = cross_pos;
+    cross_pos += line.cross + between;
+  }
+  float used_cross = lines.empty() ? 0 : lines.back().cross_pos + lines.back().cross;
+  if (cv.flex_wrap == keyword::WrapReverse) {
+    float extent = avail_cross.value_or(used_cross);
+    for (FlexLine& line : lines) line.cross_pos = extent - line.cross_pos - line.cross;
+  }
+
+  float main_extent = avail_main.value_or(used_main_max);
+  for (FlexLine& line : lines) {
+    size_t n = line.end - line.begin;
+    // Main axis: auto margins take free space first, then justify-content.
+    float used = n > 1 ? main_gap * (n - 1) : 0;
+    int auto_count = 0;
+    for (size_t i = line.begin; i < line.end; ++i) {
+      used += items[i].outer_main();
+      auto_count += items[i].auto_main[0] + items[i].auto_main[1];
+    }
+    float free = main_extent - used;
+    float pos = 0, between = main_gap;
+    if (auto_count > 0 && free > 0) {
+      for (size_t i = line.begin; i < line.end; ++i)
+        for (int s = 0; s < 2; ++s)
+          if (items[i].auto_main[s]) items[i].margin_main[s] += free / auto_count;
+    } else if (n > 0) {
+      switch (cv.justify_content) {
+        case keyword::JustifyFlexEnd: pos = free; break;
+        case keyword::JustifyCenter: pos = free / 2; break;
+        case keyword::JustifySpaceBetween: if (n > 1 && free > 0) between += free / (n - 1); break;
+        case keyword::JustifySpaceAround: if (free > 0) { between += free / n; pos = free / n / 2; } else pos = free / 2; break;
+        case keyword::JustifySpaceEvenly: if (free > 0) { between += free / (n + 1); pos = free / (n + 1); } else pos = free / 2; break;
+        default: break;
+      }
+    }
+    for (size_t k = 0; k < n; ++k) {
+      Item& it = items[line.begin + k];
+      const ComputedValues& ccv = it.e->computed_;
+      // Stretch now that the line's cross size is known.
+      if (it.stretched) {
+        float cross = std::max(0.0f, line.cross - it.margin_cross[0] - it.margin_cross[1]);
+        cross = row ? clamp_height(*it.e, cross, cb_h) : clamp_width(*it.e, cross, cb_w);
+        if (std::fabs(cross - it.cross) > 0.001f) {
+          Forced f;
+          if (row) { f.width = it.target; f.height = cross; }
+          else { f.height = it.target; f.width = cross; }
+          layout_box(*it.e, cb_w, cb_h, f, false);
+          it.cross = cross;
+        }
+      }
+      float cfree = line.cross - it.cross - it.margin_cross[0] - it.margin_cross[1];
+      float coff = it.margin_cross[0];
+      if (it.auto_cross[0] && it.auto_cross[1]) coff += cfree / 2;
+      else if (it.auto_cross[0]) coff += cfree;
+      else if (!it.auto_cross[1]) {
+        int align = ccv.align_self == keyword::SelfAuto ? cv.align_items + 1 : ccv.align_self;
+        if (cv.flex_wrap == keyword::WrapReverse) {
+          if (align == keyword::SelfFlexStart) align = keyword::SelfFlexEnd;
+          else if (align == keyword::SelfFlexEnd) align = keyword::SelfFlexStart;
+        }
+        if (align == keyword::SelfFlexEnd) coff += cfree;
+        else if (align == keyword::SelfCenter) coff += cfree / 2;
+      }
+      float main_start = pos + it.margin_main[0];
+      float main_coord = reverse ? main_extent - main_start - it.target : main_start;
+      float cross_coord = line.cross_pos + coff;
+      it.e->relative_offset_ = row ? Vector2f{origin.x + main_coord, origin.y + cross_coord}
+                                   : Vector2f{origin.x + cross_coord, origin.y + main_coord};
+      // Margins as used, so hit tests and scroll extents see them.
+      Box& b = it.e->box_;
+      int ms = row ? 3 : 0, me = row ? 1 : 2;
+      if (reverse) std::swap(ms, me);
+      b.margin[ms] = it.margin_main[0];
+      b.margin[me] = it.margin_main[1];
+      pos += it.outer_main() + between;
+    }
+  }
+  return row ? used_cross : std::max(used_main_max, 0.0f);
+}
+
+}  // namespace uiengine
