@@ -37,6 +37,8 @@ protected:
     uint32_t entry(std::function<void(uint32_t argument)> body);
     // Creates a thread that the harness destroys at the end.
     void create(int i, int32_t priority, std::function<void(uint32_t)> body, uint32_t argument = 0);
+    // A thread the test created by other means, to be destroyed and joined at the end too.
+    void adopt(GameAddress thread) { threads_.push_back(thread); }
     void make_queue(int i, int32_t capacity);
 
     // Appended to only by the running game thread; also checks that no two run at once.

@@ -179,6 +179,7 @@ TEST_F(ThreadReplacementsTest, CreateThreadReadsTheStackArguments) {
     game_word(rdram, 0x8014'1010u) = 0x8015'8000u;  // stack top
     game_word(rdram, 0x8014'1014u) = 7;             // priority
     osCreateThread_zarnik(rdram, &ctx);
+    adopt(thread_record(4));
     EXPECT_EQ(game_word(rdram, thread_record(4) + thread_record::id), 42u);
     EXPECT_EQ(game_word(rdram, thread_record(4) + thread_record::priority), 7u);
     EXPECT_EQ(game_word(rdram, thread_record(4) + thread_record::start_stack), 0x8015'7FF0u);
