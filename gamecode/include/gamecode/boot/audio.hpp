@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 
+#include "gamecode/routine_table.hpp"
 #include "ozarur/game_context.hpp"
 
 #define GAMECODE_ROUTINE(name) extern "C" void name(uint8_t* rdram, ozarur::GameContext* ctx)
@@ -109,13 +110,6 @@ GAMECODE_ROUTINE(effect_param_800184A4);
 GAMECODE_ROUTINE(effect_param_set_80018248);
 
 namespace gamecode {
-
-// One translated routine with its game address and ROM size, for the section table.
-struct RoutineEntry {
-    ozarur::GameFunction* function;
-    uint32_t vram;
-    uint32_t rom_size;
-};
 
 // Every routine above, in ascending address order.
 std::span<const RoutineEntry> boot_audio_routines();
