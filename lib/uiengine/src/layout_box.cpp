@@ -134,9 +134,10 @@ void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> c
     std::optional<float> content_h;
     if (height) content_h = std::max(0.0f, *height - vertical_extra(b) - sb_h);
     float used = flex ? layout_flex_content(e, content_w, content_h) : layout_block_content(e, content_w, content_h);
-    b.content = {content_w, content_h ? *content_h : used};
+    // The content box keeps the scroll bars' room; children were laid out without it.
     float final_h = height ? *height : clamp_height(e, used + vertical_extra(b) + sb_h, cb_height);
-    b.content.y = std::max(0.0f, final_h - vertical_extra(b) - sb_h);
+    b.content = {content_w + sb_v, std::max(0.0f, final_h - vertical_extra(b))};
+    float inner_h = b.content.y - sb_h;
     // Extent of the in-flow children, for scrolling.
     float extent_x = 0, extent_y = used;
     for (int i = 0; i < e.GetNumChildren(); ++i) {
@@ -147,10 +148,10 @@ void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> c
       extent_x = std::max(extent_x, c->relative_offset_.x - cp.x + cs.x + c->box_.margin[1]);
       extent_y = std::max(extent_y, c->relative_offset_.y - cp.y + cs.y + c->box_.margin[2]);
     }
-    e.scrollable_size_ = {std::max(b.content.x, extent_x) + b.padding[1] + b.padding[3],
-                          std::max(b.content.y, extent_y) + b.padding[0] + b.padding[2]};
-    bool need_v = scroll_y && (cv.overflow_y == keyword::OverflowScroll || extent_y > b.content.y + 0.5f);
-    bool need_h = scroll_x && (cv.overflow_x == keyword::OverflowScroll || extent_x > b.content.x + 0.5f);
+    e.scrollable_size_ = {std::max(content_w, extent_x) + b.padding[1] + b.padding[3],
+                          std::max(inner_h, extent_y) + b.padding[0] + b.padding[2]};
+    bool need_v = scroll_y && (cv.overflow_y == keyword::OverflowScroll || extent_y > inner_h + 0.5f);
+    bool need_h = scroll_x && (cv.overflow_x == keyword::OverflowScroll || extent_x > content_w + 0.5f);
     if (need_v == e.scrollbar_v_ && need_h == e.scrollbar_h_) break;
     e.scrollbar_v_ = need_v || e.scrollbar_v_;
     e.scrollbar_h_ = need_h || e.scrollbar_h_;

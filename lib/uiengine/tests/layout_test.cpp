@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+
+namespace uiengine {
+namespace {
+
+struct Expect { const char* id; float x, y, w, h; };
+struct LayoutCase {
+  const char* name;
+  const char* rml;
+  std::vector<Expect> boxes;
+};
+
+void run_cases(const std::vector<LayoutCase>& cases) {
+  for (const LayoutCase& c : cases) {
+    test::Screen s(400, 300, 1, StyleSheetContainer::parse("div, p { display: block; }"));
+    s.doc->SetInnerRML(c.rml);
+    s.update();
+    for (const Expect& e : c.boxes) {
+      Element* el = s.doc->GetElementById(e.id);
+      ASSERT_NE(el, nullptr) << c.name << " " << e.id;
+      Rectf r = test::border_box(el);
+      EXPECT_EQ(r, (Rectf{e.x, e.y, e.w, e.h}))
+          << c.name << " #" << e.id << ": got " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+  }
+}
+
+TEST(Layout, BlockCases) {
+  run_cases({
+      {"blocks stack with margins, padding and borders",
+       "<div id='a' style='height:20px; margin: 5px 10px'/>"
+       "<div id='b' style='width:50%; height:10px; padding:2px; border-left: 3px red'/>",
+       {{"a", 10, 5, 380, 20}, {"b", 0, 30, 207, 14}}},
+      {"auto side margins centre", "<div id='a' style='width:100px; height:10px; margin: 0 auto'/>",
+       {{"a", 150, 0, 100, 10}}},
+      {"border-box keeps the given width", "<div id='a' style='box-sizing:border-box; width:100px; padding:10px; height:30px'/>",
+       {{"a", 0, 0, 100, 30}}},
+      {"max-width and min-width clamp",
+       "<div id='a' style='width:50%; max-width:100px; height:1px'/><div id='b' style='width:10px; min-width:300px; height:1px'/>",
+       {{"a", 0, 0, 100, 1}, {"b", 0, 1, 300, 1}}},
+      {"auto height wraps children, min-height wins",
+       "<div id='p' style='padding:4px'><div style='height:10px'/><div style='height:5px'/></div>"
+       "<div id='q' style='min-height:50px'/>",
+       {{"p", 0, 0, 400, 23}, {"q", 0, 23, 400, 50}}},
+      {"absolute inside relative, from right and bottom",
+       "<div id='r' style='position:relative; margin-left:10px; height:100px; width:200px'>"
+       "<div id='a' style='position:absolute; right:5px; bottom:10px; width:20px; height:30px'/></div>",
+       {{"r", 10, 0, 200, 100}, {"a", 185, 60, 20, 30}}},
+      {"absolute with both insets stretches",
+       "<div style='position:relative; height:100px'><div id='a' style='position:absolute; left:10px; right:10px; top:0; bottom:50%'/></div>",
+       {{"a", 10, 0, 380, 50}}},
+      {"relative offset leaves the flow alone",
+       "<div id='a' style='position:relative; top:5px; left:7px; height:10px'/><div id='b' style='height:10px'/>",
+       {{"a", 7, 5, 400, 10}, {"b", 0, 10, 400, 10}}},
+      {"display none takes no space", "<div style='display:none; height:50px'/><div id='b' style='height:10px'/>",
+       {{"b", 0, 0, 400, 10}}},
+  });
+}
+
+TEST(Layout, FlexCases) {
+  const char* row = "display:flex; ";
+  (void)row;
+  run_cases({
+      {"grow shares the space by factor",
+       "<div id='c' style='display:flex; width:400px; height:50px'><div id='a' style='flex:1'/><div id='b' style='flex:3'/></div>",
+       {{"a", 0, 0, 100, 50}, {"b", 100, 0, 300, 50}, {"c", 0, 0, 400, 50}}},
+      {"column gap",
+       "<div id='c' style='display:flex; column-gap:10px'><div id='a' style='width:50px;height:10px'/>"
+       "<div id='b' style='width:50px;height:10px'/><div id='d' style='width:50px;height:10px'/></div>",
+       {{"a", 0, 0, 50, 10}, {"b", 60, 0, 50, 10}, {"d", 120, 0, 50, 10}, {"c", 0, 0, 400, 10}}},
+      {"space-between",
+       "<div style='display:flex; justify-content:space-between'><div id='a' style='width:50px;height:10px'/>"
+       "<div id='b' style='width:50px;height:10px'/><div id='d' style='width:50px;height:10px'/></div>",
+       {{"a", 0, 0, 50, 10}, {"b", 175, 0, 50, 10}, {"d", 350, 0, 50, 10}}},
+      {"center",
+       "<div style='display:flex; justify-content:center'><div id='a' style='width:50px;height:10px'/>"
+       "<div id='b' style='width:50px;height:10px'/><div id='d' style='width:50px;height:10px'/></div>",
+       {{"a", 125, 0, 50, 10}, {"b", 175, 0, 50, 10}, {"d", 225, 0, 50, 10}}},
+      {"space-evenly",
+       "<div style='display:flex; justify-content:space-evenly'><div id='a' style='width:50px;height:10px'/>"
+       "<div id='b' style='width:50px;height:10px'/><div id='d' style='width:50px;height:10px'/></div>",
+       {{"a", 62.5f, 0, 50, 10}, {"b", 175, 0, 50, 10}, {"d", 287.5f, 0, 50, 10}}},
+      {"align-items center, align-self end",
+       "<div style='display:flex; align-items:center; height:100px'><div id='a' style='width:10px;height:20px'/>"
+       "<div id='b' style='width:10px;height:40px'/><div id='d' style='width:10px;height:40px; align-self:flex-end'/></div>",
+       {{"a", 0, 40, 10, 20}, {"b", 10, 30, 10, 40}, {"d", 20, 60, 10, 40}}},
+      {"column with a growing item and stretched widths",
+       "<div style='display:flex; flex-direction:column; height:200px'><div id='a' style='height:50px'/>"
+       "<div id='b' style='flex-grow:1'/></div>",
+       {{"a", 0, 0, 400, 50}, {"b", 0, 50, 400, 150}}},
+      {"wrap into lines with a row gap",
+       "<div id='c' style='display:flex; flex-wrap:wrap; width:250px; row-gap:5px'>"
+       "<div id='a' style='width:100px;height:20px'/><div id='b' style='width:100px;height:20px'/>"
+       "<div id='d' style='width:100px;height:20px'/><div id='e' style='width:100px;height:20px'/>"
+       "<div id='f' style='width:100px;height:20px'/></div>",
+       {{"a", 0, 0, 100, 20}, {"b", 100, 0, 100, 20}, {"d", 0, 25, 100, 20}, {"e", 100, 25, 100, 20},
+        {"f", 0, 50, 100, 20}, {"c", 0, 0, 250, 70}}},
+      {"shrink by base size, min-width freezes",
+       "<div style='display:flex'><div id='a' style='width:300px;height:5px'/><div id='b' style='width:300px;height:5px'/></div>"
+       "<div style='display:flex'><div id='d' style='width:300px;height:5px;min-width:250px'/>"
+       "<div id='e' style='width:300px;height:5px'/></div>",
+       {{"a", 0, 0, 200, 5}, {"b", 200, 0, 200, 5}, {"d", 0, 5, 250, 5}, {"e", 250, 5, 150, 5}}},
+      {"max-width stops a grower",
+       "<div style='display:flex'><div id='a' style='flex-grow:1;max-width:50px;height:5px'/>"
+       "<div id='b' style='flex-grow:1;height:5px'/></div>",
+       {{"a", 0, 0, 50, 5}, {"b", 50, 0, 350, 5}}},
+      {"auto margin pushes to the end",
+       "<div style='display:flex'><div id='a' style='width:50px;height:5px'/>"
+       "<div id='b' style='width:50px;height:5px;margin-left:auto'/></div>",
+       {{"a", 0, 0, 50, 5}, {"b", 350, 0, 50, 5}}},
+      {"auto margins centre on the cross axis",
+       "<div style='display:flex; height:100px'><div id='a' style='width:50px;height:10px;margin:auto'/></div>",
+       {{"a", 175, 45, 50, 10}}},
+      {"row-reverse",
+       "<div style='display:flex; flex-direction:row-reverse'><div id='a' style='width:50px;height:5px'/>"
+       "<div id='b' style='width:50px;height:5px'/></div>",
+       {{"a", 350, 0, 50, 5}, {"b", 300, 0, 50, 5}}},
+      {"column-reverse",
+       "<div style='display:flex; flex-direction:column-reverse; height:100px'><div id='a' style='height:20px'/>"
+       "<div id='b' style='height:30px'/></div>",
+       {{"a", 0, 80, 400, 20}, {"b", 0, 50, 400, 30}}},
+      {"percent basis",
+       "<div style='display:flex'><div id='a' style='flex-basis:25%;flex-shrink:0;height:5px'/></div>",
+       {{"a", 0, 0, 100, 5}}},
+      {"content-box padding and border add to the main size",
+       "<div style='display:flex'><div id='a' style='width:50px;padding:5px;border:1px red;height:5px'/>"
+       "<div id='b' style='width:10px;height:5px'/></div>",
+       {{"a", 0, 0, 62, 17}, {"b", 62, 0, 10, 5}}},
+      {"column items shrink-wrap text when not stretched",
+       "<div style='display:flex; flex-direction:column; align-items:flex-start; font-size:10px; line-height:10px'>"
+       "<div id='a'>hello</div></div>",
+       {{"a", 0, 0, 25, 10}}},
+      {"nested flex rows size from content",
+       "<div style='display:flex; font-size:10px; line-height:10px'><div id='a' style='display:flex; padding:2px'>"
+       "<div id='b' style='width:20px;height:6px'/><div id='d' style='width:30px;height:6px'/></div></div>",
+       {{"a", 0, 0, 54, 10}, {"b", 2, 2, 20, 6}, {"d", 22, 2, 30, 6}}},
+  });
+}
+
+TEST(Layout, InlineTextBreaksIntoLines) {
+  test::Screen s(400, 300, 1, StyleSheetContainer::parse("div { display: block; font-size: 10px; line-height: 10px; }"));
+  s.doc->SetInnerRML(
+      "<div id='p' style='width:60px'>aaaa bbbb cccc</div>"
+      "<div id='q' style='width:60px; text-align:center'>aaaa</div>"
+      "<div id='r'>ab<br/>cd</div>"
+      "<div id='s'>ab<span id='ib' style='display:inline-block; width:30px; height:20px'/>cd</div>"
+      "<div id='t' style='white-space:nowrap; width:10px'>aa bb</div>");
+  s.update();
+  auto* p = s.doc->GetElementById("p");
+  EXPECT_EQ(test::border_box(p), (Rectf{0, 0, 60, 20}));
+  auto* text = static_cast<ElementText*>(p->GetChild(0));
+  ASSERT_EQ(text->lines.size(), 2u);
+  EXPECT_EQ(text->lines[0].text, "aaaa bbbb");
+  EXPECT_EQ(text->lines[0].position, (Vector2f{0, 8}));
+  EXPECT_EQ(text->lines[0].width, 42.5f);
+  EXPECT_EQ(text->lines[1].text, "cccc");
+  EXPECT_EQ(text->lines[1].position, (Vector2f{0, 18}));
+
+  auto* q = static_cast<ElementText*>(s.doc->GetElementById("q")->GetChild(0));
+  EXPECT_EQ(test::border_box(q), (Rectf{20, 20, 20, 10}));
+
+  Element* r = s.doc->GetElementById("r");
+  EXPECT_EQ(test::border_box(r).height, 20);
+  EXPECT_EQ(test::border_box(r->GetChild(2)), (Rectf{0, 40, 10, 10}));
+
+  // The inline block sits on the baseline and makes the line taller.
+  Element* sdiv = s.doc->GetElementById("s");
+  EXPECT_EQ(test::border_box(sdiv), (Rectf{0, 50, 400, 22}));
+  EXPECT_EQ(test::border_box(s.doc->GetElementById("ib")), (Rectf{10, 50, 30, 20}));
+  EXPECT_EQ(test::border_box(sdiv->GetChild(2)).x, 40);
+
+  auto* t = static_cast<ElementText*>(s.doc->GetElementById("t")->GetChild(0));
+  EXPECT_EQ(t->lines.size(), 1u);
+}
+
+TEST(Layout, OverflowScrollsWithAScrollBar) {
+  test::install_theme_colours();
+  test::Screen s(400, 300, 1, StyleSheetContainer::parse(test::base_sheet_text()));
+  s.doc->SetInnerRML("<div id='v' style='height:100px; overflow-y:auto'><div id='c' style='height:250px'/></div>");
+  s.update();
+  Element* v = s.doc->GetElementById("v");
+  EXPECT_EQ(v->GetClientWidth(), 388);
+  EXPECT_EQ(v->GetScrollHeight(), 250);
+  EXPECT_EQ(test::border_box(s.doc->GetElementById("c")), (Rectf{0, 0, 388, 250}));
+  v->SetScrollTop(1000);  // clamped
+  s.update();
+  EXPECT_EQ(v->GetScrollTop(), 150);
+  EXPECT_EQ(test::border_box(s.doc->GetElementById("c")).y, -150);
+  // The thumb: 100 * 100/250 = 40 long, at the end of its 60 travel.
+  Element* bar = v->GetChild(v->GetNumChildren());
+  ASSERT_EQ(bar->GetTagName(), "scrollbarvertical");
+  Element* thumb = bar->GetChild(1);
+  EXPECT_EQ(test::border_box(thumb), (Rectf{388, 60, 12, 40}));
+}
+
+TEST(Layout, UnchangedFrameDoesNoWork) {
+  test::Screen s(400, 300, 1, StyleSheetContainer::parse("div { display: block; }"));
+  s.doc->SetInnerRML("<div style='display:flex'><div id='a' style='flex:1'>x</div><div style='flex:1'>y</div></div>");
+  s.update();
+  auto before = s.doc->stats();
+  s.update();
+  EXPECT_EQ(s.doc->stats().layouts, before.layouts);
+  EXPECT_EQ(s.doc->stats().geometry_builds, before.geometry_builds);
+  s.doc->GetElementById("a")->SetProperty("background-color", "red");
+  s.update();
+  EXPECT_EQ(s.doc->stats().layouts, before.layouts);  // paint-only change
+  EXPECT_EQ(s.doc->stats().geometry_builds, before.geometry_builds + 1);
+}
+
+}  // namespace
+}  // namespace uiengine
