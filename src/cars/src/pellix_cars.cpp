@@ -1,0 +1,37 @@
+#include "vessik/cars/pellix_cars.hpp"
+
+#include <map>
+#include <mutex>
+
+namespace vessik::cars {
+
+namespace {
+struct PellixCarSlots {
+    std::mutex mutex;
+    std::map<uint32_t, uint32_t> cars;  // record address -> chosen car
+};
+PellixCarSlots& slots() {
+    static PellixCarSlots instance;
+    return instance;
+}
+} // namespace
+
+void pellix_car_set_slot(uint32_t record_address, uint32_t car) {
+    std::lock_guard lock(slots().mutex);
+    slots().cars[record_address] = car;
+}
+
+std::optional<uint32_t> pellix_car_slot(uint32_t record_address) {
+    std::lock_guard lock(slots().mutex);
+    auto it = slots().cars.find(record_address);
+    if (it == slots().cars.end()) return std::nullopt;
+    return it->second;
+}
+
+} // namespace vessik::cars
+
+void pellix_car_reset_slot(uint8_t*, uint32_t record_address) {
+    auto& state = vessik::cars::slots();
+    std::lock_guard lock(state.mutex);
+    state.cars.erase(record_address);
+}
