@@ -1,0 +1,182 @@
+#include "zarnik/save_memory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <vector>
+
+#include "ozarur/callbacks.hpp"
+#include "ozarur/error.hpp"
+#include "ozarur/game_memory.hpp"
+#include "ozarur/message_queues.hpp"
+#include "ozarur/runtime_state.hpp"
+#include "zarnik/cart_dma.hpp"
+#include "zarnik/game_registry.hpp"
+#include "zarnik/game_start.hpp"
+
+namespace zarnik {
+namespace {
+
+namespace fs = std::filesystem;
+using ozarur::game_byte;
+
+constexpr uint32_t source = 0x8013'0000u;
+
+uint8_t* test_rdram() {
+    static uint8_t* rdram = ozarur::reserve_game_memory();
+    return rdram;
+}
+
+std::vector<uint8_t> file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class SaveMemoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rdram = test_rdram();
+        dir = fs::temp_directory_path() /
+              ("vessik_saves_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        set_data_folder(dir);
+        ozarur::reset_runtime_state_for_tests();
+        ozarur::set_start_request("vessik.test", "");
+        saves = dir / "saves";
+    }
+    void TearDown() override {
+        stop();
+        ozarur::reset_runtime_state_for_tests();
+        set_save_type(SaveType::none);
+        fs::remove_all(dir);
+    }
+    void start(SaveType type) {
+        set_save_type(type);
+        init_saving(rdram);
+    }
+    void stop() {
+        ozarur::request_exit();
+        join_saving_thread();
+    }
+    // The game changes `length` bytes at `offset` to `value`.
+    void change(uint32_t offset, uint32_t length, uint8_t value) {
+        for (uint32_t i = 0; i < length; i++) {
+            game_byte(rdram, source + i) = value;
+        }
+        save_write(rdram, int32_t(source), offset, length);
+    }
+    uint8_t* rdram = nullptr;
+    fs::path dir, saves;
+};
+
+TEST_F(SaveMemoryTest, NoSaveMemoryStillMakesTheFolder) {
+    uint64_t writes = save_file_writes();
+    start(SaveType::none);
+    EXPECT_TRUE(save_buffer_copy().empty());
+    EXPECT_TRUE(fs::is_directory(saves));
+    EXPECT_EQ(get_save_file_path(), saves / "vessik.test.bin");
+    stop();
+    EXPECT_EQ(save_file_writes(), writes);
+    EXPECT_FALSE(fs::exists(saves / "vessik.test.bin"));
+}
+
+TEST_F(SaveMemoryTest, ShortFileFillsTheStartAndBackupStandsIn) {
+    write_bytes(saves / "vessik.test.bin", std::vector<uint8_t>(100, 0xAB));
+    start(SaveType::eep4k);
+    std::vector<uint8_t> buffer = save_buffer_copy();
+    ASSERT_EQ(buffer.size(), 512u);
+    EXPECT_EQ(buffer[99], 0xAB);
+    EXPECT_EQ(buffer[100], 0);
+    stop();
+
+    fs::remove(saves / "vessik.test.bin");
+    write_bytes(saves / "vessik.test.bin.bak", std::vector<uint8_t>(512, 0x5C));
+    save_read_file();
+    EXPECT_EQ(save_buffer_copy()[511], 0x5C);
+}
+
+TEST_F(SaveMemoryTest, ChangesAreCoalescedAndWrittenBeforeTheThreadEnds) {
+    start(SaveType::sram);
+    uint64_t writes = save_file_writes();
+    for (uint32_t i = 0; i < 10; i++) {
+        change(i * 16, 16, uint8_t(i + 1));
+    }
+    stop();  // at once: whatever the last cycle missed is written on the way out
+    std::vector<uint8_t> file = file_bytes(saves / "vessik.test.bin");
+    ASSERT_EQ(file.size(), 32768u);
+    EXPECT_EQ(file, save_buffer_copy());
+    EXPECT_EQ(file[9 * 16], 10);
+    EXPECT_GE(save_file_writes(), writes + 1);
+    EXPECT_LE(save_file_writes(), writes + 2);
+
+    // Beyond the buffer nothing is stored, and the window reads zeros there.
+    change(32768 - 2, 4, 0x77);
+    EXPECT_EQ(save_buffer_copy()[32767], 0x77);
+    save_read(rdram, int32_t(source), 32768 - 1, 2);
+    EXPECT_EQ(game_byte(rdram, source), 0x77);
+    EXPECT_EQ(game_byte(rdram, source + 1), 0);
+}
+
+TEST_F(SaveMemoryTest, SwitchWritesTheOldFileFirst) {
+    write_bytes(saves / "mymod" / "slot2.bin", std::vector<uint8_t>(512, 0x22));
+    start(SaveType::eep4k);
+    change(0, 4, 0x11);
+    change_save_file("mymod", "slot2");
+    EXPECT_EQ(get_save_file_path(), saves / "mymod" / "slot2.bin");
+    EXPECT_EQ(file_bytes(saves / "vessik.test.bin")[3], 0x11);
+    EXPECT_EQ(save_buffer_copy(), std::vector<uint8_t>(512, 0x22));
+
+    change_save_file("", "fresh");  // a new file: zeros
+    EXPECT_EQ(save_buffer_copy(), std::vector<uint8_t>(512, 0));
+}
+
+TEST_F(SaveMemoryTest, SwitchAfterTheThreadEndedDoesNotWait) {
+    start(SaveType::eep4k);
+    stop();
+    change(8, 1, 0x33);
+    change_save_file("", "other");
+    EXPECT_EQ(file_bytes(saves / "vessik.test.bin")[8], 0x33);
+    EXPECT_EQ(get_save_file_path(), saves / "other.bin");
+}
+
+std::string g_message;
+
+TEST_F(SaveMemoryTest, FailedWriteKeepsTheFileAndSaysSo) {
+    write_bytes(saves / "vessik.test.bin", std::vector<uint8_t>(512, 0x44));
+    start(SaveType::eep4k);
+    stop();
+    fs::create_directories(saves / "vessik.test.bin.temp");  // the temporary file cannot be made
+    ozarur::set_error_callbacks(ozarur::ErrorCallbacks{[](const char* text) { g_message = text; }});
+    change(0, 1, 0x55);
+    EXPECT_FALSE(save_write_file());
+    ozarur::set_error_callbacks(ozarur::ErrorCallbacks{});
+    EXPECT_EQ(g_message.rfind("Failed to write to the save file.", 0), 0u);
+    EXPECT_EQ(file_bytes(saves / "vessik.test.bin"), std::vector<uint8_t>(512, 0x44));
+}
+
+TEST_F(SaveMemoryTest, SramWindowThroughCartridgeDma) {
+    start(SaveType::sram);
+    constexpr uint32_t queue = 0x8014'0000u;
+    ozarur::reset_host_messages_for_tests();
+    ozarur::create_mesg_queue(rdram, queue, queue + 0x40, 4);
+    for (uint32_t i = 0; i < 8; i++) {
+        game_byte(rdram, source + i) = uint8_t(0xA0 + i);
+    }
+    do_dma(rdram, queue, int32_t(source), sram_physical_base + 0x100, 8, 1);
+    EXPECT_EQ(save_buffer_copy()[0x104], 0xA4);
+    do_dma(rdram, queue, int32_t(source + 0x100), sram_physical_base + 0x102, 4, 0);
+    EXPECT_EQ(ozarur::game_word(rdram, source + 0x100), 0xA2A3A4A5u);
+    ozarur::drain_host_messages(rdram);
+    EXPECT_EQ(ozarur::game_word(rdram, queue + 0x08), 2u);
+    ozarur::reset_host_messages_for_tests();
+}
+
+} // namespace
+} // namespace zarnik
