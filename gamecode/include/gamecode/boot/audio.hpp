@@ -13,7 +13,9 @@
 #include "gamecode/routine_table.hpp"
 #include "ozarur/game_context.hpp"
 
+#ifndef GAMECODE_ROUTINE
 #define GAMECODE_ROUTINE(name) extern "C" void name(uint8_t* rdram, ozarur::GameContext* ctx)
+#endif
 
 // Audio heap and instrument relocation.
 GAMECODE_ROUTINE(audio_heap_alloc);                        // 0x80009900

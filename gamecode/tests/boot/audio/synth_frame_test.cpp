@@ -246,6 +246,19 @@ TEST_F(SynthBuildTest, EffectIsBuiltFromItsTableAndFeedsTheMainBus) {
     EXPECT_EQ(w(s0 + delay_section::input), 800u);
 }
 
+TEST_F(SynthBuildTest, AHeapTooSmallForTheSynthesizerStopsWithAMessage) {
+    // The game would write its voices through a null block; this stops with a clear message.
+    EXPECT_EXIT(
+        {
+            call(audio_heap_init_80009960, {heap_record, 0x80300000, 0x10000});
+            game_word(rdram, config + synth_config::voice_count) = 512;
+            game_word(rdram, config + synth_config::dma_routine) = 0x80063CAC;
+            game_word(rdram, config + synth_config::heap) = heap_record;
+            call(audio_init_80009DDC, {globals, config});
+        },
+        ::testing::ExitedWithCode(1), "audio heap is too small");
+}
+
 TEST_F(SynthBuildTest, OpeningTwiceKeepsTheFirstAndClosingEmptiesThePlayers) {
     open_synth(2, 4);
     call(audio_init_80009DDC, {globals + 0x400, config});
