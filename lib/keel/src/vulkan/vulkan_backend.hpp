@@ -172,7 +172,8 @@ struct VulkanTextureView : RenderTextureView {
     VulkanTexture* texture = nullptr;
     RenderTextureViewDesc desc;
 
-    VulkanTextureView(VulkanTexture* texture, const RenderTextureViewDesc& desc);
+    // aspect 0: depth for depth targets, colour otherwise (the form shaders sample).
+    VulkanTextureView(VulkanTexture* texture, const RenderTextureViewDesc& desc, VkImageAspectFlags aspect = 0);
     ~VulkanTextureView() override;
 };
 

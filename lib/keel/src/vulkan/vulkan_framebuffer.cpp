@@ -63,9 +63,11 @@ VulkanFramebuffer::VulkanFramebuffer(VulkanDevice* device, const RenderFramebuff
             viewDesc.dimension = RenderTextureViewDimension(dimension >= 1 && dimension <= 3 ? dimension : 0);
             viewDesc.mipLevels = texture->desc.mipLevels;
             viewDesc.arraySize = texture->desc.arraySize;
-            // The default view of a depth-stencil texture sees depth only; attachments need both.
+            // The default view of a depth-stencil texture sees depth only (the form shaders
+            // sample); an attachment must see the stencil too, or stencil clears and tests fail.
             if (viewDesc.format == RenderFormat::D32_FLOAT_S8_UINT) {
-                depthView = std::make_unique<VulkanTextureView>(const_cast<VulkanTexture*>(texture), viewDesc);
+                depthView = std::make_unique<VulkanTextureView>(const_cast<VulkanTexture*>(texture), viewDesc,
+                                                                VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT);
                 view = depthView->vk;
             }
         }

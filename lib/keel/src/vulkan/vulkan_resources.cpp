@@ -233,7 +233,8 @@ std::unique_ptr<RenderTextureView> VulkanTexture::createTextureView(const Render
     return std::make_unique<VulkanTextureView>(this, viewDesc);
 }
 
-VulkanTextureView::VulkanTextureView(VulkanTexture* texture, const RenderTextureViewDesc& desc)
+VulkanTextureView::VulkanTextureView(VulkanTexture* texture, const RenderTextureViewDesc& desc,
+                                     VkImageAspectFlags aspectOverride)
     : texture(texture), desc(desc) {
     const uint32_t levels = rules::viewCount(texture->desc.mipLevels, desc.mipSlice, desc.mipLevels);
     const uint32_t layers = rules::viewCount(texture->desc.arraySize, desc.arrayIndex, desc.arraySize);
@@ -255,8 +256,11 @@ VulkanTextureView::VulkanTextureView(VulkanTexture* texture, const RenderTexture
     info.format = vkFormatOf(desc.format);
     info.components = {vkSwizzleOf(desc.componentMapping.r), vkSwizzleOf(desc.componentMapping.g),
                        vkSwizzleOf(desc.componentMapping.b), vkSwizzleOf(desc.componentMapping.a)};
-    const VkImageAspectFlags aspect =
+    VkImageAspectFlags aspect =
         (texture->desc.flags & RenderTextureFlag::DEPTH_TARGET) ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
+    if (aspectOverride != 0) {
+        aspect = aspectOverride;
+    }
     info.subresourceRange = {aspect, desc.mipSlice, levels, desc.arrayIndex, layers};
     VkResult result = vkCreateImageView(texture->device->device, &info, nullptr, &vk);
     if (result != VK_SUCCESS) {

@@ -1,0 +1,109 @@
+// The sub-allocator behind buffers and textures: shared blocks, dedicated memory, pools and
+// mapping of several allocations of one block at once.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "vulkan/vulkan_backend.hpp"
+#include "vulkan_test_base.hpp"
+
+namespace keel {
+namespace {
+
+using VulkanMemoryTest = test::VulkanTest;
+
+MemoryAllocator& allocatorOf(RenderDevice& device) { return *static_cast<VulkanDevice&>(device).allocator; }
+
+TEST_F(VulkanMemoryTest, SmallResourcesShareBlocksAndCommittedOnesDoNot) {
+    MemoryAllocator& allocator = allocatorOf(device());
+    const size_t before = allocator.blockCount();
+    std::vector<std::unique_ptr<RenderBuffer>> buffers;
+    for (int i = 0; i < 200; i++) {
+        buffers.push_back(device().createBuffer({4096, RenderHeapType::UPLOAD, RenderBufferFlag::CONSTANT, false}));
+    }
+    EXPECT_LE(allocator.blockCount(), before + 1);
+    auto committed = device().createBuffer({4096, RenderHeapType::UPLOAD, RenderBufferFlag::CONSTANT, true});
+    EXPECT_EQ(allocator.blockCount(), before + (allocator.blockCount() > before + 1 ? 2 : 1));
+    const size_t withCommitted = allocator.blockCount();
+    committed.reset();
+    EXPECT_EQ(allocator.blockCount(), withCommitted - 1);  // a dedicated block goes with its buffer
+
+    // Neighbouring allocations never overlap.
+    std::vector<std::pair<VkDeviceMemory, std::pair<VkDeviceSize, VkDeviceSize>>> spans;
+    for (auto& buffer : buffers) {
+        const MemoryAllocation& a = static_cast<VulkanBuffer*>(buffer.get())->allocation;
+        spans.push_back({a.memory, {a.offset, a.offset + a.size}});
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); i++) {
+        if (spans[i].first == spans[i - 1].first) {
+            EXPECT_LE(spans[i - 1].second.second, spans[i].second.first);
+        }
+    }
+}
+
+TEST_F(VulkanMemoryTest, TwoAllocationsOfOneBlockMapAtOnce) {
+    auto a = device().createBuffer({256, RenderHeapType::UPLOAD, RenderBufferFlag::NONE, false});
+    auto b = device().createBuffer({256, RenderHeapType::UPLOAD, RenderBufferFlag::NONE, false});
+    auto* pa = static_cast<uint8_t*>(a->map());
+    auto* pb = static_cast<uint8_t*>(b->map());
+    ASSERT_NE(pa, nullptr);
+    ASSERT_NE(pb, nullptr);
+    EXPECT_NE(pa, pb);
+    std::memset(pa, 0xAA, 256);
+    std::memset(pb, 0x55, 256);
+    a->unmap();
+    // b stays mapped while a is unmapped, and a maps again to the same contents.
+    EXPECT_EQ(pb[0], 0x55);
+    pa = static_cast<uint8_t*>(a->map());
+    EXPECT_EQ(pa[255], 0xAA);
+    a->unmap();
+    b->unmap();
+}
+
+TEST_F(VulkanMemoryTest, DefaultHeapBuffersDoNotMapWhereMemoryIsDeviceOnly) {
+    auto buffer = device().createBuffer({256, RenderHeapType::DEFAULT, RenderBufferFlag::STORAGE, false});
+    auto* vulkan = static_cast<VulkanBuffer*>(buffer.get());
+    const auto& properties = allocatorOf(device()).memoryProperties();
+    const bool hostVisible =
+        properties.memoryTypes[vulkan->allocation.memoryType].propertyFlags & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT;
+    testing::internal::CaptureStderr();
+    void* data = buffer->map();
+    const std::string output = testing::internal::GetCapturedStderr();
+    if (hostVisible) {
+        EXPECT_NE(data, nullptr);
+        buffer->unmap();
+    } else {
+        EXPECT_EQ(data, nullptr);
+        EXPECT_NE(output.find("vmaMapMemory failed"), std::string::npos);
+    }
+}
+
+TEST_F(VulkanMemoryTest, PoolsPlaceTexturesAndRespectTheirBlockLimit) {
+    auto pool = device().createPool({RenderHeapType::DEFAULT, 1, 1, false, false});
+    auto* vulkanPool = static_cast<VulkanPool*>(pool.get());
+    ASSERT_NE(vulkanPool->pool, nullptr);
+    RenderTextureDesc desc;
+    desc.dimension = RenderTextureDimension::TEXTURE_2D;
+    desc.width = desc.height = 16;
+    desc.format = RenderFormat::R8G8B8A8_UNORM;
+    auto first = pool->createTexture(desc);
+    auto second = pool->createTexture(desc);
+    const auto& a = static_cast<VulkanTexture*>(first.get())->allocation;
+    const auto& b = static_cast<VulkanTexture*>(second.get())->allocation;
+    EXPECT_EQ(a.memory, b.memory);  // both in the pool's one block
+    // A texture larger than the pool's only block cannot be placed.
+    desc.width = desc.height = 16384;
+    desc.format = RenderFormat::R32G32B32A32_FLOAT;
+    testing::internal::CaptureStderr();
+    auto huge = pool->createTexture(desc);
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(static_cast<VulkanTexture*>(huge.get())->vk, VkImage(VK_NULL_HANDLE));
+    EXPECT_NE(output.find("vmaCreateImage failed with error code 0x"), std::string::npos) << output;
+    huge.reset();
+    first.reset();
+    second.reset();
+}
+
+} // namespace
+} // namespace keel
