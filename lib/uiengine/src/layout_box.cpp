@@ -167,7 +167,7 @@ float LayoutEngine::layout_block_content(Element& e, float content_width, std::o
   std::vector<Element*> run;
   auto flush_run = [&] {
     if (run.empty()) return;
-    y = layout_inline_run(e, run, origin.x, y, content_width);
+    y = layout_inline_run(e, run, origin.x, origin.y + y, content_width) - origin.y;
     run.clear();
   };
   int n = e.GetNumChildren(true);

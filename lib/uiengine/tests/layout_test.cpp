@@ -146,7 +146,8 @@ TEST(Layout, InlineTextBreaksIntoLines) {
       "<div id='q' style='width:60px; text-align:center'>aaaa</div>"
       "<div id='r'>ab<br/>cd</div>"
       "<div id='s'>ab<span id='ib' style='display:inline-block; width:30px; height:20px'/>cd</div>"
-      "<div id='t' style='white-space:nowrap; width:10px'>aa bb</div>");
+      "<div id='t' style='white-space:nowrap; width:10px'>aa bb</div>"
+      "<div id='u' style='padding:5px 7px'>ab</div>");
   s.update();
   auto* p = s.doc->GetElementById("p");
   EXPECT_EQ(test::border_box(p), (Rectf{0, 0, 60, 20}));
@@ -173,6 +174,9 @@ TEST(Layout, InlineTextBreaksIntoLines) {
 
   auto* t = static_cast<ElementText*>(s.doc->GetElementById("t")->GetChild(0));
   EXPECT_EQ(t->lines.size(), 1u);
+  // Text starts inside the padding.
+  Element* u = s.doc->GetElementById("u");
+  EXPECT_EQ(test::border_box(u->GetChild(0)), (Rectf{7, test::border_box(u).y + 5, 10, 10}));
 }
 
 TEST(Layout, OverflowScrollsWithAScrollBar) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "uiengine/context.hpp"
+#include "uiengine/controls.hpp"
 #include "uiengine/cpu_rasteriser.hpp"
 #include "uiengine/factory.hpp"
 #include "uiengine/property_specification.hpp"
