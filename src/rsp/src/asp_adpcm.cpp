@@ -1,6 +1,7 @@
 // 0x01 ADPCM decode: 9-byte frames of sixteen 4-bit residuals, each half-frame predicted from
 // the two samples before it through one predictor of the codebook.
 #include "asp_commands.hpp"
+#include "asp_simd.hpp"
 
 namespace vessik::rsp {
 namespace {
@@ -13,16 +14,47 @@ struct AdpcmConstants {
 };
 
 // One half-frame: the accumulator keeps only its low 32 bits, as the vector unit's middle and
-// high slices do, before it is scaled by k3.
-void decode_half(const AdpcmConstants& k, const int16_t* c1, const int16_t* c2, const int16_t* r, int32_t h1,
-                 int32_t h2, int16_t* out) {
-    for (int i = 0; i < 8; i++) {
-        uint32_t acc = uint32_t(k.k2 * r[i]) + uint32_t(c1[i] * h1) + uint32_t(c2[i] * h2);
-        for (int j = 0; j < i; j++) {
-            acc += uint32_t(c2[i - 1 - j] * r[j]);
-        }
-        out[i] = clamp16((int64_t(int32_t(acc)) * k.k3) >> 16);
-    }
+// high slices do, before it is scaled by k3. Lane i sums k2*r[i], c1[i]*h1, c2[i]*h2 and the
+// earlier residuals r[j] through c2 shifted up by j + 1 lanes.
+template <int J>
+inline void add_shifted(__m128i& lo, __m128i& hi, __m128i c2, const int16_t* r) {
+    __m128i plo, phi;
+    simd::products(_mm_slli_si128(c2, 2 * (J + 1)), _mm_set1_epi16(r[J]), plo, phi);
+    lo = _mm_add_epi32(lo, plo);
+    hi = _mm_add_epi32(hi, phi);
+}
+
+// Returns the eight samples of one half-frame.
+__m128i decode_half(const AdpcmConstants& k, __m128i c1, __m128i c2, const int16_t* r, int16_t h1, int16_t h2) {
+    __m128i lo, hi, plo, phi;
+    simd::products(_mm_load_si128(reinterpret_cast<const __m128i*>(r)), _mm_set1_epi16(int16_t(k.k2)), lo, hi);
+    simd::products(c1, _mm_set1_epi16(h1), plo, phi);
+    lo = _mm_add_epi32(lo, plo);
+    hi = _mm_add_epi32(hi, phi);
+    simd::products(c2, _mm_set1_epi16(h2), plo, phi);
+    lo = _mm_add_epi32(lo, plo);
+    hi = _mm_add_epi32(hi, phi);
+    add_shifted<0>(lo, hi, c2, r);
+    add_shifted<1>(lo, hi, c2, r);
+    add_shifted<2>(lo, hi, c2, r);
+    add_shifted<3>(lo, hi, c2, r);
+    add_shifted<4>(lo, hi, c2, r);
+    add_shifted<5>(lo, hi, c2, r);
+    add_shifted<6>(lo, hi, c2, r);
+    // clamp16((acc * k3) >> 16) with acc split into its signed high and unsigned low halves:
+    // (high * k3) + floor(low * k3 / 65536), the low half's product taken signed and corrected.
+    const __m128i k3 = _mm_set1_epi16(int16_t(k.k3));
+    __m128i high = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+    __m128i low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
+    __m128i tlo, thi;
+    simd::products(high, k3, tlo, thi);
+    __m128i m = _mm_mulhi_epi16(low, k3);
+    __m128i c = _mm_and_si128(_mm_cmplt_epi16(low, _mm_setzero_si128()), k3);
+    auto widen_lo = [](__m128i v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); };
+    auto widen_hi = [](__m128i v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16); };
+    tlo = _mm_add_epi32(tlo, _mm_add_epi32(widen_lo(m), widen_lo(c)));
+    thi = _mm_add_epi32(thi, _mm_add_epi32(widen_hi(m), widen_hi(c)));
+    return _mm_packs_epi32(tlo, thi);
 }
 
 } // namespace
@@ -60,34 +92,47 @@ void cmd_adpcm_decode(AspState& s, Entry entry) {
     uint32_t o = out + 32;
     Vec& first = s.v[5];
     Vec& second = s.v[6];
+    // Nibble k of each 16-bit word lands in the top of lane k through its mask and multiplier.
+    const __m128i masks = _mm_setr_epi16(int16_t(k.mask[0]), int16_t(k.mask[1]), int16_t(k.mask[2]), int16_t(k.mask[3]),
+                                         int16_t(k.mask[0]), int16_t(k.mask[1]), int16_t(k.mask[2]), int16_t(k.mask[3]));
+    const __m128i multipliers =
+        _mm_setr_epi16(int16_t(k.multiplier[0]), int16_t(k.multiplier[1]), int16_t(k.multiplier[2]), int16_t(k.multiplier[3]),
+                       int16_t(k.multiplier[0]), int16_t(k.multiplier[1]), int16_t(k.multiplier[2]), int16_t(k.multiplier[3]));
     for (uint32_t f = 0; f < frames; f++, in += 9, o += 32) {
         uint8_t header = dbyte(s, in);
         uint32_t scale = header >> 4;
         uint32_t predictor = header & 15;
-        int16_t r[16];
+        int16_t w[4];
         for (int q = 0; q < 4; q++) {
-            uint16_t word = uint16_t((dbyte(s, in + 2 * q + 1) << 8) | dbyte(s, in + 2 * q + 2));
-            for (int n = 0; n < 4; n++) {
-                int16_t lane = int16_t(uint16_t((word & k.mask[n]) * uint32_t(k.multiplier[n])));
-                // Scales of 12 and above leave the residual at nibble x 4096.
-                if (scale < 12) {
-                    lane = int16_t((int32_t(lane) * int32_t(0x8000u >> (11 - scale))) >> 16);
-                }
-                r[4 * q + n] = lane;
+            w[q] = int16_t((dbyte(s, in + 2 * q + 1) << 8) | dbyte(s, in + 2 * q + 2));
+        }
+        alignas(16) int16_t r[16];
+        for (int half = 0; half < 2; half++) {
+            __m128i words = _mm_setr_epi16(w[2 * half], w[2 * half], w[2 * half], w[2 * half], w[2 * half + 1],
+                                           w[2 * half + 1], w[2 * half + 1], w[2 * half + 1]);
+            __m128i lanes = _mm_mullo_epi16(_mm_and_si128(words, masks), multipliers);
+            // Below scale 12 the lane is multiplied by 0x8000 >> (11 - scale) keeping the high
+            // half: an arithmetic shift right by 12 - scale. From 12 on it stays nibble x 4096.
+            if (scale < 12) {
+                lanes = _mm_sra_epi16(lanes, _mm_cvtsi32_si128(int(12 - scale)));
             }
+            _mm_store_si128(reinterpret_cast<__m128i*>(r + 8 * half), lanes);
         }
-        int16_t c1[8], c2[8];
+        // The predictor's two rows, read as vectors (the codebook lies on 16-byte lines).
+        Vec& c1 = s.v[13];
+        Vec& c2 = s.v[14];
         uint32_t book = dmem::codebook + 32 * predictor;
-        for (int i = 0; i < 8; i++) {
-            c1[i] = int16_t(dhalf(s, book + 2 * i));
-            c2[i] = int16_t(dhalf(s, book + 16 + 2 * i));
-        }
-        decode_half(k, c1, c2, r, h1, h2, first.data());
-        decode_half(k, c1, c2, r + 8, first[6], first[7], second.data());
+        load_vec(s, c1, book);
+        load_vec(s, c2, book + 16);
+        __m128i c1v = simd::load(c1), c2v = simd::load(c2);
+        __m128i a = decode_half(k, c1v, c2v, r, int16_t(h1), int16_t(h2));
+        __m128i b = decode_half(k, c1v, c2v, r + 8, int16_t(_mm_extract_epi16(a, 6)), int16_t(_mm_extract_epi16(a, 7)));
+        simd::store(first, a);
+        simd::store(second, b);
         store_vec(s, first, o);
         store_vec(s, second, o + 16);
-        h1 = second[6];
-        h2 = second[7];
+        h1 = int16_t(_mm_extract_epi16(b, 6));
+        h2 = int16_t(_mm_extract_epi16(b, 7));
     }
 
     // The state always goes to the command's own record, also when the loop state was loaded.

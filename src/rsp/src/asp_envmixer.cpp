@@ -20,32 +20,50 @@ struct Side {
     int32_t volume[8];  // 16.16 per lane
     int16_t target;
     int32_t rate;       // 16.16
+};
+
+// A side's volumes while the groups run: lanes 0..3 and 4..7 as 32-bit values.
+struct SideLanes {
+    __m128i v[2];
+    __m128i rate;
+    __m128i target;
+    bool rate_negative;
+    bool falling;
     __m128i dry;
     __m128i wet;
 };
 
-// The product of two 16.16 values from its four partial products, of which the low halves'
-// contributes only its high 16 bits: exactly floor(V*R / 65536), kept to 32 bits.
-int32_t ramp(int32_t volume, int32_t rate) {
-    return int32_t(uint32_t((int64_t(volume) * rate) >> 16));
+// V := floor(V * R / 65536) kept to 32 bits, per lane. The unsigned 32x32 products give bits
+// 16..47 of the signed product once the sign corrections (R where V < 0, V where R < 0) are
+// taken off bits 32 and up.
+__m128i ramp(__m128i v, const SideLanes& side) {
+    const __m128i low32 = _mm_set_epi32(0, -1, 0, -1);
+    __m128i even = _mm_srli_epi64(_mm_mul_epu32(v, side.rate), 16);
+    __m128i odd = _mm_slli_epi64(_mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(v, 32), side.rate), 16), 32);
+    __m128i product = _mm_or_si128(_mm_and_si128(even, low32), odd);
+    __m128i correction = _mm_and_si128(_mm_srai_epi32(v, 31), side.rate);
+    if (side.rate_negative) {
+        correction = _mm_add_epi32(correction, v);
+    }
+    return _mm_sub_epi32(product, _mm_slli_epi32(correction, 16));
 }
 
-void limit_and_gain(Side& side, __m128i dry, __m128i wet) {
-    bool falling = int16_t(side.rate >> 16) < 1;
-    Vec high;
-    for (int n = 0; n < 8; n++) {
-        int16_t h = int16_t(side.volume[n] >> 16);
-        if (falling) {
-            h = std::max(h, side.target);
-        } else {
-            h = int16_t(std::min(uint16_t(h), uint16_t(side.target)));
-        }
-        high[n] = h;
-        side.volume[n] = int32_t((uint32_t(uint16_t(h)) << 16) | (uint32_t(side.volume[n]) & 0xFFFF));
+// Limits the high halves to the target (from below for a falling ramp, from above, unsigned,
+// for a rising one), keeps the limited values, and forms the dry and wet gains from them.
+void limit_and_gain(SideLanes& side, __m128i dry, __m128i wet) {
+    __m128i high = _mm_packs_epi32(_mm_srai_epi32(side.v[0], 16), _mm_srai_epi32(side.v[1], 16));
+    if (side.falling) {
+        high = _mm_max_epi16(high, side.target);
+    } else {
+        const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+        high = _mm_xor_si128(_mm_min_epi16(_mm_xor_si128(high, flip), _mm_xor_si128(side.target, flip)), flip);
     }
-    __m128i h = simd::load(high);
-    side.dry = simd::fmul_round(h, dry);
-    side.wet = simd::fmul_round(h, wet);
+    const __m128i low16 = _mm_set1_epi32(0xFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    side.v[0] = _mm_or_si128(_mm_and_si128(side.v[0], low16), _mm_unpacklo_epi16(zero, high));
+    side.v[1] = _mm_or_si128(_mm_and_si128(side.v[1], low16), _mm_unpackhi_epi16(zero, high));
+    side.dry = simd::fmul_round(high, dry);
+    side.wet = simd::fmul_round(high, wet);
 }
 
 inline void mix_into(AspState& s, Vec& o, uint32_t address, __m128i x, __m128i gain, __m128i k6) {
@@ -118,21 +136,29 @@ void cmd_envelope_mixer(AspState& s, Entry entry) {
     const __m128i dry_v = _mm_set1_epi16(dry);
     const __m128i wet_v = _mm_set1_epi16(wet);
     const __m128i k6_v = _mm_set1_epi16(k6);
+    SideLanes lanes[2];
+    for (int c = 0; c < 2; c++) {
+        lanes[c].v[0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(side[c].volume));
+        lanes[c].v[1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(side[c].volume + 4));
+        lanes[c].rate = _mm_set1_epi32(side[c].rate);
+        lanes[c].target = _mm_set1_epi16(side[c].target);
+        lanes[c].rate_negative = side[c].rate < 0;
+        lanes[c].falling = int16_t(side[c].rate >> 16) < 1;
+    }
     auto mix_group = [&](bool apply_rate) {
-        for (int c = 0; c < 2; c++) {
+        for (auto& lane : lanes) {
             if (apply_rate) {
-                for (int n = 0; n < 8; n++) {
-                    side[c].volume[n] = ramp(side[c].volume[n], side[c].rate);
-                }
+                lane.v[0] = ramp(lane.v[0], lane);
+                lane.v[1] = ramp(lane.v[1], lane);
             }
-            limit_and_gain(side[c], dry_v, wet_v);
+            limit_and_gain(lane, dry_v, wet_v);
         }
         load_vec(s, x, in);
         __m128i xv = simd::load(x);
-        mix_into(s, o, main_out[0], xv, side[0].dry, k6_v);
-        mix_into(s, o, aux_out[0], xv, side[0].wet, k6_v);
-        mix_into(s, o, main_out[1], xv, side[1].dry, k6_v);
-        mix_into(s, o, aux_out[1], xv, side[1].wet, k6_v);
+        mix_into(s, o, main_out[0], xv, lanes[0].dry, k6_v);
+        mix_into(s, o, aux_out[0], xv, lanes[0].wet, k6_v);
+        mix_into(s, o, main_out[1], xv, lanes[1].dry, k6_v);
+        mix_into(s, o, aux_out[1], xv, lanes[1].wet, k6_v);
         in += 16;
         main_out[0] += 16;
         main_out[1] += 16;
@@ -148,6 +174,10 @@ void cmd_envelope_mixer(AspState& s, Entry entry) {
     uint32_t groups = std::max<uint32_t>(1, blocks_of(count, 16));
     for (uint32_t g = 0; g < groups; g++) {
         mix_group(true);
+    }
+    for (int c = 0; c < 2; c++) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(side[c].volume), lanes[c].v[0]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(side[c].volume + 4), lanes[c].v[1]);
     }
 
     for (int c = 0; c < 2; c++) {

@@ -2,6 +2,7 @@
 // pitch, eight outputs per group, with its position, last window and a block of unconsumed
 // input carried in a 32-byte record.
 #include "asp_commands.hpp"
+#include "asp_simd.hpp"
 
 namespace vessik::rsp {
 
@@ -44,12 +45,8 @@ void cmd_resample(AspState& s, Entry entry) {
         dbyte(s, base + b) = dbyte(s, window + b);
     }
 
-    int16_t taps[64][4];
-    for (int row = 0; row < 64; row++) {
-        for (int k = 0; k < 4; k++) {
-            taps[row][k] = int16_t(dhalf(s, dmem::filter_table + 8 * row + 2 * k));
-        }
-    }
+    alignas(16) int16_t taps[64][4];
+    read_halfwords(s, dmem::filter_table, &taps[0][0], 64 * 4);
 
     // Positions in 1/65536 input samples from the window base, 32 bits wide. The samples the
     // windows can reach are read out of DMEM once; a position past 2^32 wraps like the
@@ -58,32 +55,45 @@ void cmd_resample(AspState& s, Entry entry) {
     uint32_t step = 2 * pitch;
     uint32_t groups = std::max<uint32_t>(1, blocks_of(count, 16));
     uint64_t last = uint64_t(position) + uint64_t(step) * (8 * groups - 1);
-    int16_t span[2048 + 4];
-    bool linear = last < (uint64_t(2048) << 16);
+    alignas(16) int16_t span[2048 + 8];
+    bool linear = last < (uint64_t(2040) << 16);
     if (linear) {
-        uint32_t samples = uint32_t(last >> 16) + 4;
-        for (uint32_t i = 0; i < samples; i++) {
-            span[i] = int16_t(dhalf(s, base + 2 * i));
-        }
+        read_halfwords(s, base, span, uint32_t(last >> 16) + 4);
     }
+    auto window_at = [&](uint32_t at, int16_t* own) -> const int16_t* {
+        if (linear) {
+            return span + (at >> 16);
+        }
+        for (int k = 0; k < 4; k++) {
+            own[k] = int16_t(dhalf(s, base + 2 * (at >> 16) + 2 * k));
+        }
+        return own;
+    };
     Vec& y = s.v[10];
     for (uint32_t g = 0; g < groups; g++, out += 16) {
-        for (int n = 0; n < 8; n++, position += step) {
-            const int16_t* t = taps[(position & 0xFFFF) >> 10];
-            int16_t window_samples[4];
-            const int16_t* w = span + (position >> 16);
-            if (!linear) {
-                for (int k = 0; k < 4; k++) {
-                    window_samples[k] = int16_t(dhalf(s, base + 2 * (position >> 16) + 2 * k));
-                }
-                w = window_samples;
-            }
-            int16_t p0 = fmul_round(w[0], t[0]);
-            int16_t p1 = fmul_round(w[1], t[1]);
-            int16_t p2 = fmul_round(w[2], t[2]);
-            int16_t p3 = fmul_round(w[3], t[3]);
-            y[n] = clamp16(int32_t(clamp16(int32_t(p0) + p1)) + clamp16(int32_t(p2) + p3));
+        // Two outputs per register: the four window samples and taps of output n in lanes 0..3
+        // and of output n + 1 in lanes 4..7.
+        __m128i sums[4];
+        for (int pair = 0; pair < 4; pair++) {
+            int16_t own0[4], own1[4];
+            uint32_t p0 = position, p1 = position + step;
+            position += 2 * step;
+            __m128i samples = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(window_at(p0, own0))),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(window_at(p1, own1))));
+            __m128i coefficients =
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(taps[(p0 & 0xFFFF) >> 10])),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(taps[(p1 & 0xFFFF) >> 10])));
+            __m128i p = simd::fmul_round(samples, coefficients);
+            // Saturating adds are exactly the two clamped stages: (p0 + p1) + (p2 + p3).
+            __m128i pairs = _mm_adds_epi16(p, _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xB1), 0xB1));
+            sums[pair] = _mm_adds_epi16(pairs, _mm_shuffle_epi32(pairs, 0xB1));
         }
+        // Output n sits in 16-bit lane 0 and output n + 1 in lane 4 of each register.
+        auto gather = [](__m128i a, __m128i b) {
+            __m128i ab = _mm_unpacklo_epi64(_mm_shuffle_epi32(a, 0x08), _mm_shuffle_epi32(b, 0x08));
+            return _mm_srai_epi32(_mm_slli_epi32(ab, 16), 16);
+        };
+        simd::store(y, _mm_packs_epi32(gather(sums[0], sums[1]), gather(sums[2], sums[3])));
         store_vec(s, y, out);
     }
 

@@ -1,5 +1,7 @@
 #include "asp_state.hpp"
 
+#include <emmintrin.h>
+
 #include "ozarur/game_memory.hpp"
 
 namespace vessik::rsp {
@@ -20,6 +22,27 @@ void store_vec_partial(AspState& s, const Vec& v, uint32_t address) {
         uint16_t lane = uint16_t(v[b / 2]);
         dbyte(s, address + b) = (b & 1) ? uint8_t(lane) : uint8_t(lane >> 8);
     }
+}
+
+void read_halfwords(AspState& s, uint32_t address, int16_t* out, uint32_t count) {
+    address &= 0xFFF;
+    uint32_t start = address & ~3u;
+    uint32_t skip = (address - start) / 2;
+    uint32_t bytes = (2 * (count + skip) + 15) & ~15u;
+    if ((address & 1) != 0 || start + bytes > 0x1000 || count > 1024) {
+        for (uint32_t i = 0; i < count; i++) {
+            out[i] = int16_t(dhalf(s, address + 2 * i));
+        }
+        return;
+    }
+    // Whole words in host order hold their two halfwords swapped.
+    alignas(16) int16_t swapped[1024 + 16];
+    for (uint32_t b = 0; b < bytes; b += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dmem + start + b));
+        v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(swapped + b / 2), v);
+    }
+    std::memcpy(out, swapped + skip, 2 * count);
 }
 
 namespace {
