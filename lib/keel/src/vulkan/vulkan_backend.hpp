@@ -15,6 +15,10 @@
 
 namespace keel {
 
+// The ray-tracing operations are not built yet; until they are, devices report no ray tracing
+// even where the driver has it, so the renderer never reaches them.
+constexpr bool vulkanRaytracingBuilt = false;
+
 struct VulkanDevice;
 struct VulkanCommandQueue;
 struct VulkanSwapChain;
@@ -52,6 +56,8 @@ struct VulkanDevice : RenderDevice {
     std::unique_ptr<MemoryAllocator> allocator;
     uint32_t queueFamilyIndices[3] = {};  // DIRECT, COMPUTE, COPY
     std::vector<std::vector<VulkanQueueRecord>> queueFamilies;
+    // Guards the attached-queue sets when threads make or destroy virtual queues at once.
+    std::mutex queueRecordsMutex;
     RenderDeviceCapabilities capabilities;
     RenderDeviceDescription description;
     VkPhysicalDeviceRayTracingPipelinePropertiesKHR rtPipelineProperties{};

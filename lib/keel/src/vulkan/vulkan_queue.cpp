@@ -7,6 +7,7 @@ namespace keel {
 
 VulkanCommandQueue::VulkanCommandQueue(VulkanDevice* device, RenderCommandListType type) : device(device), type(type) {
     familyIndex = device->familyOf(type);
+    std::lock_guard lock(device->queueRecordsMutex);
     std::vector<VulkanQueueRecord>& records = device->queueFamilies[familyIndex];
     std::vector<uint32_t> attached;
     for (const VulkanQueueRecord& record : records) {
@@ -20,7 +21,10 @@ VulkanCommandQueue::VulkanCommandQueue(VulkanDevice* device, RenderCommandListTy
     queue->virtualQueues.insert(this);
 }
 
-VulkanCommandQueue::~VulkanCommandQueue() { queue->virtualQueues.erase(this); }
+VulkanCommandQueue::~VulkanCommandQueue() {
+    std::lock_guard lock(device->queueRecordsMutex);
+    queue->virtualQueues.erase(this);
+}
 
 std::unique_ptr<RenderCommandList> VulkanCommandQueue::createCommandList() {
     return std::make_unique<VulkanCommandList>(device, type);

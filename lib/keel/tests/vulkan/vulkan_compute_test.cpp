@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "fill_comp.h"
 #include "vulkan_test_base.hpp"
@@ -85,6 +86,45 @@ TEST_F(VulkanComputeTest, CopiesBetweenBuffersAndTextures) {
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(std::memcmp(bytes + 16, reinterpret_cast<const uint8_t*>(texels.data()) + 8, 32), 0);
     target->unmap();
+}
+
+} // namespace
+} // namespace keel
+
+namespace keel {
+namespace {
+
+// Threads with a queue, list and fence each submit at once; virtual queues that share a
+// hardware queue take turns on its lock (the validation layer reports unsynchronised use).
+TEST_F(VulkanComputeTest, ThreadsSubmitOnVirtualQueuesAtOnce) {
+    constexpr int threadCount = 4, rounds = 20;
+    auto source = context->uploadBuffer(std::vector<uint32_t>(64, 0x5A5A5A5Au).data(), 256, RenderBufferFlag::NONE);
+    std::vector<std::unique_ptr<RenderBuffer>> targets;
+    for (int t = 0; t < threadCount; t++) {
+        targets.push_back(device().createBuffer({256, RenderHeapType::READBACK, RenderBufferFlag::NONE, false}));
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; t++) {
+        threads.emplace_back([&, t] {
+            auto queue = device().createCommandQueue(t % 2 ? RenderCommandListType::COPY : RenderCommandListType::DIRECT);
+            auto list = queue->createCommandList();
+            auto fence = device().createCommandFence();
+            for (int r = 0; r < rounds; r++) {
+                list->begin();
+                list->copyBufferRegion(targets[t]->at(0), source->at(0), 256);
+                list->end();
+                queue->executeCommandList(list.get(), fence.get());
+                queue->waitForCommandFence(fence.get());
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (auto& target : targets) {
+        const auto* words = static_cast<const uint32_t*>(target->map());
+        ASSERT_NE(words, nullptr);
+        EXPECT_EQ(words[63], 0x5A5A5A5Au);
+        target->unmap();
+    }
 }
 
 } // namespace
