@@ -57,6 +57,9 @@ void put_message(uint8_t* rdram, GameAddress queue, uint32_t message, bool jam) 
 // false when the message was held back for a later delivery.
 bool deliver(uint8_t* rdram, const QueuedMessage& m) {
     GameAddress queue = GameAddress(m.queue);
+    if (queue == 0) {
+        return true;  // no queue named: nothing to put it in
+    }
     if (has_room(rdram, queue)) {
         put_message(rdram, queue, m.message, m.jam);
         return true;

@@ -121,7 +121,7 @@ void destroy_thread(uint8_t* rdram, GameAddress thread) {
 
 void set_thread_priority(uint8_t* rdram, GameAddress thread, int32_t priority) {
     thread = resolve(thread);
-    if (priority_of(rdram, thread) == priority) {
+    if (thread == 0 || priority_of(rdram, thread) == priority) {
         return;
     }
     game_word(rdram, thread + thread_record::priority) = uint32_t(priority);
@@ -134,7 +134,10 @@ void set_thread_priority(uint8_t* rdram, GameAddress thread, int32_t priority) {
     check_running_queue(rdram);
 }
 
-int32_t get_thread_priority(uint8_t* rdram, GameAddress thread) { return priority_of(rdram, resolve(thread)); }
+int32_t get_thread_priority(uint8_t* rdram, GameAddress thread) {
+    thread = resolve(thread);
+    return thread == 0 ? 0 : priority_of(rdram, thread);
+}
 
 void schedule_thread(uint8_t* rdram, GameAddress thread) {
     thread_queue_insert(rdram, run_queue_id, thread);

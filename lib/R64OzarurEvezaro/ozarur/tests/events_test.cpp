@@ -223,6 +223,21 @@ TEST_F(EventThreadsTest, VIDrivenClockSkipsDrawingButNotItsMessages) {
     EXPECT_TRUE(seen.screens.empty());
 }
 
+TEST_F(EventThreadsTest, WithAGameRunningRetracesFollowTheirCount) {
+    set_start_request("vessik.test", "");
+    vi_set_event(queue, 0x66, 2);
+    set_event_message(uint32_t(HwEvent::ai), queue, 0xA1);
+    vi_swap_buffer(0x8020'0000u);
+    init_events(rdram, no_window);
+    // One retrace every second interrupt, starting with the first; the audio message every time.
+    EXPECT_EQ(receive(6), (std::vector<uint32_t>{0x66, 0xA1, 0xA1, 0x66, 0xA1, 0xA1}));
+    EXPECT_EQ(vi_current_framebuffer(), 0x8020'0000u);
+    ASSERT_TRUE(seen.wait_until([&] { return seen.screens.size() >= 2; }));
+    std::lock_guard l(seen.lock);
+    EXPECT_TRUE(seen.placeholders.empty());  // the game's own frames from the start
+    EXPECT_EQ(seen.screens[1].origin, 0x0020'0000u + 0x280);
+}
+
 TEST_F(EventThreadsTest, RefusedConfigurationIsOfferedAgainAgainstTheOldCopy) {
     init_events(rdram, no_window);
     renderer::GraphicsConfig config;

@@ -90,6 +90,10 @@ TEST_F(MesgQueueTest, HostMessagesRequeueOrDrop) {
     EXPECT_EQ(take(), 21u);
     EXPECT_FALSE(host_messages_pending());
 
+    post_host_message(0, 1, false, true);  // names no queue: dropped, not delivered to address 0
+    drain_host_messages(rdram);
+    EXPECT_FALSE(host_messages_pending());
+
     post_host_message(queue, 30, false, false);
     post_host_message(queue, 31, true, false);
     EXPECT_TRUE(deliver_host_message_timed(rdram, 1000));
