@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "vessik/data_folder.hpp"
 #include "vessik/data_store_writer.hpp"
@@ -43,19 +44,24 @@ bool is_valid_utf8(const std::string& text) {
 }
 
 bool parse_object_file(const fs::path& path, json& out) {
-    std::ifstream stream(path);
+    std::ifstream stream(path, std::ios::binary);
     if (!stream.is_open()) {
         return false;
     }
-    json value = json::parse(stream, nullptr, false, false);
+    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    return !stream.bad() && parse_json_object(text, out);
+}
+
+} // namespace
+
+bool parse_json_object(std::string_view text, json& out) {
+    json value = json::parse(text.begin(), text.end(), nullptr, false, false);
     if (value.is_discarded() || !value.is_object()) {
         return false;
     }
     out = std::move(value);
     return true;
 }
-
-} // namespace
 
 fs::path data_store_path(int document) {
     if (document == data_store_game) {

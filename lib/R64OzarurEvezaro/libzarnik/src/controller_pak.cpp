@@ -6,9 +6,8 @@
 #include <random>
 
 #include "ozarur/game_memory.hpp"
-#include "ozarur/runtime_state.hpp"
-#include "zarnik/game_registry.hpp"
 #include "zarnik/safe_file.hpp"
+#include "zarnik/save_memory.hpp"
 
 namespace zarnik {
 
@@ -30,14 +29,6 @@ struct PakState {
 
 // Made before main runs, with the rest of the pak code's static state.
 PakState pak;
-
-fs::path default_save_path() {
-    auto game = ozarur::chosen_game_id();
-    if (!game) {
-        return {};
-    }
-    return get_data_folder() / "saves" / (*game + ".bin");
-}
 
 uint32_t random_word() {
     if (pak.random) {
@@ -149,7 +140,7 @@ void cpak_open_file(uint8_t* rdram, GameContext* context) {
         return result(context, pak_device);
     }
     std::lock_guard lock(pak.lock);
-    fs::path save = pak.save_path_source ? pak.save_path_source() : default_save_path();
+    fs::path save = pak.save_path_source ? pak.save_path_source() : get_save_file_path();
     if (save.empty()) {
         return result(context, pak_no_pack);
     }

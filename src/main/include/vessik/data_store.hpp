@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +32,8 @@ void data_store_load_and_migrate();
 bool data_store_flush();
 
 std::filesystem::path data_store_path(int document);
+// The document reader: true, filling `out`, when the text is one JSON object (no comments).
+bool parse_json_object(std::string_view text, nlohmann::json& out);
 // The path, else path + ".bak": the first that holds a JSON object is moved into `out`.
 bool read_json_object_file(const std::filesystem::path& path, nlohmann::json& out);
 // Removes the path and its ".bak" and ".tmp" twins, ignoring errors.

@@ -54,8 +54,8 @@ void cpak_delete_file(uint8_t* rdram, ozarur::GameContext* context);
 void cpak_check_file(uint8_t* rdram, ozarur::GameContext* context);
 void cpak_manager_request(uint8_t* rdram, ozarur::GameContext* context);
 
-// Where the save file lies: the pak file is it with the extension ".mpk". By default the data
-// folder's "saves" folder and the running game's id; save memory installs its own source.
+// Where the save file lies: the pak file is it with the extension ".mpk". By default the save
+// memory's current save file; null restores the default.
 void set_pak_save_path_source(std::function<std::filesystem::path()> source);
 std::filesystem::path pak_file_path();
 // Random values for new identity blocks (tests make them repeatable).

@@ -1,0 +1,81 @@
+// A process killed in the middle of writing the Controller Pak file or the mod list loses
+// nothing it had written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "child_process.hpp"
+#include "zarnik/mods/mod_list.hpp"
+#include "zarnik/pak_image.hpp"
+#include "zarnik/safe_file.hpp"
+
+namespace zarnik {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CrashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vessik_crash_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    long kill_helper(const char* mode, std::mt19937& random) {
+        return testing_support::run_and_kill(LIBZARNIK_CRASH_HELPER, {mode, dir.string()}, int(1 + random() % 20),
+                                             std::chrono::microseconds(random() % 3000));
+    }
+    fs::path dir;
+};
+
+TEST_F(CrashTest, KilledPakWriterLosesNothingWrittenBefore) {
+    std::mt19937 random(11);
+    fs::path path = dir / "saves" / "game.mpk";
+    for (int round = 0; round < 6; round++) {
+        long last = kill_helper("pak", random);
+        ASSERT_GE(last, 0);
+        std::ifstream in = open_input_file_with_backup(path, std::ios::binary, pak_image_size);
+        ASSERT_TRUE(in.is_open()) << "round " << round;
+        PakImage image{};
+        in.read(reinterpret_cast<char*>(image.data()), image.size());
+        ASSERT_EQ(in.gcount(), std::streamsize(pak_image_size));
+        PakImage checked = image;
+        EXPECT_FALSE(pak_check_page_chains(checked, [] { return 0u; })) << "round " << round;
+        if (last == 0) continue;
+        ASSERT_TRUE(pak_note_in_use(image, 0));
+        uint32_t page = pak_note_first_page(image, 0);
+        auto word_at = [&](uint32_t file_offset) {
+            std::vector<uint8_t> pages;
+            pak_follow_chain(image, 0, {}, pages);
+            uint32_t at = pages[file_offset / 256] * 256 + file_offset % 256;
+            return uint32_t(image[at] << 24 | image[at + 1] << 16 | image[at + 2] << 8 | image[at + 3]);
+        };
+        EXPECT_EQ(page, 5u);
+        EXPECT_GE(long(word_at(0)), last) << "round " << round;
+        EXPECT_EQ(word_at(0), word_at(4092)) << "round " << round;
+    }
+}
+
+TEST_F(CrashTest, KilledModListWriterLosesNothingWrittenBefore) {
+    std::mt19937 random(13);
+    for (int round = 0; round < 6; round++) {
+        long last = kill_helper("modlist", random);
+        ASSERT_GE(last, 0);
+        std::string mode = "0";
+        std::unordered_set<std::string> enabled;
+        std::vector<std::string> order;
+        bool read = mods::read_mod_list_config(dir / "mods.json", mode, enabled, order);
+        if (last == 0 && !read) continue;
+        ASSERT_TRUE(read) << "round " << round;
+        EXPECT_GE(std::stol(mode), last) << "round " << round;
+        EXPECT_EQ(order.size(), 2000u);
+        EXPECT_EQ(enabled.size(), 2u);
+    }
+}
+
+} // namespace
+} // namespace zarnik
