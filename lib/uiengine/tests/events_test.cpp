@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+
+namespace uiengine {
+namespace {
+
+using Input::KeyIdentifier;
+
+// Records "type target phase" for every event it hears.
+struct Recorder : EventListener {
+  std::vector<std::string> log;
+  bool stop_in_capture = false;
+  void ProcessEvent(Event& e) override {
+    const char* phase = e.GetPhase() == EventPhase::Capture ? "capture" : e.GetPhase() == EventPhase::Target ? "target" : "bubble";
+    std::string id = e.GetTargetElement()->GetId();
+    std::string line = e.GetType() + " " + id + " " + phase + "@" + e.GetCurrentElement()->GetId();
+    if (e.GetType() == "change") line += " =" + e.GetParameter<std::string>("value", "");
+    log.push_back(line);
+    if (stop_in_capture && e.GetPhase() == EventPhase::Capture) e.StopPropagation();
+  }
+  std::vector<std::string> take() { return std::exchange(log, {}); }
+};
+
+const char* kSheet = "div { display: block; height: 30px; } .row { display: flex; } .row div { width: 100px; }";
+
+class Events : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.doc->SetId("doc");
+    s.doc->SetInnerRML(
+        "<div class='row'><div id='a' style='tab-index:auto'/><div id='b' style='tab-index:auto'/>"
+        "<div id='c' style='tab-index:auto'/></div>"
+        "<div id='d' style='tab-index:auto; width: 100px'/>");
+    s.update();
+    for (const char* type : {"mouseover", "mouseout", "mousedown", "mouseup", "click", "focus", "blur", "keydown",
+                             "change", "dragstart", "drag", "dragend"}) {
+      s.doc->AddEventListener(type, &doc_rec, true);
+      s.doc->AddEventListener(type, &doc_rec, false);
+    }
+  }
+  Element* el(const char* id) { return s.doc->GetElementById(id); }
+  // Listeners outlive the elements they listen to.
+  Recorder doc_rec, a_rec;
+  test::Screen s{400, 300, 1, StyleSheetContainer::parse(kSheet)};
+};
+
+TEST_F(Events, ClickSequenceWithCaptureAndBubble) {
+  el("a")->AddEventListener("click", &a_rec);
+  s.context.ProcessMouseMove(10, 10, 0);
+  EXPECT_EQ(doc_rec.take(), (std::vector<std::string>{"mouseover a capture@doc", "mouseover a bubble@doc"}));
+  EXPECT_TRUE(el("a")->IsPseudoClassSet("hover"));
+  EXPECT_TRUE(el("a")->GetParentNode()->IsPseudoClassSet("hover"));
+
+  s.context.ProcessMouseButtonDown(0, 0);
+  EXPECT_EQ(doc_rec.take(), (std::vector<std::string>{"focus a capture@doc", "mousedown a capture@doc",
+                                                      "mousedown a bubble@doc"}));
+  EXPECT_EQ(s.context.GetFocusElement(), el("a"));
+  EXPECT_TRUE(el("a")->IsPseudoClassSet("active"));
+  EXPECT_TRUE(el("a")->IsPseudoClassSet("focus"));
+
+  s.context.ProcessMouseButtonUp(0, 0);
+  EXPECT_EQ(doc_rec.take(), (std::vector<std::string>{"mouseup a capture@doc", "mouseup a bubble@doc",
+                                                      "click a capture@doc", "click a bubble@doc"}));
+  EXPECT_EQ(a_rec.take(), (std::vector<std::string>{"click a target@a"}));
+  EXPECT_FALSE(el("a")->IsPseudoClassSet("active"));
+
+  // Moving to b: out of a, over b; press on b and release on c gives no click.
+  s.context.ProcessMouseMove(150, 10, 0);
+  EXPECT_EQ(doc_rec.take(), (std::vector<std::string>{"mouseout a capture@doc", "mouseout a bubble@doc",
+                                                      "mouseover b capture@doc", "mouseover b bubble@doc"}));
+  EXPECT_FALSE(el("a")->IsPseudoClassSet("hover"));
+  s.context.ProcessMouseButtonDown(0, 0);
+  s.context.ProcessMouseMove(250, 10, 0);
+  s.context.ProcessMouseButtonUp(0, 0);
+  for (auto& line : doc_rec.take()) EXPECT_EQ(line.rfind("click", 0), std::string::npos) << line;
+
+  // A listener that stops the event in capture keeps it from the target.
+  doc_rec.stop_in_capture = true;
+  s.context.ProcessMouseButtonDown(0, 0);
+  s.context.ProcessMouseButtonUp(0, 0);
+  EXPECT_TRUE(a_rec.take().empty());
+}
+
+TEST_F(Events, TabOrderAndNavProperties) {
+  el("a")->Focus();
+  doc_rec.take();
+  s.context.ProcessKeyDown(Input::KI_TAB, 0);
+  EXPECT_EQ(s.context.GetFocusElement(), el("b"));
+  EXPECT_EQ(doc_rec.take(), (std::vector<std::string>{"keydown a capture@doc", "keydown a bubble@doc",
+                                                      "blur a capture@doc", "focus b capture@doc"}));
+  s.context.ProcessKeyDown(Input::KI_TAB, 0);
+  s.context.ProcessKeyDown(Input::KI_TAB, 0);
+  EXPECT_EQ(s.context.GetFocusElement(), el("d"));
+  s.context.ProcessKeyDown(Input::KI_TAB, 0);
+  EXPECT_EQ(s.context.GetFocusElement(), el("a"));  // wraps
+  s.context.ProcessKeyDown(Input::KI_TAB, Input::KM_SHIFT);
+  EXPECT_EQ(s.context.GetFocusElement(), el("d"));
+
+  // Named targets, geometric auto, and none.
+  el("a")->SetProperty("nav-down", "#c");
+  el("a")->SetProperty("nav-right", "auto");
+  el("c")->SetProperty("nav-down", "auto");
+  el("d")->SetProperty("nav-up", "none");
+  s.update();
+  el("a")->Focus();
+  s.context.ProcessKeyDown(Input::KI_DOWN, 0);
+  EXPECT_EQ(s.context.GetFocusElement(), el("c"));
+  s.context.ProcessKeyDown(Input::KI_DOWN, 0);
+  EXPECT_EQ(s.context.GetFocusElement(), el("d"));
+  s.context.ProcessKeyDown(Input::KI_UP, 0);
+  EXPECT_EQ(s.context.GetFocusElement(), el("d"));
+  el("a")->Focus();
+  s.context.ProcessKeyDown(Input::KI_RIGHT, 0);
+  EXPECT_EQ(s.context.GetFocusElement(), el("b"));
+  // Hidden elements are skipped by tab order.
+  el("c")->SetProperty("display", "none");
+  s.update();
+  el("b")->Focus();
+  s.context.ProcessKeyDown(Input::KI_TAB, 0);
+  EXPECT_EQ(s.context.GetFocusElement(), el("d"));
+}
+
+TEST_F(Events, TextEditing) {
+  s.doc->SetInnerRML("<input id='i' type='text'/><input id='p' type='password' value='secret'/>");
+  s.update();
+  auto* in = static_cast<ElementFormControlInput*>(el("i"));
+  in->Focus();
+  doc_rec.take();
+  s.context.ProcessTextInput("abc");
+  EXPECT_EQ(in->GetValue(), "abc");
+  EXPECT_EQ(doc_rec.take(), (std::vector<std::string>{"change i capture@doc =abc", "change i bubble@doc =abc"}));
+  s.context.ProcessKeyDown(Input::KI_LEFT, 0);
+  s.context.ProcessKeyDown(Input::KI_BACK, 0);
+  EXPECT_EQ(in->GetValue(), "ac");
+  EXPECT_EQ(in->caret(), 1u);
+  s.context.ProcessKeyDown(Input::KI_DELETE, 0);
+  EXPECT_EQ(in->GetValue(), "a");
+  s.context.ProcessTextInput("b\n\xC3\xA9");  // control characters are dropped
+  EXPECT_EQ(in->GetValue(), "ab\xC3\xA9");
+  s.context.ProcessKeyDown(Input::KI_LEFT, 0);  // steps over the whole two-byte character
+  EXPECT_EQ(in->caret(), 2u);
+  s.context.ProcessKeyDown(Input::KI_HOME, 0);
+  s.context.ProcessKeyDown(Input::KI_END, Input::KM_SHIFT);
+  s.context.ProcessKeyDown(Input::KI_C, Input::KM_CTRL);
+  std::string clip;
+  s.context.GetSystemInterface()->GetClipboardText(clip);
+  EXPECT_EQ(clip, "ab\xC3\xA9");
+  s.context.ProcessTextInput("x");
+  EXPECT_EQ(in->GetValue(), "x");
+  s.context.ProcessKeyDown(Input::KI_V, Input::KM_CTRL);
+  EXPECT_EQ(in->GetValue(), "xab\xC3\xA9");
+  // Arrow keys edit rather than navigate while a text field has focus.
+  EXPECT_EQ(s.context.GetFocusElement(), in);
+
+  auto* pw = static_cast<ElementFormControlInput*>(el("p"));
+  pw->Focus();
+  s.context.ProcessKeyDown(Input::KI_A, Input::KM_CTRL);
+  s.context.ProcessKeyDown(Input::KI_C, Input::KM_CTRL);
+  s.context.GetSystemInterface()->GetClipboardText(clip);
+  EXPECT_EQ(clip, "ab\xC3\xA9");  // a password is never copied: the earlier text stays
+  EXPECT_EQ(pw->displayed_text(), "******");
+}
+
+TEST_F(Events, DragAndSelect) {
+  el("a")->SetProperty("drag", "drag");
+  s.update();
+  s.context.ProcessMouseMove(10, 10, 0);
+  s.context.ProcessMouseButtonDown(0, 0);
+  doc_rec.take();
+  s.context.ProcessMouseMove(12, 10, 0);  // within the threshold
+  EXPECT_TRUE(doc_rec.take().empty());
+  s.context.ProcessMouseMove(30, 10, 0);
+  s.context.ProcessMouseMove(40, 12, 0);
+  s.context.ProcessMouseButtonUp(0, 0);
+  std::vector<std::string> drag;
+  for (auto& l : doc_rec.take())
+    if (l.find("bubble") != std::string::npos) drag.push_back(l.substr(0, l.find(' ')));
+  EXPECT_EQ(drag, (std::vector<std::string>{"dragstart", "drag", "drag", "mouseup", "dragend"}));
+
+  s.doc->SetInnerRML("<select id='s'><option value='x'>X</option><option value='y'>Y</option></select>");
+  s.update();
+  auto* select = static_cast<ElementFormControlSelect*>(el("s"));
+  EXPECT_EQ(select->GetValue(), "x");
+  Rectf box = test::border_box(select);
+  s.context.ProcessMouseMove(int(box.x + 2), int(box.y + 2), 0);
+  s.context.ProcessMouseButtonDown(0, 0);
+  s.context.ProcessMouseButtonUp(0, 0);
+  s.update();
+  EXPECT_TRUE(select->IsSelectBoxVisible());
+  Rectf option = test::border_box(select->GetOption(1));
+  s.context.ProcessMouseMove(int(option.x + 1), int(option.y + 1), 0);
+  doc_rec.take();
+  s.context.ProcessMouseButtonDown(0, 0);
+  s.context.ProcessMouseButtonUp(0, 0);
+  EXPECT_EQ(select->GetValue(), "y");
+  EXPECT_FALSE(select->IsSelectBoxVisible());
+  bool saw_change = false;
+  for (auto& l : doc_rec.take()) saw_change |= l == "change s bubble@doc =y";
+  EXPECT_TRUE(saw_change);
+  EXPECT_TRUE(select->GetOption(1)->IsPseudoClassSet("checked"));
+}
+
+TEST_F(Events, DisabledStateAndRemovedElements) {
+  el("b")->SetAttribute("disabled", true);
+  EXPECT_TRUE(el("b")->IsPseudoClassSet("disabled"));
+  el("b")->RemoveAttribute("disabled");
+  EXPECT_FALSE(el("b")->IsPseudoClassSet("disabled"));
+
+  // Removing the hovered, active and focused element leaves nothing dangling.
+  s.context.ProcessMouseMove(10, 10, 0);
+  s.context.ProcessMouseButtonDown(0, 0);
+  Element* row = el("a")->GetParentNode();
+  ElementPtr gone = row->RemoveChild(el("a"));
+  gone.reset();
+  EXPECT_EQ(s.context.GetFocusElement(), nullptr);
+  EXPECT_EQ(s.context.GetHoverElement(), nullptr);
+  s.context.ProcessMouseButtonUp(0, 0);
+  s.update();
+  s.context.ProcessMouseMove(10, 10, 0);
+  EXPECT_EQ(s.context.GetHoverElement(), el("b"));  // the row reflowed
+}
+
+TEST_F(Events, WheelScrollsTheNearestScrollableBox) {
+  s.doc->SetInnerRML("<div id='v' style='height:60px; overflow-y:auto'><div style='height:200px'/></div>");
+  s.update();
+  s.context.ProcessMouseMove(10, 10, 0);
+  s.context.ProcessMouseWheel(1, 0);
+  EXPECT_EQ(el("v")->GetScrollTop(), 40);
+  s.context.ProcessMouseWheel(10, 0);
+  EXPECT_EQ(el("v")->GetScrollTop(), 140);
+}
+
+}  // namespace
+}  // namespace uiengine
