@@ -109,6 +109,8 @@ struct VulkanDevice : RenderDevice {
 
 // Vulkan usage bits of a buffer's RenderBufferFlag mask (heap-type usage is added separately).
 VkBufferUsageFlags vulkanBufferUsage(uint32_t flags, bool bufferDeviceAddress);
+// How a buffer of a heap type is placed and reached; adds the heap's transfer usage bits.
+MemoryRequest bufferMemoryRequest(RenderHeapType heapType, VkBufferUsageFlags* usage);
 
 struct VulkanPool : RenderPool {
     VulkanDevice* device = nullptr;

@@ -90,8 +90,8 @@ MemoryAllocator::~MemoryAllocator() {
     }
 }
 
-VkResult MemoryAllocator::findMemoryTypeIndex(uint32_t typeBits, const MemoryRequest& request,
-                                              uint32_t* typeIndex) const {
+VkResult chooseMemoryType(const VkPhysicalDeviceMemoryProperties& properties, uint32_t typeBits,
+                          const MemoryRequest& request, uint32_t* typeIndex) {
     VkMemoryPropertyFlags required = request.required;
     VkMemoryPropertyFlags preferred = request.preferred;
     VkMemoryPropertyFlags avoided = 0;
@@ -131,6 +131,11 @@ VkResult MemoryAllocator::findMemoryTypeIndex(uint32_t typeBits, const MemoryReq
     }
     *typeIndex = best;
     return VK_SUCCESS;
+}
+
+VkResult MemoryAllocator::findMemoryTypeIndex(uint32_t typeBits, const MemoryRequest& request,
+                                              uint32_t* typeIndex) const {
+    return chooseMemoryType(properties, typeBits, request, typeIndex);
 }
 
 VkDeviceSize MemoryAllocator::blockSizeFor(uint32_t memoryType) const {

@@ -35,6 +35,11 @@ struct MemoryAllocation {
     uint32_t memoryType = 0;
 };
 
+// The memory type for a request among those in typeBits: every required flag, then the fewest
+// missing wishes, then the fewest flags that cost host or device speed for this use.
+VkResult chooseMemoryType(const VkPhysicalDeviceMemoryProperties& properties, uint32_t typeBits,
+                          const MemoryRequest& request, uint32_t* typeIndex);
+
 class MemoryAllocator {
 public:
     MemoryAllocator(VkPhysicalDevice physicalDevice, VkDevice device, bool bufferDeviceAddress);

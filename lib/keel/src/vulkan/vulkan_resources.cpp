@@ -6,8 +6,6 @@
 
 namespace keel {
 
-namespace {
-
 MemoryRequest bufferMemoryRequest(RenderHeapType heapType, VkBufferUsageFlags* usage) {
     MemoryRequest request;
     switch (heapType) {
@@ -32,6 +30,8 @@ MemoryRequest bufferMemoryRequest(RenderHeapType heapType, VkBufferUsageFlags* u
     }
     return request;
 }
+
+namespace {
 
 VkImageViewType defaultViewType(RenderTextureDimension dimension, uint32_t arraySize) {
     switch (dimension) {

@@ -107,3 +107,76 @@ TEST_F(VulkanMemoryTest, PoolsPlaceTexturesAndRespectTheirBlockLimit) {
 
 } // namespace
 } // namespace keel
+
+namespace keel {
+namespace {
+
+// Memory types of an ordinary discrete adapter: video memory, write-combined and cached
+// system memory, and the small host-visible window into video memory.
+VkPhysicalDeviceMemoryProperties discreteLayout() {
+    VkPhysicalDeviceMemoryProperties p{};
+    p.memoryHeapCount = 2;
+    p.memoryHeaps[0] = {8ull << 30, VK_MEMORY_HEAP_DEVICE_LOCAL_BIT};
+    p.memoryHeaps[1] = {16ull << 30, 0};
+    p.memoryTypeCount = 4;
+    p.memoryTypes[0] = {VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, 0};
+    p.memoryTypes[1] = {VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, 1};
+    p.memoryTypes[2] = {VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT |
+                            VK_MEMORY_PROPERTY_HOST_CACHED_BIT,
+                        1};
+    p.memoryTypes[3] = {VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT | VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT |
+                            VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                        0};
+    return p;
+}
+
+// A software driver's single type that is everything at once.
+VkPhysicalDeviceMemoryProperties unifiedLayout() {
+    VkPhysicalDeviceMemoryProperties p{};
+    p.memoryHeapCount = 1;
+    p.memoryHeaps[0] = {4ull << 30, VK_MEMORY_HEAP_DEVICE_LOCAL_BIT};
+    p.memoryTypeCount = 1;
+    p.memoryTypes[0] = {VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT | VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT |
+                            VK_MEMORY_PROPERTY_HOST_COHERENT_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT,
+                        0};
+    return p;
+}
+
+TEST(VulkanMemoryTypes, EachHeapTypeFindsItsMemory) {
+    struct Case {
+        RenderHeapType heap;
+        uint32_t discrete;
+    };
+    const Case cases[] = {{RenderHeapType::DEFAULT, 0},
+                          {RenderHeapType::UPLOAD, 1},
+                          {RenderHeapType::READBACK, 2},
+                          {RenderHeapType::GPU_UPLOAD, 3}};
+    for (const Case& c : cases) {
+        VkBufferUsageFlags usage = 0;
+        const MemoryRequest request = bufferMemoryRequest(c.heap, &usage);
+        uint32_t type = 99;
+        ASSERT_EQ(chooseMemoryType(discreteLayout(), 0xF, request, &type), VK_SUCCESS);
+        EXPECT_EQ(type, c.discrete) << "heap " << uint32_t(c.heap);
+        ASSERT_EQ(chooseMemoryType(unifiedLayout(), 0x1, request, &type), VK_SUCCESS);
+        EXPECT_EQ(type, 0u);
+    }
+}
+
+TEST(VulkanMemoryTypes, RequiredFlagsAndTypeBitsAreHonoured) {
+    VkBufferUsageFlags usage = 0;
+    uint32_t type = 99;
+    // Upload memory when the resource excludes the plain system-memory types.
+    EXPECT_EQ(chooseMemoryType(discreteLayout(), 0x9, bufferMemoryRequest(RenderHeapType::UPLOAD, &usage), &type),
+              VK_SUCCESS);
+    EXPECT_EQ(type, 3u);
+    // No host-visible type allowed at all: an upload buffer cannot be placed.
+    EXPECT_NE(chooseMemoryType(discreteLayout(), 0x1, bufferMemoryRequest(RenderHeapType::READBACK, &usage), &type),
+              VK_SUCCESS);
+    // Transfer usage follows the heap.
+    usage = 0;
+    bufferMemoryRequest(RenderHeapType::READBACK, &usage);
+    EXPECT_EQ(usage, VkBufferUsageFlags(VK_BUFFER_USAGE_TRANSFER_DST_BIT));
+}
+
+} // namespace
+} // namespace keel
