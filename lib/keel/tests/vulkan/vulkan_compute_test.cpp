@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "fill_comp.h"
+#include "vulkan/vulkan_backend.hpp"
+#include "views_comp.h"
 #include "vulkan_test_base.hpp"
 
 namespace keel {
@@ -125,6 +127,96 @@ TEST_F(VulkanComputeTest, ThreadsSubmitOnVirtualQueuesAtOnce) {
         EXPECT_EQ(words[63], 0x5A5A5A5Au);
         target->unmap();
     }
+}
+
+} // namespace
+} // namespace keel
+
+namespace keel {
+namespace {
+
+// A formatted view wins over a structured view; a structured view starts the range at its
+// first element, and a whole-buffer size then ends at the buffer's end.
+TEST_F(VulkanComputeTest, FormattedAndStructuredBufferViews) {
+    std::vector<uint32_t> texels(64), words(64);
+    for (uint32_t i = 0; i < 64; i++) {
+        texels[i] = 100 + i;
+        words[i] = 200 + i;
+    }
+    auto formatted = context->uploadBuffer(texels.data(), 256, RenderBufferFlag::FORMATTED);
+    auto structured = context->uploadBuffer(words.data(), 256, RenderBufferFlag::STORAGE);
+    auto result = device().createBuffer({128, RenderHeapType::READBACK, RenderBufferFlag::STORAGE, false});
+    auto view = formatted->createBufferFormattedView(RenderFormat::R32_UINT);
+
+    const RenderDescriptorRange ranges[] = {{RenderDescriptorRangeType::FORMATTED_BUFFER, 1, 0, nullptr},
+                                            {RenderDescriptorRangeType::STRUCTURED_BUFFER, 1, 1, nullptr},
+                                            {RenderDescriptorRangeType::READ_WRITE_STRUCTURED_BUFFER, 1, 2, nullptr}};
+    const RenderDescriptorSetDesc setDesc{ranges, 3, false, 0};
+    auto set = device().createDescriptorSet(setDesc);
+    const RenderBufferStructuredView ignored{4, 7};
+    set->setBuffer(0, formatted.get(), 0, &ignored, view.get());
+    const RenderBufferStructuredView fromElement{16, 1};
+    set->setBuffer(1, structured.get(), 0, &fromElement);
+    set->setBuffer(2, result.get());
+
+    RenderPipelineLayoutDesc layoutDesc;
+    layoutDesc.descriptorSetDescs = &setDesc;
+    layoutDesc.descriptorSetDescsCount = 1;
+    auto layout = device().createPipelineLayout(layoutDesc);
+    auto shader = context->shader(views_comp_spv, sizeof(views_comp_spv));
+    auto pipeline = device().createComputePipeline({layout.get(), shader.get(), nullptr, 0});
+    context->run([&](RenderCommandList& list) {
+        RenderBufferBarrier barrier{result.get(), RenderBufferAccess::WRITE};
+        list.barriers(RenderBarrierStage::COMPUTE, &barrier, 1, nullptr, 0);
+        list.setPipeline(pipeline.get());
+        list.setComputePipelineLayout(layout.get());
+        list.setComputeDescriptorSet(set.get(), 0);
+        list.dispatch(1, 1, 1);
+    });
+    const auto* values = static_cast<const uint32_t*>(result->map());
+    ASSERT_NE(values, nullptr);
+    for (uint32_t i = 0; i < 16; i++) {
+        EXPECT_EQ(values[i], 100 + i);
+        EXPECT_EQ(values[16 + i], 204 + i);  // 16 bytes in: four words skipped
+    }
+    result->unmap();
+}
+
+} // namespace
+} // namespace keel
+
+namespace keel {
+namespace {
+
+// Block-compressed footprints copy whole 4x4 blocks: a 4x6 image spans two block rows.
+TEST_F(VulkanComputeTest, BlockCompressedFootprintsRoundToWholeBlocks) {
+    VkPhysicalDeviceFeatures features;
+    vkGetPhysicalDeviceFeatures(static_cast<VulkanDevice&>(device()).physicalDevice, &features);
+    if (!features.textureCompressionBC) GTEST_SKIP() << "no BC formats";
+    uint8_t blocks[16];
+    for (int i = 0; i < 16; i++) blocks[i] = uint8_t(i * 13 + 1);
+    auto upload = context->uploadBuffer(blocks, sizeof(blocks), RenderBufferFlag::NONE);
+    RenderTextureDesc desc;
+    desc.dimension = RenderTextureDimension::TEXTURE_2D;
+    desc.width = 4;
+    desc.height = 6;
+    desc.format = RenderFormat::BC1_UNORM;
+    auto texture = device().createTexture(desc);
+    auto readback = device().createBuffer({16, RenderHeapType::READBACK, RenderBufferFlag::NONE, false});
+    context->run([&](RenderCommandList& list) {
+        RenderTextureBarrier barrier{texture.get(), RenderTextureLayout::COPY_DEST};
+        list.barriers(RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
+        list.copyTextureRegion(RenderTextureCopyLocation::Subresource(texture.get()),
+                               RenderTextureCopyLocation::PlacedFootprint(upload.get(), desc.format, 4, 6, 1, 4));
+        barrier.layout = RenderTextureLayout::COPY_SOURCE;
+        list.barriers(RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
+        list.copyTextureToBuffer(RenderTextureCopyLocation::PlacedFootprint(readback.get(), desc.format, 4, 6, 1, 4),
+                                 RenderTextureCopyLocation::Subresource(texture.get()));
+    });
+    const auto* bytes = static_cast<const uint8_t*>(readback->map());
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::memcmp(bytes, blocks, 16), 0);
+    readback->unmap();
 }
 
 } // namespace

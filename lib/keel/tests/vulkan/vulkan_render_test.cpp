@@ -315,3 +315,91 @@ TEST_F(VulkanRenderTest, TimestampsBracketTheWork) {
 
 } // namespace
 } // namespace keel
+
+namespace keel {
+namespace {
+
+TEST_F(VulkanRenderTest, RegionResolveWritesOnlyItsRectangle) {
+    if (!(device().getSampleCountsSupported(RenderFormat::R8G8B8A8_UNORM) & 4)) GTEST_SKIP() << "no 4x multisampling";
+    auto source = colorTarget(device(), 8, 8, 4);
+    auto resolved = colorTarget(device(), 8, 8, 1);
+    auto framebuffer = framebufferOf(source.get());
+    context->run([&](RenderCommandList& list) {
+        beginTarget(list, *source, *framebuffer, {0, 0, 1, 1});
+        RenderTextureBarrier barriers[] = {{source.get(), RenderTextureLayout::RESOLVE_SOURCE},
+                                           {resolved.get(), RenderTextureLayout::RESOLVE_DEST}};
+        list.barriers(RenderBarrierStage::COPY, nullptr, 0, barriers, 2);
+        list.resolveTexture(resolved.get(), source.get());
+        beginTarget(list, *source, *framebuffer, {1, 0, 0, 1});
+        list.barriers(RenderBarrierStage::COPY, nullptr, 0, barriers, 1);
+        const RenderRect rect{1, 1, 3, 3};
+        list.resolveTextureRegion(resolved.get(), 4, 4, source.get(), &rect, RenderResolveMode::AVERAGE);
+    });
+    const std::vector<uint8_t> pixels = context->readback(*resolved, RenderFormat::R8G8B8A8_UNORM, 8, 8);
+    auto red = [&](int x, int y) { return int(pixels[(y * 8 + x) * 4]); };
+    EXPECT_EQ(red(4, 4), 255);
+    EXPECT_EQ(red(5, 5), 255);
+    EXPECT_EQ(red(3, 3), 0);
+    EXPECT_EQ(red(6, 6), 0);
+    EXPECT_EQ(int(pixels[(6 * 8 + 6) * 4 + 2]), 255);  // still the first resolve's blue
+}
+
+TEST_F(VulkanRenderTest, ImmutableSamplersAreBakedIntoTheLayout) {
+    RenderSamplerDesc samplerDesc;
+    samplerDesc.minFilter = samplerDesc.magFilter = RenderFilter::NEAREST;
+    auto sampler = device().createSampler(samplerDesc);
+    const RenderSampler* immutable[] = {sampler.get()};
+    const RenderDescriptorRange ranges[] = {{RenderDescriptorRangeType::SAMPLER, 1, 0, immutable},
+                                            {RenderDescriptorRangeType::TEXTURE, 1, 1, nullptr}};
+    const RenderDescriptorSetDesc setDesc{ranges, 2, false, 0};
+    auto set = device().createDescriptorSet(setDesc);
+    RenderTextureDesc textureDesc;
+    textureDesc.dimension = RenderTextureDimension::TEXTURE_2D;
+    textureDesc.width = textureDesc.height = 1;
+    textureDesc.format = RenderFormat::R8G8B8A8_UNORM;
+    auto texture = device().createTexture(textureDesc);
+    set->setTexture(1, texture.get(), RenderTextureLayout::SHADER_READ);  // no sampler written
+
+    const RenderPushConstantRange pushRange{0, 0, 0, 4, RenderShaderStageFlag::PIXEL};
+    RenderPipelineLayoutDesc layoutDesc;
+    layoutDesc.pushConstantRanges = &pushRange;
+    layoutDesc.pushConstantRangesCount = 1;
+    layoutDesc.descriptorSetDescs = &setDesc;
+    layoutDesc.descriptorSetDescsCount = 1;
+    auto layout = device().createPipelineLayout(layoutDesc);
+    auto vertex = context->shader(fullscreen_vert_spv, sizeof(fullscreen_vert_spv));
+    auto pixel = context->shader(boundless_frag_spv, sizeof(boundless_frag_spv));
+    RenderGraphicsPipelineDesc desc;
+    desc.pipelineLayout = layout.get();
+    desc.vertexShader = vertex.get();
+    desc.pixelShader = pixel.get();
+    desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
+    desc.renderTargetCount = 1;
+    auto pipeline = device().createGraphicsPipeline(desc);
+    auto target = colorTarget(device(), 1, 1);
+    auto framebuffer = framebufferOf(target.get());
+    const uint32_t texel = 0xFF336699u;
+    auto upload = context->uploadBuffer(&texel, 4, RenderBufferFlag::NONE);
+    context->run([&](RenderCommandList& list) {
+        RenderTextureBarrier barrier{texture.get(), RenderTextureLayout::COPY_DEST};
+        list.barriers(RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
+        list.copyTextureRegion(RenderTextureCopyLocation::Subresource(texture.get()),
+                               RenderTextureCopyLocation::PlacedFootprint(upload.get(), textureDesc.format, 1, 1, 1, 1));
+        barrier.layout = RenderTextureLayout::SHADER_READ;
+        list.barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+        beginTarget(list, *target, *framebuffer, {0, 0, 0, 0});
+        list.setPipeline(pipeline.get());
+        list.setGraphicsPipelineLayout(layout.get());
+        list.setGraphicsDescriptorSet(set.get(), 0);
+        const uint32_t first = 0;
+        list.setGraphicsPushConstants(0, &first);
+        list.drawInstanced(3, 1, 0, 0);
+    });
+    const std::vector<uint8_t> pixels = context->readback(*target, RenderFormat::R8G8B8A8_UNORM, 1, 1);
+    uint32_t value;
+    std::memcpy(&value, pixels.data(), 4);
+    EXPECT_EQ(value, texel);
+}
+
+} // namespace
+} // namespace keel
