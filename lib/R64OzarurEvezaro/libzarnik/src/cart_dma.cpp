@@ -96,4 +96,14 @@ void osEPiRawStartDma_zarnik(uint8_t*, ozarur::GameContext*) {
     OZARUR_FATAL_EXIT(1);
 }
 
+std::span<const ozarur::ReplacedRoutine> replaced_cartridge_routines() {
+    static constexpr ozarur::ReplacedRoutine routines[] = {
+        {0x80006120, "pi_manager_stub_80006120", pi_manager_stub_80006120},
+        {0x80006590, "osPiStartDma_zarnik", osPiStartDma_zarnik},
+        {0x800108C0, "osEPiRawStartDma_zarnik", osEPiRawStartDma_zarnik},
+        {0x80010500, "osCartRomInit_zarnik", osCartRomInit_zarnik},
+    };
+    return routines;
+}
+
 } // namespace zarnik

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "ozarur/game_memory.hpp"
@@ -123,6 +124,16 @@ TEST_F(CartDmaTest, CartridgeHandle) {
     EXPECT_EQ(game_word(rdram, cart_handle_address + 4), 0x00EEEEEEu);
     EXPECT_EQ(game_word(rdram, cart_handle_address + 8), 0xEE00EEEEu);
     EXPECT_EQ(game_word(rdram, cart_handle_address + 12), 0xB0000000u);
+}
+
+TEST(CartRoutinesTest, TableCompletesTheBootSectionsReplacements) {
+    std::set<uint32_t> addresses;
+    for (auto routines : {ozarur::replaced_system_routines(), replaced_cartridge_routines()}) {
+        for (const ozarur::ReplacedRoutine& r : routines) {
+            EXPECT_TRUE(addresses.insert(r.vram).second) << r.name;
+        }
+    }
+    EXPECT_EQ(addresses.size(), 57u);
 }
 
 TEST_F(CartDmaTest, RefusedTransfersEndTheProgram) {

@@ -5,6 +5,8 @@
 #include <cfenv>
 #include <cstring>
 #include <limits>
+#include <set>
+#include <string>
 
 #include "game_thread_harness.hpp"
 #include "ozarur/callbacks.hpp"
@@ -25,6 +27,18 @@ GameContext context_with(std::initializer_list<uint32_t> args) {
     return ctx;
 }
 uint64_t result64(const GameContext& ctx) { return (uint64_t(uint32_t(ctx.gpr[reg::v0])) << 32) | uint32_t(ctx.gpr[reg::v1]); }
+
+TEST(ReplacementTableTest, EveryRoutineOnceByAddress) {
+    std::set<uint32_t> addresses;
+    for (const ReplacedRoutine& r : replaced_system_routines()) {
+        EXPECT_TRUE(addresses.insert(r.vram).second) << r.name;
+        EXPECT_NE(r.function, nullptr);
+        EXPECT_EQ(r.vram & 3, 0u) << r.name;
+        EXPECT_NE(std::string(r.name).find("_"), std::string::npos);
+    }
+    EXPECT_EQ(addresses.size(), 53u);  // with the runtime library's four cartridge routines: 57
+    EXPECT_TRUE(addresses.count(0x80005E80));
+}
 
 TEST(LongArithmeticTest, Table) {
     struct Case {

@@ -7,8 +7,10 @@
 // Transfers never reach past an image: ROM bytes beyond its end and save-window bytes beyond
 // the save buffer read as 0, and writes beyond the save buffer are dropped.
 #include <cstdint>
+#include <span>
 
 #include "ozarur/game_context.hpp"
+#include "ozarur/replacements.hpp"
 
 namespace zarnik {
 
@@ -28,5 +30,8 @@ void osPiStartDma_zarnik(uint8_t* rdram, ozarur::GameContext* ctx);
 void osCartRomInit_zarnik(uint8_t* rdram, ozarur::GameContext* ctx);
 void pi_manager_stub_80006120(uint8_t* rdram, ozarur::GameContext* ctx);  // does nothing
 [[noreturn]] void osEPiRawStartDma_zarnik(uint8_t* rdram, ozarur::GameContext* ctx);
+
+// The four by game address, beside ozarur::replaced_system_routines().
+std::span<const ozarur::ReplacedRoutine> replaced_cartridge_routines();
 
 } // namespace zarnik

@@ -3,9 +3,22 @@
 // the game-function signature, reads its arguments from the context registers (a0-a3) and the
 // game stack (sp+16 on) as the game passes them, and calls the runtime. Rows marked "does
 // nothing" return at once. The cartridge routines live in the runtime library (cart_dma.hpp).
+#include <cstdint>
+#include <span>
+
 #include "ozarur/game_context.hpp"
 
 namespace ozarur {
+
+// One replaced routine of the boot section: its game address, its name, its native. The boot
+// section's function table lists these with ROM size 0; `replaced_system_routines` holds every
+// one but the four cartridge routines of the runtime library (zarnik/cart_dma.hpp).
+struct ReplacedRoutine {
+    uint32_t vram;
+    const char* name;
+    GameFunction* function;
+};
+std::span<const ReplacedRoutine> replaced_system_routines();
 
 // Threads, queues and events.
 void osInitialize_zarnik(uint8_t* rdram, GameContext* ctx);            // does nothing
