@@ -9,6 +9,7 @@ namespace {
 struct AdpcmConstants {
     int32_t k2;  // scales the residual
     int32_t k3;  // scales the sum
+    int k3_shift = -1;  // 16 - m when k3 = 2^m (m 0..15), else -1
     uint16_t mask[4];
     uint16_t multiplier[4];
 };
@@ -16,31 +17,25 @@ struct AdpcmConstants {
 // One half-frame: the accumulator keeps only its low 32 bits, as the vector unit's middle and
 // high slices do, before it is scaled by k3. Lane i sums k2*r[i], c1[i]*h1, c2[i]*h2 and the
 // earlier residuals r[j] through c2 shifted up by j + 1 lanes.
+// Lane i's sum over 10 products, in pairs: k2*r[i] + h1*c1[i], h2*c2[i] + r[0]*c2[i - 1], and
+// r[j]*c2[i - 1 - j] for the other earlier residuals (c2 shifted up by j + 1 lanes).
 template <int J>
-inline void add_shifted(__m128i& lo, __m128i& hi, __m128i c2, const int16_t* r) {
-    __m128i plo, phi;
-    simd::products(_mm_slli_si128(c2, 2 * (J + 1)), _mm_set1_epi16(r[J]), plo, phi);
-    lo = _mm_add_epi32(lo, plo);
-    hi = _mm_add_epi32(hi, phi);
+inline __m128i shifted(__m128i c2) {
+    return _mm_slli_si128(c2, 2 * (J + 1));
 }
 
-// Returns the eight samples of one half-frame.
-__m128i decode_half(const AdpcmConstants& k, __m128i c1, __m128i c2, const int16_t* r, int16_t h1, int16_t h2) {
-    __m128i lo, hi, plo, phi;
-    simd::products(_mm_load_si128(reinterpret_cast<const __m128i*>(r)), _mm_set1_epi16(int16_t(k.k2)), lo, hi);
-    simd::products(c1, _mm_set1_epi16(h1), plo, phi);
-    lo = _mm_add_epi32(lo, plo);
-    hi = _mm_add_epi32(hi, phi);
-    simd::products(c2, _mm_set1_epi16(h2), plo, phi);
-    lo = _mm_add_epi32(lo, plo);
-    hi = _mm_add_epi32(hi, phi);
-    add_shifted<0>(lo, hi, c2, r);
-    add_shifted<1>(lo, hi, c2, r);
-    add_shifted<2>(lo, hi, c2, r);
-    add_shifted<3>(lo, hi, c2, r);
-    add_shifted<4>(lo, hi, c2, r);
-    add_shifted<5>(lo, hi, c2, r);
-    add_shifted<6>(lo, hi, c2, r);
+__m128i decode_half(const AdpcmConstants& k, __m128i c1, __m128i c2, __m128i r, int16_t h1, int16_t h2) {
+    __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+    simd::madd2(r, _mm_set1_epi16(int16_t(k.k2)), c1, _mm_set1_epi16(h1), lo, hi);
+    simd::madd2(c2, _mm_set1_epi16(h2), shifted<0>(c2), simd::broadcast<0>(r), lo, hi);
+    simd::madd2(shifted<1>(c2), simd::broadcast<1>(r), shifted<2>(c2), simd::broadcast<2>(r), lo, hi);
+    simd::madd2(shifted<3>(c2), simd::broadcast<3>(r), shifted<4>(c2), simd::broadcast<4>(r), lo, hi);
+    simd::madd2(shifted<5>(c2), simd::broadcast<5>(r), shifted<6>(c2), simd::broadcast<6>(r), lo, hi);
+    if (k.k3_shift >= 0) {
+        // k3 = 2^m: (acc * k3) >> 16 is acc >> (16 - m).
+        __m128i count = _mm_cvtsi32_si128(k.k3_shift);
+        return _mm_packs_epi32(_mm_sra_epi32(lo, count), _mm_sra_epi32(hi, count));
+    }
     // clamp16((acc * k3) >> 16) with acc split into its signed high and unsigned low halves:
     // (high * k3) + floor(low * k3 / 65536), the low half's product taken signed and corrected.
     const __m128i k3 = _mm_set1_epi16(int16_t(k.k3));
@@ -81,6 +76,9 @@ void cmd_adpcm_decode(AspState& s, Entry entry) {
     AdpcmConstants k;
     k.k2 = int16_t(dhalf(s, dmem::constants + 10));
     k.k3 = int16_t(dhalf(s, dmem::constants + 8));
+    for (int m = 0; m < 15; m++) {
+        if (k.k3 == (1 << m)) k.k3_shift = 16 - m;
+    }
     for (int i = 0; i < 4; i++) {
         k.mask[i] = dhalf(s, dmem::nibble_masks + 2 * i);
         k.multiplier[i] = dhalf(s, dmem::nibble_multipliers + 2 * i);
@@ -106,7 +104,7 @@ void cmd_adpcm_decode(AspState& s, Entry entry) {
         for (int q = 0; q < 4; q++) {
             w[q] = int16_t((dbyte(s, in + 2 * q + 1) << 8) | dbyte(s, in + 2 * q + 2));
         }
-        alignas(16) int16_t r[16];
+        __m128i r[2];
         for (int half = 0; half < 2; half++) {
             __m128i words = _mm_setr_epi16(w[2 * half], w[2 * half], w[2 * half], w[2 * half], w[2 * half + 1],
                                            w[2 * half + 1], w[2 * half + 1], w[2 * half + 1]);
@@ -116,7 +114,7 @@ void cmd_adpcm_decode(AspState& s, Entry entry) {
             if (scale < 12) {
                 lanes = _mm_sra_epi16(lanes, _mm_cvtsi32_si128(int(12 - scale)));
             }
-            _mm_store_si128(reinterpret_cast<__m128i*>(r + 8 * half), lanes);
+            r[half] = lanes;
         }
         // The predictor's two rows, read as vectors (the codebook lies on 16-byte lines).
         Vec& c1 = s.v[13];
@@ -125,8 +123,8 @@ void cmd_adpcm_decode(AspState& s, Entry entry) {
         load_vec(s, c1, book);
         load_vec(s, c2, book + 16);
         __m128i c1v = simd::load(c1), c2v = simd::load(c2);
-        __m128i a = decode_half(k, c1v, c2v, r, int16_t(h1), int16_t(h2));
-        __m128i b = decode_half(k, c1v, c2v, r + 8, int16_t(_mm_extract_epi16(a, 6)), int16_t(_mm_extract_epi16(a, 7)));
+        __m128i a = decode_half(k, c1v, c2v, r[0], int16_t(h1), int16_t(h2));
+        __m128i b = decode_half(k, c1v, c2v, r[1], int16_t(_mm_extract_epi16(a, 6)), int16_t(_mm_extract_epi16(a, 7)));
         simd::store(first, a);
         simd::store(second, b);
         store_vec(s, first, o);

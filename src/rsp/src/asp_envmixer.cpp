@@ -67,9 +67,7 @@ void limit_and_gain(SideLanes& side, __m128i dry, __m128i wet) {
 }
 
 inline void mix_into(AspState& s, Vec& o, uint32_t address, __m128i x, __m128i gain, __m128i k6) {
-    load_vec(s, o, address);
-    simd::store(o, simd::fmac2_round(simd::load(o), k6, x, gain));
-    store_vec(s, o, address);
+    simd::store_q(s, o, address, simd::fmac2_round(simd::load_q(s, o, address), k6, x, gain));
 }
 
 } // namespace
@@ -153,8 +151,7 @@ void cmd_envelope_mixer(AspState& s, Entry entry) {
             }
             limit_and_gain(lane, dry_v, wet_v);
         }
-        load_vec(s, x, in);
-        __m128i xv = simd::load(x);
+        __m128i xv = simd::load_q(s, x, in);
         mix_into(s, o, main_out[0], xv, lanes[0].dry, k6_v);
         mix_into(s, o, aux_out[0], xv, lanes[0].wet, k6_v);
         mix_into(s, o, main_out[1], xv, lanes[1].dry, k6_v);

@@ -2,12 +2,45 @@
 // Eight-lane forms of the vector unit's multiplies (SSE2, the x86-64 baseline).
 #include <emmintrin.h>
 
+#include <climits>
+
 #include "asp_state.hpp"
 
 namespace vessik::rsp::simd {
 
 inline __m128i load(const Vec& v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.data())); }
 inline void store(Vec& v, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(v.data()), x); }
+
+// Vector register loads and stores straight between DMEM and a value, keeping the register's
+// lanes up to date for a later partial load.
+inline __m128i load_q(AspState& s, Vec& reg, uint32_t address) {
+    address &= 0xFFF;
+    if ((address & 15) != 0) {
+        load_vec_partial(s, reg, address);
+        return load(reg);
+    }
+    __m128i line = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dmem + address));
+    line = _mm_shufflehi_epi16(_mm_shufflelo_epi16(line, 0xB1), 0xB1);
+    store(reg, line);
+    return line;
+}
+
+inline void store_q(AspState& s, Vec& reg, uint32_t address, __m128i value) {
+    store(reg, value);
+    address &= 0xFFF;
+    if ((address & 15) != 0) {
+        store_vec_partial(s, reg, address);
+        return;
+    }
+    __m128i line = _mm_shufflehi_epi16(_mm_shufflelo_epi16(value, 0xB1), 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s.dmem + address), line);
+}
+
+// Lane i of lo (i < 4) and hi (i >= 4) gains a[i]*b[i] + c[i]*d[i], summed modulo 2^32.
+inline void madd2(__m128i a, __m128i b, __m128i c, __m128i d, __m128i& lo, __m128i& hi) {
+    lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, c), _mm_unpacklo_epi16(b, d)));
+    hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, c), _mm_unpackhi_epi16(b, d)));
+}
 
 // The full 32-bit products a*b of each lane, low four lanes and high four lanes.
 inline void products(__m128i a, __m128i b, __m128i& lo, __m128i& hi) {
@@ -27,19 +60,34 @@ inline __m128i fmul_round(__m128i a, __m128i b) {
     return _mm_packs_epi32(lo, hi);
 }
 
-// clamp16((2ab + 0x8000 + 2cd) >> 16) per lane, split at bit 15 as fmac2_round does.
+// clamp16((2ab + 0x8000 + 2cd) >> 16) per lane, as clamp16((S + 0x4000) >> 15) with S = ab + cd
+// summed by pairs. S reaches 2^31 (and wraps to -2^31) only when both products are
+// (-32768)^2; no true sum is that low, so such lanes are turned back into a positive overflow.
 inline __m128i fmac2_round(__m128i a, __m128i b, __m128i c, __m128i d) {
-    __m128i p_lo, p_hi, q_lo, q_hi;
-    products(a, b, p_lo, p_hi);
-    products(c, d, q_lo, q_hi);
-    const __m128i mask = _mm_set1_epi32(0x7FFF);
+    const __m128i frac_mask = _mm_set1_epi32(0x7FFF);
     const __m128i half = _mm_set1_epi32(0x4000);
-    auto combine = [&](__m128i p, __m128i q) {
-        __m128i whole = _mm_add_epi32(_mm_srai_epi32(p, 15), _mm_srai_epi32(q, 15));
-        __m128i frac = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(p, mask), _mm_and_si128(q, mask)), half);
-        return _mm_add_epi32(whole, _mm_srai_epi32(frac, 15));
+    const __m128i wrapped = _mm_set1_epi32(INT32_MIN);
+    const __m128i unwrap = _mm_set1_epi32(int32_t(0xFFFE0000u));
+    auto round = [&](__m128i sum) {
+        __m128i r = _mm_add_epi32(_mm_srai_epi32(sum, 15),
+                                  _mm_srai_epi32(_mm_add_epi32(_mm_and_si128(sum, frac_mask), half), 15));
+        return _mm_xor_si128(r, _mm_and_si128(_mm_cmpeq_epi32(sum, wrapped), unwrap));
     };
-    return _mm_packs_epi32(combine(p_lo, q_lo), combine(p_hi, q_hi));
+    __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(a, c), _mm_unpacklo_epi16(b, d));
+    __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(a, c), _mm_unpackhi_epi16(b, d));
+    return _mm_packs_epi32(round(lo), round(hi));
+}
+
+// Lane j of v in every lane.
+template <int J>
+inline __m128i broadcast(__m128i v) {
+    if constexpr (J < 4) {
+        __m128i x = _mm_shufflelo_epi16(v, J * 0x55);
+        return _mm_unpacklo_epi64(x, x);
+    } else {
+        __m128i x = _mm_shufflehi_epi16(v, (J - 4) * 0x55);
+        return _mm_unpackhi_epi64(x, x);
+    }
 }
 
 } // namespace vessik::rsp::simd

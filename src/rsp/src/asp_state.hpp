@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace vessik::rsp {
 
 // DMEM layout of an audio task.
@@ -137,11 +139,9 @@ inline void load_vec(AspState& s, Vec& v, uint32_t address) {
         return;
     }
     // A whole line: host order swaps the two halfwords of every word.
-    uint16_t host[8];
-    std::memcpy(host, s.dmem + address, 16);
-    for (int i = 0; i < 8; i++) {
-        v[i] = int16_t(host[i ^ 1]);
-    }
+    __m128i line = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dmem + address));
+    line = _mm_shufflehi_epi16(_mm_shufflelo_epi16(line, 0xB1), 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v.data()), line);
 }
 
 inline void store_vec(AspState& s, const Vec& v, uint32_t address) {
@@ -150,11 +150,9 @@ inline void store_vec(AspState& s, const Vec& v, uint32_t address) {
         store_vec_partial(s, v, address);
         return;
     }
-    uint16_t host[8];
-    for (int i = 0; i < 8; i++) {
-        host[i ^ 1] = uint16_t(v[i]);
-    }
-    std::memcpy(s.dmem + address, host, 16);
+    __m128i line = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.data()));
+    line = _mm_shufflehi_epi16(_mm_shufflelo_epi16(line, 0xB1), 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s.dmem + address), line);
 }
 
 // `count` big-endian halfwords from DMEM `address` onwards (wrapping at 4096) into host order.

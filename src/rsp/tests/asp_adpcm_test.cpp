@@ -88,6 +88,43 @@ TEST_F(AspAdpcmTest, LoopFlagLoadsHistoryFromTheLoopState) {
     EXPECT_EQ(game_s16(loop_address + 30), 1000);
 }
 
+TEST_F(AspAdpcmTest, OtherScaleConstantsFollowTheAccumulatorFormula) {
+    // k2 and k3 come from the microcode data; with k3 not a power of two the sum's low 32 bits
+    // are scaled by k3 and the top 16 bits of the 48-bit product kept.
+    const int16_t k2 = 0x0555, k3 = -3;
+    set_ucode16(0x00A, uint16_t(k2));
+    set_ucode16(0x008, uint16_t(k3));
+    std::vector<int16_t> book(16);
+    for (int i = 0; i < 16; i++) book[i] = int16_t(i * 397 - 3000);
+    write_book(book);
+    write_data({0x90, 0x7F, 0x80, 0x19, 0xE6, 0x5A, 0xA5, 0x0F, 0xF0});
+    set_game16(state_address + 28, uint16_t(-12345));
+    set_game16(state_address + 30, 23456);
+    add_decode(32, 16, 32, 0x00);
+    EXPECT_EQ(run(), 1);
+    const int nibbles[16] = {7, -1, -8, 0, 1, -7, -2, 6, 5, -6, -6, 5, 0, -1, -1, 0};
+    int32_t h1 = -12345, h2 = 23456;
+    int16_t want[16];
+    for (int half = 0; half < 2; half++) {
+        int32_t r[8];
+        for (int i = 0; i < 8; i++) r[i] = nibbles[8 * half + i] * (1 << 9);
+        for (int i = 0; i < 8; i++) {
+            int64_t acc = int64_t(k2) * r[i] + int64_t(book[i]) * h1 + int64_t(book[8 + i]) * h2;
+            for (int j = 0; j < i; j++) acc += int64_t(book[8 + i - 1 - j]) * r[j];
+            int64_t low32 = int32_t(uint32_t(uint64_t(acc)));
+            want[8 * half + i] = int16_t(std::clamp<int64_t>((low32 * k3) >> 16, -32768, 32767));
+        }
+        h1 = want[8 * half + 6];
+        h2 = want[8 * half + 7];
+    }
+    int unclamped = 0;
+    for (int i = 0; i < 16; i++) {
+        EXPECT_EQ(out(i), want[i]) << i;
+        unclamped += want[i] > -32768 && want[i] < 32767;
+    }
+    EXPECT_GT(unclamped, 8);
+}
+
 // The published VADPCM decoding, sample by sample in 64 bits.
 std::vector<int16_t> reference_vadpcm(const std::vector<uint8_t>& data, const std::vector<int16_t>& book,
                                       int predictors) {

@@ -43,6 +43,17 @@ TEST_F(AspMixerTest, MixerScalesAddsAndClamps) {
     EXPECT_EQ(mix_expect(32767, 32767, 0x7FFF), 32767);
 }
 
+TEST_F(AspMixerTest, MixerFullScaleNegativeProductsSaturate) {
+    // With k6 = -32768 both products can be (-32768)^2: the sum is 2^31 and must clamp high.
+    set_ucode16(0x00C, 0x8000);
+    write_samples(samples_address, std::vector<int16_t>(32, -32768));
+    add_load(0, samples_address, 64);
+    add(w0_of(op_set_buffer, 0, 0), 32);
+    add(w0_of(op_mixer, 0, 0x8000), 0x00000000);  // source = destination
+    ASSERT_EQ(run(), 1);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(dmem_s16(0x5C0 + 2 * i), 32767) << i;
+}
+
 // The filter as stated, over a linear input, for the cross-check below.
 std::vector<int16_t> reference_pole(const std::vector<int16_t>& x, int16_t g, const int16_t* h1, const int16_t* h2,
                                     int32_t l1, int32_t l2) {
