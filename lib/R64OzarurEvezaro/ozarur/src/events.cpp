@@ -16,6 +16,8 @@ namespace {
 
 struct EventThreads {
     std::thread gfx, sp_task, vi;
+    // Outlive the threads that signal them.
+    moodycamel::LightweightSemaphore gfx_started, task_started;
 };
 EventThreads g_threads;
 
@@ -57,11 +59,10 @@ void post_event_locked(const EventSlot& slot, bool requeue) {
 }
 
 void init_events(uint8_t* rdram, WindowHandle window) {
-    moodycamel::LightweightSemaphore gfx_started, task_started;
-    g_threads.gfx = std::thread(gfx_thread_func, rdram, &gfx_started, window);
-    g_threads.sp_task = std::thread(task_thread_func, rdram, &task_started);
-    gfx_started.wait();
-    task_started.wait();
+    g_threads.gfx = std::thread(gfx_thread_func, rdram, &g_threads.gfx_started, window);
+    g_threads.sp_task = std::thread(task_thread_func, rdram, &g_threads.task_started);
+    g_threads.gfx_started.wait();
+    g_threads.task_started.wait();
 
     auto& s = events_state();
     if (s.renderer_ready.load()) {

@@ -11,7 +11,11 @@ namespace ozarur {
 namespace {
 
 // Every push releases the queue's semaphore once; every delivery takes one count first.
-moodycamel::BlockingConcurrentQueue<QueuedMessage> g_host_messages{192};
+// Never destroyed: the idle thread may still wait in it while the process ends.
+moodycamel::BlockingConcurrentQueue<QueuedMessage>& host_messages() {
+    static auto* queue = new moodycamel::BlockingConcurrentQueue<QueuedMessage>(192);
+    return *queue;
+}
 
 namespace field = mesg_queue_record;
 
@@ -137,47 +141,47 @@ int32_t recv_message(uint8_t* rdram, GameAddress queue, GameAddress out, uint32_
 }
 
 void post_host_message(GameAddress queue, uint32_t message, bool jam, bool requeue) {
-    g_host_messages.enqueue(QueuedMessage{int32_t(queue), message, jam, requeue});
+    host_messages().enqueue(QueuedMessage{int32_t(queue), message, jam, requeue});
 }
 
 void drain_host_messages(uint8_t* rdram) {
     // Held-back messages go back only after the loop, so one drain never sees one twice.
     std::vector<QueuedMessage> held_back;
     QueuedMessage m;
-    while (g_host_messages.try_dequeue(m)) {
+    while (host_messages().try_dequeue(m)) {
         if (!deliver(rdram, m)) {
             held_back.push_back(m);
         }
     }
     for (const QueuedMessage& again : held_back) {
-        g_host_messages.enqueue(again);
+        host_messages().enqueue(again);
     }
 }
 
 void deliver_host_message(uint8_t* rdram) {
     QueuedMessage m;
-    g_host_messages.wait_dequeue(m);
+    host_messages().wait_dequeue(m);
     if (!deliver(rdram, m)) {
-        g_host_messages.enqueue(m);
+        host_messages().enqueue(m);
     }
 }
 
 bool deliver_host_message_timed(uint8_t* rdram, uint32_t milliseconds) {
     QueuedMessage m;
-    if (!g_host_messages.wait_dequeue_timed(m, int64_t(milliseconds) * 1000)) {
+    if (!host_messages().wait_dequeue_timed(m, int64_t(milliseconds) * 1000)) {
         return false;
     }
     if (!deliver(rdram, m)) {
-        g_host_messages.enqueue(m);
+        host_messages().enqueue(m);
     }
     return true;
 }
 
-bool host_messages_pending() { return g_host_messages.size_approx() > 0; }
+bool host_messages_pending() { return host_messages().size_approx() > 0; }
 
 void reset_host_messages_for_tests() {
     QueuedMessage m;
-    while (g_host_messages.try_dequeue(m)) {
+    while (host_messages().try_dequeue(m)) {
     }
 }
 

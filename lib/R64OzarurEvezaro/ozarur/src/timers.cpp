@@ -68,7 +68,8 @@ struct TimerThreadState {
     moodycamel::BlockingConcurrentQueue<TimerAction> actions{192};
     std::thread thread;
 };
-TimerThreadState g_timers;
+// Never destroyed: the Timer Thread runs until the process ends and waits in the queue.
+TimerThreadState& g_timers = *new TimerThreadState;
 
 // false when told to stop.
 bool apply(TimerSet& set, const TimerAction& action) {
