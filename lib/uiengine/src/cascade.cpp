@@ -207,6 +207,7 @@ void compute_element(Element& e, const RuleIndex* index, float dp_ratio, float r
   e.cascaded_.clear();
   if (e.IsTextNode()) {
     e.computed_ = std::move(cv);
+    static_cast<ElementText&>(e).max_content_width = -1;
     return;
   }
   std::vector<const StyleRule*>& rules = e.matched_rules_;
@@ -231,6 +232,11 @@ void compute_element(Element& e, const RuleIndex* index, float dp_ratio, float r
   e.computed_ = std::move(cv);
 }
 
+void mark_geometry_subtree(Element& e) {
+  e.dirty |= DirtyGeometry;
+  for (int i = 0; i < e.GetNumChildren(true); ++i) mark_geometry_subtree(*e.GetChild(i));
+}
+
 }  // namespace
 
 bool update_styles(Element& root, const RuleIndex* index, float dp_ratio, ElementDocument::Stats& stats) {
@@ -244,6 +250,8 @@ bool update_styles(Element& root, const RuleIndex* index, float dp_ratio, Elemen
       e.dirty = static_cast<uint8_t>((e.dirty & ~DirtyStyle) | DirtyGeometry);
       if (!same_layout(old, e.computed_) || !e.laid_out_) layout = true;
       if (!same_inherited(old, e.computed_)) force = true;
+      // Descendants draw with the product of their ancestors' opacities.
+      if (old.opacity != e.computed_.opacity) mark_geometry_subtree(e);
       if (e.IsTextNode() && !(old.color == e.computed_.color)) e.dirty |= DirtyGeometry;
     }
     if (force || (e.dirty & DirtyChildStyle)) {

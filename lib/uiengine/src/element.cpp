@@ -399,6 +399,7 @@ void Element::ScrollIntoView(bool align_with_top) {
 void ElementText::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
+  max_content_width = -1;
   mark_geometry_dirty();
   request_layout();
 }

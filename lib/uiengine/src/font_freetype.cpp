@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -33,6 +34,7 @@ struct FaceFile {
 
 struct Glyph {
   bool present = false;
+  FT_UInt index = 0;
   float advance = 0;
   int page = -1;
   int x = 0, y = 0, w = 0, h = 0;  // in the page
@@ -46,6 +48,30 @@ struct Instance {
   int weight = 400;
   FontMetrics metrics;
   std::unordered_map<char32_t, Glyph> glyphs;
+  Glyph* ascii[128] = {};
+  bool has_kerning = false;
+  std::unordered_map<uint64_t, float> kerning;  // (left index << 32 | right index) -> pixels
+  // Pairs of low glyph indices (Latin text) sit in a flat table; NaN marks a pair not asked yet.
+  std::vector<float> kern_table;
+  float kern(FT_UInt left, FT_UInt right) {
+    if (!left || !has_kerning) return 0;
+    if (left < 256 && right < 256) {
+      if (kern_table.empty()) kern_table.assign(256 * 256, std::numeric_limits<float>::quiet_NaN());
+      float& k = kern_table[left * 256 + right];
+      if (std::isnan(k)) {
+        FT_Vector v;
+        k = FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &v) == 0 ? std::round(float(v.x) / 64.0f) : 0.0f;
+      }
+      return k;
+    }
+    uint64_t key = (uint64_t(left) << 32) | right;
+    auto [it, fresh] = kerning.try_emplace(key, 0.0f);
+    if (fresh) {
+      FT_Vector k;
+      if (FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &k) == 0) it->second = std::round(float(k.x) / 64.0f);
+    }
+    return it->second;
+  }
 };
 
 struct Page {
@@ -56,9 +82,15 @@ struct Page {
 };
 
 // What a handle names: a primary instance and, made on demand, the fallback instances.
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 struct HandleRecord {
   Instance* primary = nullptr;
   std::vector<Instance*> fallbacks;
+  std::unordered_map<std::string, float, StringHash, std::equal_to<>> widths;
 };
 
 }  // namespace
@@ -96,6 +128,7 @@ struct FreeTypeFontEngine::Impl {
     inst->face = face;
     inst->size = size;
     inst->weight = weight;
+    inst->has_kerning = FT_HAS_KERNING(face);
     const FT_Size_Metrics& m = face->size->metrics;
     inst->metrics.size = float(size);
     inst->metrics.ascent = float(m.ascender) / 64.0f;
@@ -137,10 +170,13 @@ struct FreeTypeFontEngine::Impl {
   }
 
   const Glyph& glyph(Instance* inst, char32_t cp) {
+    if (cp < 128 && inst->ascii[cp]) return *inst->ascii[cp];
     auto [it, fresh] = inst->glyphs.try_emplace(cp);
     Glyph& g = it->second;
+    if (cp < 128) inst->ascii[cp] = &g;  // node addresses are stable
     if (!fresh) return g;
     FT_UInt index = FT_Get_Char_Index(inst->face, cp);
+    g.index = index;
     if (index == 0) return g;
     if (FT_Load_Glyph(inst->face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) ||
         FT_Render_Glyph(inst->face->glyph, FT_RENDER_MODE_NORMAL))
@@ -221,10 +257,11 @@ bool FreeTypeFontEngine::LoadFontFace(const uint8_t* data, size_t size, const st
 }
 
 FontFaceHandle FreeTypeFontEngine::GetFontFaceHandle(const std::string& family_in, int style, int weight, int size) {
-  std::string family = to_lower(family_in);
-  auto key = std::make_tuple(family, style, weight, size);
+  // Keyed by the family as written, so the common lookup does no case folding.
+  auto key = std::make_tuple(family_in, style, weight, size);
   if (auto it = impl_->handle_cache.find(key); it != impl_->handle_cache.end())
     return reinterpret_cast<FontFaceHandle>(it->second);
+  std::string family = to_lower(family_in);
   // Best face: the family (or, when unknown, the first non-fallback family), then style, then
   // the nearest weight; a variable face matches every weight.
   FaceFile* best = nullptr;
@@ -262,20 +299,24 @@ const FontMetrics& FreeTypeFontEngine::GetFontMetrics(FontFaceHandle face) {
 float FreeTypeFontEngine::GetStringWidth(FontFaceHandle face, std::string_view text, float letter_spacing) {
   if (!face) return 0;
   auto& h = *reinterpret_cast<HandleRecord*>(face);
+  // Layout measures the same words again on every pass: remember short ones.
+  const bool cacheable = text.size() <= 48 && letter_spacing == 0;
+  if (cacheable)
+    if (auto it = h.widths.find(text); it != h.widths.end()) return it->second;
   float w = 0;
   FT_UInt prev = 0;
   Instance* prev_inst = nullptr;
   for (size_t pos = 0; pos < text.size();) {
     char32_t cp = next_codepoint(text, pos);
     auto [inst, g] = impl_->find(h, cp);
-    FT_UInt index = FT_Get_Char_Index(inst->face, cp);
-    if (prev && inst == prev_inst && FT_HAS_KERNING(inst->face)) {
-      FT_Vector k;
-      if (FT_Get_Kerning(inst->face, prev, index, FT_KERNING_DEFAULT, &k) == 0) w += std::round(float(k.x) / 64.0f);
-    }
+    if (inst == prev_inst) w += inst->kern(prev, g->index);
     w += g->advance + letter_spacing;
-    prev = index;
+    prev = g->index;
     prev_inst = inst;
+  }
+  if (cacheable) {
+    if (h.widths.size() > 8192) h.widths.clear();
+    h.widths.emplace(std::string(text), w);
   }
   return w;
 }
@@ -291,11 +332,8 @@ void FreeTypeFontEngine::GenerateString(FontFaceHandle face, std::string_view te
   for (size_t pos = 0; pos < text.size();) {
     char32_t cp = next_codepoint(text, pos);
     auto [inst, g] = impl_->find(h, cp);
-    FT_UInt index = FT_Get_Char_Index(inst->face, cp);
-    if (prev && inst == prev_inst && FT_HAS_KERNING(inst->face)) {
-      FT_Vector k;
-      if (FT_Get_Kerning(inst->face, prev, index, FT_KERNING_DEFAULT, &k) == 0) x += std::round(float(k.x) / 64.0f);
-    }
+    FT_UInt index = g->index;
+    if (inst == prev_inst) x += inst->kern(prev, index);
     if (g->page >= 0 && g->w > 0) {
       TextureHandle tex = impl_->page_texture(g->page);
       float gx = std::round(x) + float(g->left), gy = baseline - float(g->top);

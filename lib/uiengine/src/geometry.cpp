@@ -15,6 +15,10 @@ GeometryBatch& GeometryList::batch(TextureHandle texture) {
 
 void GeometryList::add_quad(TextureHandle texture, Rectf r, Colourb colour, Rectf uv) {
   GeometryBatch& b = batch(texture);
+  if (b.vertices.capacity() == b.vertices.size()) {
+    b.vertices.reserve(b.vertices.size() * 2 + 16);
+    b.indices.reserve(b.indices.size() * 2 + 24);
+  }
   uint32_t base = static_cast<uint32_t>(b.vertices.size());
   b.vertices.push_back({{r.x, r.y}, colour, {uv.x, uv.y}});
   b.vertices.push_back({{r.right(), r.y}, colour, {uv.right(), uv.y}});

@@ -28,6 +28,11 @@ bool is_scrollbar(const Element& e) {
   return !e.IsDomChild() && e.GetTagName().rfind("scrollbar", 0) == 0;
 }
 
+bool same_box(const Box& a, const Box& b) {
+  return a.content == b.content && std::equal(a.padding, a.padding + 4, b.padding) &&
+         std::equal(a.border, a.border + 4, b.border);
+}
+
 float horizontal_extra(const Box& b) { return b.padding[1] + b.padding[3] + b.border[1] + b.border[3]; }
 float vertical_extra(const Box& b) { return b.padding[0] + b.padding[2] + b.border[0] + b.border[2]; }
 
@@ -96,6 +101,8 @@ float LayoutEngine::scrollbar_size(Element& e, bool vertical) {
 
 void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> cb_height, Forced forced,
                               bool shrink_to_fit) {
+  const Box old_box = e.box_;
+  const bool was_laid_out = e.laid_out_;
   e.laid_out_ = true;
   e.scrollbar_v_ = e.scrollbar_h_ = false;
   resolve_edges(e, cb_width);
@@ -158,7 +165,8 @@ void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> c
   }
   e.scroll_offset_.x = std::clamp(e.scroll_offset_.x, 0.0f, std::max(0.0f, e.scrollable_size_.x - e.GetClientWidth()));
   e.scroll_offset_.y = std::clamp(e.scroll_offset_.y, 0.0f, std::max(0.0f, e.scrollable_size_.y - e.GetClientHeight()));
-  e.mark_geometry_dirty();
+  // Geometry is in the element's own coordinates: only a new size or new edges redraw it.
+  if (!was_laid_out || !same_box(old_box, e.box_)) e.mark_geometry_dirty();
 }
 
 float LayoutEngine::layout_block_content(Element& e, float content_width, std::optional<float> content_height) {

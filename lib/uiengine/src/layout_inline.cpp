@@ -130,6 +130,7 @@ struct Line {
 float LayoutEngine::layout_inline_run(Element& block, const std::vector<Element*>& items, float x0, float y,
                                       float width) {
   Collector col{*this};
+  col.atoms.reserve(32);
   for (Element* e : items) col.element(*e, width);
   std::vector<Atom>& atoms = col.atoms;
 
@@ -194,11 +195,18 @@ float LayoutEngine::layout_inline_run(Element& block, const std::vector<Element*
     b.width = x1 - b.x;
     b.height = y1 - b.y;
   };
-  for (Element* e : items)
-    if (e->IsTextNode()) static_cast<ElementText*>(e)->lines.clear();
-  std::vector<ElementText*> texts;
+  // Old lines are kept aside so unchanged text keeps its geometry.
+  std::unordered_map<ElementText*, std::vector<ElementText::Line>> old_lines;
+  auto reset = [&](Element* e) {
+    if (!e->IsTextNode()) return;
+    auto* t = static_cast<ElementText*>(e);
+    auto [it, fresh] = old_lines.try_emplace(t);
+    if (fresh) it->second = std::move(t->lines);
+    t->lines.clear();
+  };
+  for (Element* e : items) reset(e);
   for (Atom& a : atoms)
-    if (a.kind != Atom::Box && a.owner->IsTextNode()) static_cast<ElementText*>(a.owner)->lines.clear();
+    if (a.kind != Atom::Box) reset(a.owner);
 
   for (Line& line : lines) {
     float above = std::max(line.above, strut_above), below = std::max(line.below, strut_below);
@@ -272,6 +280,8 @@ float LayoutEngine::layout_inline_run(Element& block, const std::vector<Element*
     }
     e->relative_offset_ = {r.x - parent_origin.x, r.y - parent_origin.y};
     if (!e->IsTextNode()) {
+      if (!e->laid_out_ || e->box_.content != Vector2f{r.width, r.height}) e->mark_geometry_dirty();
+      e->laid_out_ = true;
       e->box_ = {};
       e->box_.content = {r.width, r.height};
       for (int i = 0; i < e->GetNumChildren(true); ++i) {
@@ -285,7 +295,8 @@ float LayoutEngine::layout_inline_run(Element& block, const std::vector<Element*
       t->box_.content = {r.width, r.height};
       for (auto& l : t->lines) { l.position.x -= r.x; l.position.y -= r.y; }
       t->laid_out_ = true;
-      t->mark_geometry_dirty();
+      auto old = old_lines.find(t);
+      if (old == old_lines.end() || old->second != t->lines) t->mark_geometry_dirty();
     }
   };
   for (Element* e : items) {
@@ -301,6 +312,7 @@ float LayoutEngine::text_max_content_width(Element& e) {
   const ComputedValues& cv = t.computed_;
   FontFaceHandle face = face_of(cv);
   if (!fonts || !face) return 0;
+  if (t.max_content_width >= 0 && t.max_content_face == face) return t.max_content_width;
   std::string s = transform_text(t.GetText(), cv.text_transform);
   bool collapse = cv.white_space == keyword::WsNormal || cv.white_space == keyword::WsNowrap ||
                   cv.white_space == keyword::WsPreLine;
@@ -325,6 +337,8 @@ float LayoutEngine::text_max_content_width(Element& e) {
     line += space ? ' ' : c;
   }
   flush();
+  t.max_content_width = best;
+  t.max_content_face = face;
   return best;
 }
 

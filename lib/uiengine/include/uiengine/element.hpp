@@ -211,8 +211,12 @@ class ElementText : public Element {
     std::string text;  // after white-space and text-transform processing
     Vector2f position; // baseline-left of the line's first glyph, relative to this element
     float width = 0;
+    friend bool operator==(const Line&, const Line&) = default;
   };
   std::vector<Line> lines;
+  // Max-content width for the face it was measured with; a pure function of text and style.
+  float max_content_width = -1;
+  uintptr_t max_content_face = 0;
 
  private:
   std::string text_;
