@@ -1,0 +1,23 @@
+#pragma once
+// The translated code's section table as the runtime registers it (zarnik::register_overlays):
+// section 0, the boot segment (ROM key 0x1000 at 0x80000400), and section 1, the main segment
+// (ROM key 0x1000000 at 0x800539E0), which the game's main thread announces after unpacking it.
+// The tables are assembled once, on first use, from each group's routine list; the runtime
+// keeps pointers into them for the life of the process.
+#include "zarnik/sections.hpp"
+
+namespace gamecode {
+
+const zarnik::OverlayConfig& game_overlay_config();
+const zarnik::OverlaysByIndex& game_overlays_by_index();
+
+namespace sections {
+inline constexpr uint32_t boot_rom = 0x1000;
+inline constexpr uint32_t boot_vram = 0x80000400;
+inline constexpr uint32_t boot_size = 0x18400;
+inline constexpr uint32_t main_rom = 0x1000000;
+inline constexpr uint32_t main_vram = 0x800539E0;
+inline constexpr uint32_t main_size = 0x691D0;
+} // namespace sections
+
+} // namespace gamecode

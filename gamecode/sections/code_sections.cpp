@@ -1,0 +1,91 @@
+// Assembles the section tables from the routine lists of each group: the boot segment's own
+// routines, the sound library, the runtime's replacements of the console's system routines
+// (ROM size 0) and the main segment's routines built so far.
+#include <algorithm>
+#include <vector>
+
+#include "gamecode/boot/audio.hpp"
+#include "gamecode/boot/routines.hpp"
+#include "gamecode/main_a/sample_dma.hpp"
+#include "gamecode/main_d/main_segment_d.hpp"
+#include "gamecode/sections.hpp"
+#include "ozarur/replacements.hpp"
+#include "zarnik/cart_dma.hpp"
+
+namespace gamecode {
+
+namespace {
+
+// The main segment's routines known so far. Their ROM sizes come with the main segment's own
+// translation; until then each row counts one instruction.
+std::span<const RoutineEntry> main_segment_routines() {
+    static const RoutineEntry routines[] = {
+        {sample_dma_80061A88, 0x80061A88, 4},
+        {sample_dma_setup_80063CAC, 0x80063CAC, 4},
+        {thread7_entry_800B03D8, 0x800B03D8, 4},
+        {top_reset_800AF358, 0x800AF358, 4},
+        {top_alloc_800AF36C, 0x800AF36C, 4},
+        {saved_registers_call_target, 0x800B22B8, 4},
+        {game_main_800B4EB0, 0x800B4EB0, 4},
+    };
+    return routines;
+}
+
+// The cartridge routines live in the runtime library, the other replacements in the runtime.
+constexpr RoutineEntry cartridge_routines[] = {
+    {zarnik::pi_manager_stub_80006120, 0x80006120, 0},
+    {zarnik::osPiStartDma_zarnik, 0x80006590, 0},
+    {zarnik::osCartRomInit_zarnik, 0x80010500, 0},
+    {zarnik::osEPiRawStartDma_zarnik, 0x800108C0, 0},
+};
+
+std::vector<zarnik::FuncEntry> function_table(uint32_t vram, std::initializer_list<std::span<const RoutineEntry>> lists) {
+    std::vector<RoutineEntry> all;
+    for (auto list : lists) {
+        all.insert(all.end(), list.begin(), list.end());
+    }
+    std::sort(all.begin(), all.end(), [](const RoutineEntry& a, const RoutineEntry& b) { return a.vram < b.vram; });
+    std::vector<zarnik::FuncEntry> table;
+    table.reserve(all.size());
+    for (const RoutineEntry& r : all) {
+        table.push_back({r.function, r.vram - vram, r.rom_size});
+    }
+    return table;
+}
+
+struct Tables {
+    std::vector<zarnik::FuncEntry> boot;
+    std::vector<zarnik::FuncEntry> main;
+    zarnik::SectionTableEntry sections[2];
+    int32_t indices[2] = {0, 1};
+    zarnik::OverlayConfig config;
+    zarnik::OverlaysByIndex by_index;
+
+    Tables() {
+        std::vector<RoutineEntry> replaced;
+        for (const ozarur::ReplacedRoutine& r : ozarur::replaced_system_routines()) {
+            replaced.push_back({r.function, r.vram, 0});
+        }
+        boot = function_table(sections::boot_vram, {boot_library_routines(), boot_audio_routines(), replaced,
+                                                    cartridge_routines});
+        main = function_table(sections::main_vram, {main_segment_routines()});
+        sections[0] = {sections::boot_rom, sections::boot_vram, sections::boot_size, boot.data(), boot.size(),
+                       nullptr, 0, 0};
+        sections[1] = {sections::main_rom, sections::main_vram, sections::main_size, main.data(), main.size(),
+                       nullptr, 0, 1};
+        config = {sections, 2, 2};
+        by_index = {indices, 2};
+    }
+};
+
+Tables& tables() {
+    static Tables t;
+    return t;
+}
+
+} // namespace
+
+const zarnik::OverlayConfig& game_overlay_config() { return tables().config; }
+const zarnik::OverlaysByIndex& game_overlays_by_index() { return tables().by_index; }
+
+} // namespace gamecode

@@ -1,0 +1,187 @@
+// The boot on the runtime's real threads, queues and cartridge DMA, from the game's entry to
+// its main routine, with a synthetic main segment packed at its cartridge offset. Each boot
+// runs in a child process: the game's threads never end, and the child exits from inside the
+// main routine once it has checked what it sees.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cfenv>
+#include <cstdio>
+#include <random>
+
+#include "boot/boot_test_support.hpp"
+#include "gamecode/boot/entry.hpp"
+#include "gamecode/boot/library.hpp"
+#include "gamecode/sections.hpp"
+#include "ozarur/message_queues.hpp"
+#include "ozarur/records.hpp"
+#include "ozarur/runtime_state.hpp"
+#include "ozarur/thread_entry.hpp"
+#include "ozarur/threads.hpp"
+#include "zarnik/game_registry.hpp"
+#include "zarnik/sections.hpp"
+
+using namespace boot_test;
+using ozarur::game_byte;
+using ozarur::game_word;
+
+namespace {
+
+constexpr uint32_t boot_argument = 0x5A5A;
+constexpr uint32_t main_segment_bytes = 0x30000;
+
+std::vector<uint8_t> synthetic_main_segment() {
+    std::vector<uint8_t> code(main_segment_bytes);
+    std::mt19937 rng(21);
+    for (size_t i = 0; i < code.size(); ++i) code[i] = uint8_t(i % 7 == 0 ? rng() : i / 64);
+    return code;
+}
+
+std::vector<uint8_t> raw_deflate(const std::vector<uint8_t>& data) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&z, uLong(data.size())));
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = uInt(data.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+#define BOOT_CHECK(condition)                                                        \
+    do {                                                                             \
+        if (!(condition)) {                                                          \
+            std::fprintf(stderr, "boot check failed: %s (line %d)\n", #condition, __LINE__); \
+            _exit(1);                                                                \
+        }                                                                            \
+    } while (0)
+
+// Stands at 0x800B4EB0 in the test's section 1: checks the boot's results on the main thread.
+void test_main(uint8_t* m, GameContext* ctx) {
+    using namespace ozarur;
+    BOOT_CHECK(uint32_t(ctx->gpr[reg::a0]) == boot_argument);
+    BOOT_CHECK(current_game_thread() == 0x80022B30);
+    BOOT_CHECK(std::fegetround() == FE_TONEAREST);
+
+    struct ThreadCase {
+        uint32_t record;
+        int32_t id, priority;
+        uint16_t started;
+    };
+    for (ThreadCase t : {ThreadCase{0x80022980, 1, 0, 1}, ThreadCase{0x80022B30, 6, 5, 1},
+                         ThreadCase{0x80022CE0, 7, 6, 0}, ThreadCase{0x80023150, 4, 14, 1}}) {
+        BOOT_CHECK(int32_t(game_word(m, t.record + thread_record::id)) == t.id);
+        BOOT_CHECK(int32_t(game_word(m, t.record + thread_record::priority)) == t.priority);
+        BOOT_CHECK(game_half(m, t.record + thread_record::state) == t.started);
+    }
+    struct QueueCase {
+        uint32_t queue, array, capacity;
+    };
+    for (QueueCase q : {QueueCase{0x80022910, 0x80022928, 8}, QueueCase{0x80022948, 0x80022960, 8},
+                        QueueCase{0x80022EC8, 0x80022EE0, 60}, QueueCase{0x80022E90, 0x80022EA8, 8},
+                        QueueCase{0x800230E0, 0x800230F8, 8}, QueueCase{0x80023118, 0x80023130, 8}}) {
+        BOOT_CHECK(game_word(m, q.queue + mesg_queue_record::capacity) == q.capacity);
+        BOOT_CHECK(game_word(m, q.queue + mesg_queue_record::array) == q.array);
+    }
+    for (uint32_t i = 0; i < 0x18; i += 4) BOOT_CHECK(game_word(m, 0x800228F8 + i) == 0);
+
+    std::vector<uint8_t> expected = synthetic_main_segment();
+    BOOT_CHECK(read_bytes(0x800539E0, main_segment_bytes) == expected);
+    for (uint32_t a = 0x800D0110; a < 0x80125C90; a += 4) BOOT_CHECK(game_word(m, a) == 0);
+    BOOT_CHECK(game_word(m, 0x80125C90) == 0xAAAAAAAAu);
+    BOOT_CHECK(game_word(m, 0x80023094) == 1);
+    BOOT_CHECK(game_word(m, 0x80022FE8) == 0x42B40000u);
+
+    uint32_t client = game_word(m, 0x800230A0 + 0x260);
+    BOOT_CHECK(client != 0 && game_word(m, client + 4) == 0x80022EC8);
+    BOOT_CHECK(client >= uint32_t(ctx->gpr[reg::sp]) && client < 0x80020CD8);
+    // The main segment's own routines resolve after its registration.
+    BOOT_CHECK(zarnik::try_find_function_by_vram(0x800AF36C) != nullptr);
+    _exit(0);
+}
+
+void run_entry(uint8_t* m, uint32_t entry, uint32_t sp, uint32_t argument) {
+    GameContext ctx = fresh_context(sp);
+    ozarur::set_gpr32(ctx, ozarur::reg::a0, argument);
+    zarnik::find_function_by_vram(entry)(m, &ctx);
+}
+
+[[noreturn]] void boot_in_child() {
+    alarm(20);
+    uint8_t* m = rdram();
+    // Boot data the runtime copies with the boot segment: the decoder's tables, and memory
+    // that the entry must clear.
+    for (uint32_t a = 0x80020000; a < 0x80130000; a += 4) game_word(m, a) = 0xAAAAAAAA;
+    seed_deflate_tables();
+    game_word(m, 0x80000300) = 1;  // television type, as the runtime sets it
+
+    std::vector<uint8_t> image(0xAFD0C0, 0);
+    std::vector<uint8_t> stream = raw_deflate(synthetic_main_segment());
+    image.insert(image.end(), stream.begin(), stream.end());
+    zarnik::set_rom_contents(std::move(image));
+
+    // The game's section table with the test's main routine in section 1.
+    static zarnik::OverlayConfig config = gamecode::game_overlay_config();
+    static zarnik::SectionTableEntry sections[2] = {config.sections[0], config.sections[1]};
+    static std::vector<zarnik::FuncEntry> main_functions(sections[1].functions,
+                                                         sections[1].functions + sections[1].num_functions);
+    for (auto& f : main_functions) {
+        if (f.offset == 0x800B4EB0 - 0x800539E0) f.function = test_main;
+    }
+    sections[1].functions = main_functions.data();
+    config.sections = sections;
+    zarnik::register_overlays(config, gamecode::game_overlays_by_index());
+    zarnik::reset_code_sections();
+    zarnik::load_overlays(0x1000, 0x80000400, 0x18400);
+
+    ozarur::set_thread_entry_runner([](uint8_t* r, uint32_t entry, uint32_t sp, uint32_t argument) {
+        run_entry(r, entry, sp, argument);
+    });
+    ozarur::start_thread_cleanup();
+    run_entry(m, 0x80000400, 0x80400000, boot_argument);
+    // The Game Start Thread's part ends here; the game's threads go on.
+    for (;;) pause();
+}
+
+} // namespace
+
+TEST(BootTest, EntryClearsItsMemoryAndTailCallsBootMain) {
+    static bool called = false;
+    zarnik::register_function_at_vram(0x80000450, [](uint8_t* m, GameContext* ctx) {
+        called = uint32_t(ctx->gpr[ozarur::reg::sp]) == 0x8004B1E0 && uint32_t(ctx->gpr[ozarur::reg::a0]) == 7;
+    });
+    for (uint32_t a = 0x800201D0; a < 0x800539F0; a += 4) game_word(rdram(), a) = 0xAAAAAAAA;
+    GameContext ctx = fresh_context();
+    call(boot_entry_80000400, ctx, {7});
+    EXPECT_TRUE(called);
+    EXPECT_EQ(game_word(rdram(), 0x800201DC), 0xAAAAAAAAu);
+    bool all_zero = true;
+    for (uint32_t a = 0x800201E0; a < 0x800539E0; a += 4) all_zero &= game_word(rdram(), a) == 0;
+    EXPECT_TRUE(all_zero);
+    EXPECT_EQ(game_byte(rdram(), 0x800539E0), 0xAAu);
+}
+
+TEST(BootTest, SectionTablesListEveryBuiltRoutineInOrder) {
+    const zarnik::OverlayConfig& config = gamecode::game_overlay_config();
+    ASSERT_EQ(config.num_sections, 2u);
+    const zarnik::SectionTableEntry& boot = config.sections[0];
+    EXPECT_EQ(boot.rom, 0x1000u);
+    EXPECT_EQ(boot.vram, 0x80000400u);
+    size_t replacements = 0;
+    for (uint64_t i = 0; i < boot.num_functions; ++i) {
+        if (i > 0) EXPECT_LT(boot.functions[i - 1].offset, boot.functions[i].offset);
+        EXPECT_LT(boot.functions[i].offset, boot.size);
+        replacements += boot.functions[i].rom_size == 0;
+    }
+    EXPECT_EQ(replacements, 57u);
+    EXPECT_LE(boot.num_functions, 274u);
+    EXPECT_EQ(config.sections[1].vram, 0x800539E0u);
+}
+
+TEST(BootTest, BootReachesTheMainRoutineOnTheRuntimesThreads) {
+    EXPECT_EXIT(boot_in_child(), ::testing::ExitedWithCode(0), "");
+}
