@@ -14,6 +14,7 @@
 #include "gamecode/boot/entry.hpp"
 #include "gamecode/boot/library.hpp"
 #include "gamecode/sections.hpp"
+#include "ozarur/events.hpp"
 #include "ozarur/message_queues.hpp"
 #include "ozarur/records.hpp"
 #include "ozarur/runtime_state.hpp"
@@ -30,6 +31,8 @@ namespace {
 
 constexpr uint32_t boot_argument = 0x5A5A;
 constexpr uint32_t main_segment_bytes = 0x30000;
+uint32_t expected_video_mode = 0;
+size_t image_size = 0;
 
 std::vector<uint8_t> synthetic_main_segment() {
     std::vector<uint8_t> code(main_segment_bytes);
@@ -101,6 +104,19 @@ void test_main(uint8_t* m, GameContext* ctx) {
     BOOT_CHECK(client >= uint32_t(ctx->gpr[reg::sp]) && client < 0x80020CD8);
     // The main segment's own routines resolve after its registration.
     BOOT_CHECK(zarnik::try_find_function_by_vram(0x800AF36C) != nullptr);
+
+    // The video mode chosen from the television type.
+    BOOT_CHECK(vi_next_state().mode ==
+               reinterpret_cast<const uint32_t*>(game_pointer(m, 0x8001AC60 + 80 * expected_video_mode)));
+
+    // The loaders read one chunk ahead, past the end of the image here: the runtime's read gives
+    // zeros there, never host memory beyond the image.
+    uint32_t last_offset = game_word(m, 0x800233B4);
+    uint32_t last_buffer = game_word(m, 0x800233B8) == 0 ? 0x8004A1E0 : 0x800491E0;
+    BOOT_CHECK(last_offset + 4096 > image_size);
+    for (uint32_t j = 0; j < 4096; ++j) {
+        if (last_offset + j >= image_size) BOOT_CHECK(game_byte(m, last_buffer + j) == 0);
+    }
     _exit(0);
 }
 
@@ -110,18 +126,20 @@ void run_entry(uint8_t* m, uint32_t entry, uint32_t sp, uint32_t argument) {
     zarnik::find_function_by_vram(entry)(m, &ctx);
 }
 
-[[noreturn]] void boot_in_child() {
+[[noreturn]] void boot_in_child(uint32_t television, uint32_t video_mode) {
     alarm(20);
+    expected_video_mode = video_mode;
     uint8_t* m = rdram();
     // Boot data the runtime copies with the boot segment: the decoder's tables, and memory
     // that the entry must clear.
     for (uint32_t a = 0x80020000; a < 0x80130000; a += 4) game_word(m, a) = 0xAAAAAAAA;
     seed_deflate_tables();
-    game_word(m, 0x80000300) = 1;  // television type, as the runtime sets it
+    game_word(m, 0x80000300) = television;  // the runtime sets 1
 
     std::vector<uint8_t> image(0xAFD0C0, 0);
     std::vector<uint8_t> stream = raw_deflate(synthetic_main_segment());
     image.insert(image.end(), stream.begin(), stream.end());
+    image_size = image.size();
     zarnik::set_rom_contents(std::move(image));
 
     // The game's section table with the test's main routine in section 1.
@@ -183,5 +201,7 @@ TEST(BootTest, SectionTablesListEveryBuiltRoutineInOrder) {
 }
 
 TEST(BootTest, BootReachesTheMainRoutineOnTheRuntimesThreads) {
-    EXPECT_EXIT(boot_in_child(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(boot_in_child(1, 2), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(boot_in_child(0, 16), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(boot_in_child(2, 30), ::testing::ExitedWithCode(0), "");
 }
