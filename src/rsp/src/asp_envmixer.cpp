@@ -36,7 +36,7 @@ struct SideLanes {
 // V := floor(V * R / 65536) kept to 32 bits, per lane. The unsigned 32x32 products give bits
 // 16..47 of the signed product once the sign corrections (R where V < 0, V where R < 0) are
 // taken off bits 32 and up.
-__m128i ramp(__m128i v, const SideLanes& side) {
+inline __m128i ramp(__m128i v, const SideLanes& side) {
     const __m128i low32 = _mm_set_epi32(0, -1, 0, -1);
     __m128i even = _mm_srli_epi64(_mm_mul_epu32(v, side.rate), 16);
     __m128i odd = _mm_slli_epi64(_mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(v, 32), side.rate), 16), 32);
@@ -50,7 +50,7 @@ __m128i ramp(__m128i v, const SideLanes& side) {
 
 // Limits the high halves to the target (from below for a falling ramp, from above, unsigned,
 // for a rising one), keeps the limited values, and forms the dry and wet gains from them.
-void limit_and_gain(SideLanes& side, __m128i dry, __m128i wet) {
+inline void limit_and_gain(SideLanes& side, const simd::ScaleRound& dry, const simd::ScaleRound& wet) {
     __m128i high = _mm_packs_epi32(_mm_srai_epi32(side.v[0], 16), _mm_srai_epi32(side.v[1], 16));
     if (side.falling) {
         high = _mm_max_epi16(high, side.target);
@@ -62,12 +62,83 @@ void limit_and_gain(SideLanes& side, __m128i dry, __m128i wet) {
     const __m128i zero = _mm_setzero_si128();
     side.v[0] = _mm_or_si128(_mm_and_si128(side.v[0], low16), _mm_unpacklo_epi16(zero, high));
     side.v[1] = _mm_or_si128(_mm_and_si128(side.v[1], low16), _mm_unpackhi_epi16(zero, high));
-    side.dry = simd::fmul_round(high, dry);
-    side.wet = simd::fmul_round(high, wet);
+    side.dry = dry.apply(high);
+    side.wet = wet.apply(high);
 }
 
+// The gains come from fmul_round and so stay above -32768: the bounded form is exact.
 inline void mix_into(AspState& s, Vec& o, uint32_t address, __m128i x, __m128i gain, __m128i k6) {
-    simd::store_q(s, o, address, simd::fmac2_round(simd::load_q(s, o, address), k6, x, gain));
+    simd::store_q(s, o, address, simd::fmac2_round_bounded(simd::load_q(s, o, address), k6, x, gain));
+}
+
+struct Buffers {
+    uint32_t in;
+    uint32_t main[2];
+    uint32_t aux[2];
+    uint32_t aux_step;
+    // Every buffer on a 16-byte line and clear of the end of DMEM for the whole run.
+    bool host_order_fits(uint32_t groups) const {
+        auto fits = [&](uint32_t a, uint32_t step) { return (a & 15) == 0 && a + step * groups <= 0x1000; };
+        return fits(in, 16) && fits(main[0], 16) && fits(main[1], 16) && fits(aux[0], aux_step) &&
+               fits(aux[1], aux_step);
+    }
+};
+
+// The groups, with vectors either moved through the registers' lane order (any address) or,
+// when every buffer sits on whole lines, kept in DMEM's host order: lane i then holds sample
+// i ^ 1 on both sides, which no lane-wise step minds, and the volumes are swapped to match.
+template <bool HostOrder>
+void run_groups(AspState& s, Buffers b, uint32_t groups, bool init, SideLanes (&lanes)[2],
+                const simd::ScaleRound& dry, const simd::ScaleRound& wet, __m128i k6) {
+    Vec& x = s.v[11];
+    Vec& o = s.v[12];
+    auto swap_volumes = [&] {
+        for (auto& lane : lanes) {
+            lane.v[0] = _mm_shuffle_epi32(lane.v[0], 0xB1);
+            lane.v[1] = _mm_shuffle_epi32(lane.v[1], 0xB1);
+        }
+    };
+    auto line = [&](uint32_t a) { return reinterpret_cast<__m128i*>(s.dmem + a); };
+    if constexpr (HostOrder) {
+        swap_volumes();
+    }
+    __m128i last_x = _mm_setzero_si128(), last_o = _mm_setzero_si128();
+    for (uint32_t g = 0; g < groups; g++) {
+        bool apply_rate = !(init && g == 0);
+        for (auto& lane : lanes) {
+            if (apply_rate) {
+                lane.v[0] = ramp(lane.v[0], lane);
+                lane.v[1] = ramp(lane.v[1], lane);
+            }
+            limit_and_gain(lane, dry, wet);
+        }
+        const uint32_t out[4] = {b.main[0], b.aux[0], b.main[1], b.aux[1]};
+        const __m128i gain[4] = {lanes[0].dry, lanes[0].wet, lanes[1].dry, lanes[1].wet};
+        if constexpr (HostOrder) {
+            last_x = _mm_loadu_si128(line(b.in));
+            for (int k = 0; k < 4; k++) {
+                last_o = simd::fmac2_round_bounded(_mm_loadu_si128(line(out[k])), k6, last_x, gain[k]);
+                _mm_storeu_si128(line(out[k]), last_o);
+            }
+        } else {
+            __m128i xv = simd::load_q(s, x, b.in);
+            for (int k = 0; k < 4; k++) {
+                mix_into(s, o, out[k], xv, gain[k], k6);
+            }
+        }
+        b.in += 16;
+        b.main[0] += 16;
+        b.main[1] += 16;
+        b.aux[0] += b.aux_step;
+        b.aux[1] += b.aux_step;
+    }
+    if constexpr (HostOrder) {
+        swap_volumes();
+        // Leave the registers as the lane-order path would.
+        auto unswap = [](__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1); };
+        simd::store(x, unswap(last_x));
+        simd::store(o, unswap(last_o));
+    }
 }
 
 } // namespace
@@ -129,10 +200,8 @@ void cmd_envelope_mixer(AspState& s, Entry entry) {
         }
     }
 
-    Vec& x = s.v[11];
-    Vec& o = s.v[12];
-    const __m128i dry_v = _mm_set1_epi16(dry);
-    const __m128i wet_v = _mm_set1_epi16(wet);
+    const simd::ScaleRound dry_v(dry);
+    const simd::ScaleRound wet_v(wet);
     const __m128i k6_v = _mm_set1_epi16(k6);
     SideLanes lanes[2];
     for (int c = 0; c < 2; c++) {
@@ -143,34 +212,14 @@ void cmd_envelope_mixer(AspState& s, Entry entry) {
         lanes[c].rate_negative = side[c].rate < 0;
         lanes[c].falling = int16_t(side[c].rate >> 16) < 1;
     }
-    auto mix_group = [&](bool apply_rate) {
-        for (auto& lane : lanes) {
-            if (apply_rate) {
-                lane.v[0] = ramp(lane.v[0], lane);
-                lane.v[1] = ramp(lane.v[1], lane);
-            }
-            limit_and_gain(lane, dry_v, wet_v);
-        }
-        __m128i xv = simd::load_q(s, x, in);
-        mix_into(s, o, main_out[0], xv, lanes[0].dry, k6_v);
-        mix_into(s, o, aux_out[0], xv, lanes[0].wet, k6_v);
-        mix_into(s, o, main_out[1], xv, lanes[1].dry, k6_v);
-        mix_into(s, o, aux_out[1], xv, lanes[1].wet, k6_v);
-        in += 16;
-        main_out[0] += 16;
-        main_out[1] += 16;
-        aux_out[0] += aux_step;
-        aux_out[1] += aux_step;
-    };
-
-    // An initialising call mixes its first group before the loop, which then runs at least
-    // once more: it always produces two groups or more.
-    if (init) {
-        mix_group(false);
-    }
-    uint32_t groups = std::max<uint32_t>(1, blocks_of(count, 16));
-    for (uint32_t g = 0; g < groups; g++) {
-        mix_group(true);
+    // An initialising call mixes its first group, without a ramp step, before the loop, which
+    // then runs at least once more: it always produces two groups or more.
+    uint32_t groups = std::max<uint32_t>(1, blocks_of(count, 16)) + (init ? 1 : 0);
+    Buffers b{in, {main_out[0], main_out[1]}, {aux_out[0], aux_out[1]}, aux_step};
+    if (b.host_order_fits(groups)) {
+        run_groups<true>(s, b, groups, init, lanes, dry_v, wet_v, k6_v);
+    } else {
+        run_groups<false>(s, b, groups, init, lanes, dry_v, wet_v, k6_v);
     }
     for (int c = 0; c < 2; c++) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(side[c].volume), lanes[c].v[0]);

@@ -78,6 +78,30 @@ inline __m128i fmac2_round(__m128i a, __m128i b, __m128i c, __m128i d) {
     return _mm_packs_epi32(round(lo), round(hi));
 }
 
+// The same when c*d cannot reach 2^30 (d above -32768): S stays below 2^31, and
+// (S + 0x4000) >> 15 is formed as ((S >> 1) + 0x2000) >> 14 without overflow.
+inline __m128i fmac2_round_bounded(__m128i a, __m128i b, __m128i c, __m128i d) {
+    const __m128i half = _mm_set1_epi32(0x2000);
+    __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(a, c), _mm_unpacklo_epi16(b, d));
+    __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(a, c), _mm_unpackhi_epi16(b, d));
+    lo = _mm_srai_epi32(_mm_add_epi32(_mm_srai_epi32(lo, 1), half), 14);
+    hi = _mm_srai_epi32(_mm_add_epi32(_mm_srai_epi32(hi, 1), half), 14);
+    return _mm_packs_epi32(lo, hi);
+}
+
+// fmul_round by one 16-bit factor b, given as the pairs (b, 0x4000) for lanes 0..3 and
+// 4..7 of a multiply-add with (a, 1): ab + 0x4000 cannot overflow.
+struct ScaleRound {
+    __m128i pairs;
+    explicit ScaleRound(int16_t b) : pairs(_mm_unpacklo_epi16(_mm_set1_epi16(b), _mm_set1_epi16(0x4000))) {}
+    __m128i apply(__m128i a) const {
+        const __m128i one = _mm_set1_epi16(1);
+        __m128i lo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, one), pairs), 15);
+        __m128i hi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, one), pairs), 15);
+        return _mm_packs_epi32(lo, hi);
+    }
+};
+
 // Lane j of v in every lane.
 template <int J>
 inline __m128i broadcast(__m128i v) {

@@ -93,6 +93,37 @@ TEST_F(AspEnvMixerTest, WithoutAuxTheWetProductsGoToTheTaskArea) {
     EXPECT_EQ(dmem16(main_left + 32), 0);
 }
 
+TEST_F(AspEnvMixerTest, BuffersOffWholeLinesGiveTheSameMainMix) {
+    // An aux buffer off a 16-byte line takes the register-order path; the main
+    // outputs must match the all-aligned run.
+    std::vector<int16_t> results[2];
+    std::vector<uint8_t> records[2];
+    for (int variant = 0; variant < 2; variant++) {
+        SetUp();
+        for (uint32_t i = 0; i < 64; i++) set_game16(samples_address + 2 * i, uint16_t(int16_t(i * 901 - 20000)));
+        add_load(0, samples_address, 128);
+        add(w0_of(op_set_buffer, 0, 0), 0x00800020);
+        add(w0_of(op_set_buffer, 0x08, 0xC0), variant == 0 ? 0x01000140u : 0x01000188u);
+        add(w0_of(op_set_volume, 0x06, 0x3000), 0);
+        add(w0_of(op_set_volume, 0x04, 0x5000), 0);
+        add(w0_of(op_set_volume, 0x02, 0x7000), 0x00011000);
+        add(w0_of(op_set_volume, 0x00, 0x1000), 0x0000C000);
+        add(w0_of(op_set_volume, 0x08, 0x6000), 0x3000);
+        add_envmixer(0x01 | 0x08);
+        add_envmixer(0x08);
+        ASSERT_EQ(run(), 1);
+        for (int i = 0; i < 24; i++) {  // three groups of each output
+            results[variant].push_back(dmem_s16(main_left + 2 * i));
+            results[variant].push_back(dmem_s16(main_right + 2 * i));
+            results[variant].push_back(dmem_s16(aux_left + 2 * i));
+        }
+        for (uint32_t i = 0; i < 80; i++) records[variant].push_back(game8(state_address + i));
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(records[0], records[1]);
+    EXPECT_NE(results[0][0], 0);
+}
+
 TEST_F(AspEnvMixerTest, OutputsClamp) {
     add_setup(32767, 16, 0x7FFF, 0x7FFF, 0x7FFF, 0x10000, 0x7FFF, 0x10000, 0x7FFF, 0x7FFF);
     for (uint32_t i = 0; i < 64; i++) set_game16(samples_address + 0x200 + 2 * i, 0x7FFF);
