@@ -43,6 +43,48 @@ bool is_valid_utf8(const std::string& text) {
     }
 }
 
+// Parsing, serialising and freeing JSON recurse once per nesting level, so a document nested
+// thousands deep (a damaged or hostile file) would overflow the stack. No document this program
+// writes comes near the limit.
+constexpr int max_nesting = 256;
+
+bool nesting_within_limit(std::string_view text) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (in_string) {
+            if (c == '\\') {
+                i++;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_nesting) {
+                return false;
+            }
+        } else if (c == ']' || c == '}') {
+            depth--;
+        }
+    }
+    return true;
+}
+
+// Any JSON value, without exceptions or comments; false for text that is not one.
+bool parse_json_value(std::string_view text, json& out) {
+    if (!nesting_within_limit(text)) {
+        return false;
+    }
+    json value = json::parse(text.begin(), text.end(), nullptr, false, false);
+    if (value.is_discarded()) {
+        return false;
+    }
+    out = std::move(value);
+    return true;
+}
+
 bool parse_object_file(const fs::path& path, json& out) {
     std::ifstream stream(path, std::ios::binary);
     if (!stream.is_open()) {
@@ -55,8 +97,8 @@ bool parse_object_file(const fs::path& path, json& out) {
 } // namespace
 
 bool parse_json_object(std::string_view text, json& out) {
-    json value = json::parse(text.begin(), text.end(), nullptr, false, false);
-    if (value.is_discarded() || !value.is_object()) {
+    json value;
+    if (!parse_json_value(text, value) || !value.is_object()) {
         return false;
     }
     out = std::move(value);
@@ -135,8 +177,8 @@ bool data_store_set(int document, const std::string& key, const std::string& jso
     if (!valid_document(document)) {
         return false;
     }
-    json value = json::parse(json_text, nullptr, false, false);
-    if (value.is_discarded() || !is_valid_utf8(key)) {
+    json value;
+    if (!parse_json_value(json_text, value) || !is_valid_utf8(key)) {
         return false;
     }
     DataStore& state = store();

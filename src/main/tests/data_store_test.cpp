@@ -40,6 +40,18 @@ TEST_F(DataStoreTest, ValuesTravelAsJsonText) {
     EXPECT_NE(read_text(data_store_path(data_store_game)).find("ü"), std::string::npos);
 }
 
+// Nesting deep enough to overflow the stack while parsing or saving is refused as unreadable.
+TEST_F(DataStoreTest, DeeplyNestedTextIsRefused) {
+    std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_FALSE(data_store_set(data_store_game, "cars", deep));
+    std::string fine = std::string(200, '[') + std::string(200, ']');
+    EXPECT_TRUE(data_store_set(data_store_game, "cars", fine));
+    EXPECT_TRUE(data_store_set(data_store_game, "text", R"("[[[[ \" {{{{")"));
+    nlohmann::json out;
+    EXPECT_FALSE(parse_json_object("{\"a\":" + deep + "}", out));
+    EXPECT_TRUE(parse_json_object("{\"a\":" + fine + "}", out));
+}
+
 TEST_F(DataStoreTest, BrokenDocumentFallsBackToBackupSilently) {
     fs::path path = data_store_path(data_store_game);
     write_text(path, "[1, 2]");
