@@ -15,10 +15,6 @@
 
 namespace keel {
 
-// The ray-tracing operations are not built yet; until they are, devices report no ray tracing
-// even where the driver has it, so the renderer never reaches them.
-constexpr bool vulkanRaytracingBuilt = false;
-
 struct VulkanDevice;
 struct VulkanCommandQueue;
 struct VulkanSwapChain;

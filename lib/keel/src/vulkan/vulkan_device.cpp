@@ -219,7 +219,7 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
     }
 
     capabilities.geometryShader = features2.features.geometryShader;
-    capabilities.raytracing = raytracingEnabled && vulkanRaytracingBuilt;
+    capabilities.raytracing = raytracingEnabled;
     capabilities.raytracingStateUpdate = false;
     capabilities.sampleLocations = sampleLocationProperties.sampleLocationSampleCounts != 0;
     capabilities.regionResolve = true;

@@ -5,6 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "keel/render_records.hpp"
+
+namespace keel {
+// Where each group of a shader binding table lies, and the table's whole size.
+struct RenderShaderBindingTableLayout {
+    RenderShaderBindingGroupsInfo groups;
+    uint64_t tableSize = 0;
+};
+} // namespace keel
+
 namespace keel::rules {
 
 constexpr uint32_t NoChoice = 0xFFFFFFFFu;
@@ -42,6 +52,14 @@ uint64_t ticksToNanoseconds(uint64_t ticks, float periodNanoseconds);
 
 // Levels or layers a view gets: no more than remain after its first one.
 uint32_t viewCount(uint32_t textureCount, uint32_t first, uint32_t requested);
+
+// Records of ray generation, miss, hit and callable programs in that order, each record the
+// handle size rounded to the handle alignment and then to the base alignment; the table's size
+// is rounded up to 256 bytes. Empty groups get zeros.
+RenderShaderBindingTableLayout shaderBindingTableLayout(uint32_t handleSize, uint32_t handleAlignment,
+                                                        uint32_t baseAlignment, uint32_t rayGenCount,
+                                                        uint32_t missCount, uint32_t hitGroupCount,
+                                                        uint32_t callableCount);
 
 // Round up to a multiple of 256 (acceleration-structure sizes and binding tables).
 inline uint64_t roundUp256(uint64_t size) { return (size + 255) & ~uint64_t(255); }
