@@ -24,8 +24,8 @@ const std::vector<uint8_t>& original() {
         }
         out.resize(512 * 1024);
         std::ifstream file("/proc/self/exe", std::ios::binary);
-        std::vector<uint8_t> binary((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        binary.resize(512 * 1024);
+        std::vector<uint8_t> binary(512 * 1024);
+        file.read(reinterpret_cast<char*>(binary.data()), std::streamsize(binary.size()));
         out.insert(out.end(), binary.begin(), binary.end());
         return out;
     }();

@@ -90,6 +90,10 @@ extern "C" void deflate_codes_decode_80004624(uint8_t* rdram, GameContext* ctx) 
         return true;
     };
 
+    // Likewise a block whose literal/length code lengths are all zero has no table at all.
+    if (literal_table == 0) {
+        return fail();
+    }
     for (;;) {
         HuffmanEntry e;
         if (!look_up(literal_table, bl, e)) {
@@ -221,6 +225,12 @@ extern "C" void deflate_dynamic_block_80004F04(uint8_t* rdram, GameContext* ctx)
     if (code_lengths.result != 0) {
         set_pool_used(rdram, 0);
         return fail(code_lengths.result);
+    }
+    // All code-length code lengths zero leaves no table to look in (the game's code would read
+    // from address 0): an error in the stream like any other.
+    if (code_lengths.table == 0) {
+        set_pool_used(rdram, 0);
+        return fail(1);
     }
 
     // The literal/length and distance code lengths.

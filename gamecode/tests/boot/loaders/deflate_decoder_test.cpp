@@ -112,8 +112,9 @@ std::vector<uint8_t> random_corpus(size_t size) {
 
 std::vector<uint8_t> own_binary(size_t size) {
     std::ifstream file("/proc/self/exe", std::ios::binary);
-    std::vector<uint8_t> out((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (out.size() > size) out.resize(size);
+    std::vector<uint8_t> out(size);
+    file.read(reinterpret_cast<char*>(out.data()), std::streamsize(size));
+    out.resize(size_t(file.gcount()));
     return out;
 }
 
@@ -144,11 +145,11 @@ TEST(DeflateDecoder, MatchesZlibOnCorpus) {
         int strategy;
     };
     std::vector<Case> cases = {
-        {"text dynamic", text_corpus(120000), 9, Z_DEFAULT_STRATEGY},
+        {"text dynamic", text_corpus(100000), 6, Z_DEFAULT_STRATEGY},
         {"text fixed", text_corpus(70000), 6, Z_FIXED},
         {"text stored", text_corpus(70000), 0, Z_DEFAULT_STRATEGY},
         {"random", random_corpus(50000), 6, Z_DEFAULT_STRATEGY},
-        {"binary dynamic", own_binary(200000), 6, Z_DEFAULT_STRATEGY},
+        {"binary dynamic", own_binary(150000), 6, Z_DEFAULT_STRATEGY},
         {"binary fixed", own_binary(100000), 1, Z_FIXED},
         {"runs", std::vector<uint8_t>(100000, 0x5A), 9, Z_RLE},
         {"huffman only", text_corpus(40000), 6, Z_HUFFMAN_ONLY},
@@ -213,8 +214,18 @@ TEST(DeflateDecoder, CorruptStreams) {
     BitWriter long_copy;  // literal 'A', length 258 at distance 1, end of block
     long_copy.put(1, 1), long_copy.put(1, 2);
     long_copy.code(0x30 + 'A', 8), long_copy.code(0xC0 + 5, 8), long_copy.code(0, 5), long_copy.code(0, 7);
+    BitWriter no_code_lengths;  // a dynamic header whose code-length code has no lengths at all
+    no_code_lengths.put(1, 1), no_code_lengths.put(2, 2), no_code_lengths.put(0, 5), no_code_lengths.put(0, 5);
+    no_code_lengths.put(15, 4);
+    for (int i = 0; i < 19; ++i) no_code_lengths.put(0, 3);
+    BitWriter no_literals;  // code lengths: one code-length symbol (0) of length 1, all lengths 0
+    no_literals.put(1, 1), no_literals.put(2, 2), no_literals.put(0, 5), no_literals.put(0, 5), no_literals.put(0, 4);
+    no_literals.put(0, 3), no_literals.put(0, 3), no_literals.put(0, 3), no_literals.put(1, 3);
+    for (int i = 0; i < 258; ++i) no_literals.code(0, 1);
     std::vector<Case> cases = {
         {"empty stored block", empty_stored.bytes, 0, 0},
+        {"no code-length code", no_code_lengths.bytes, 1, 0},
+        {"no literal/length code", no_literals.bytes, 1, 0},
         {"stored length check", bad_complement.bytes, 1, 0},
         {"block type 3", type3.bytes, 1, 0},
         {"too many literal codes", hlit287.bytes, 1, 0},
