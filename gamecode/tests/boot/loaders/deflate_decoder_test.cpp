@@ -8,6 +8,8 @@
 
 #include "boot/boot_test_support.hpp"
 #include "gamecode/boot/loaders.hpp"
+#include "gamecode/main_d/main_segment_d.hpp"
+#include "zarnik/sections.hpp"
 
 using namespace boot_test;
 using ozarur::game_word;
@@ -253,4 +255,20 @@ TEST(DeflateDecoder, DamagedStreamsEndWithoutCrashing) {
         failures += result != 0;
     }
     EXPECT_GT(failures, 0);
+}
+
+TEST(DeflateDecoder, PoolFromTheMainSegmentsTopAllocator) {
+    FakeCartridge cart;
+    zarnik::register_function_at_vram(0x800AF36C, top_alloc_800AF36C);
+    zarnik::register_function_at_vram(0x800AF358, top_reset_800AF358);
+    game_word(rdram(), 0x8010C454) = 0x80600000;
+    game_word(rdram(), 0x8010C470) = 0x80600000;
+    std::vector<uint8_t> data = text_corpus(5000);
+    place_stream(cart, raw_deflate(data, 6, Z_DEFAULT_STRATEGY));
+    seed_deflate_tables();
+    GameContext ctx = fresh_context();
+    EXPECT_EQ(call(deflate_load_800059D4, ctx, {stream_offset, destination, 1}), data.size());
+    EXPECT_EQ(read_bytes(destination, uint32_t(data.size())), data);
+    EXPECT_EQ(game_word(rdram(), 0x800233A4), 0x80600000u - 12000);
+    EXPECT_EQ(game_word(rdram(), 0x8010C454), 0x80600000u);
 }
