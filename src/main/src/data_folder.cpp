@@ -44,6 +44,9 @@ bool is_moved_folder(const std::string& name) {
 }
 
 fs::path normalised(const fs::path& path) {
+    if (path.empty()) {
+        return {};
+    }
     std::error_code ec;
     fs::path absolute = fs::absolute(path, ec);
     if (ec) {
