@@ -96,19 +96,36 @@ void cmd_adpcm_decode(AspState& s, Entry entry) {
     const __m128i multipliers =
         _mm_setr_epi16(int16_t(k.multiplier[0]), int16_t(k.multiplier[1]), int16_t(k.multiplier[2]), int16_t(k.multiplier[3]),
                        int16_t(k.multiplier[0]), int16_t(k.multiplier[1]), int16_t(k.multiplier[2]), int16_t(k.multiplier[3]));
+    // The compressed input is read out of DMEM in one piece unless the output may overwrite it
+    // (or the codebook) while the frames run; then each frame reads DMEM as it goes.
+    auto overlaps = [](uint32_t a, uint32_t a_size, uint32_t b, uint32_t b_size) {
+        return a < b + b_size && b < a + a_size;
+    };
+    uint32_t in_size = 9 * frames;
+    uint32_t out_size = 32 * frames;
+    bool linear = frames <= 200 && in + in_size <= 0x1000 && o + out_size <= 0x1000 &&
+                  !overlaps(in, in_size, o, out_size) && !overlaps(dmem::codebook, 0x100, o, out_size);
+    alignas(16) uint8_t input[9 * 200 + 16];
+    if (linear) {
+        read_bytes(s, in, input, in_size);
+    }
     for (uint32_t f = 0; f < frames; f++, in += 9, o += 32) {
-        uint8_t header = dbyte(s, in);
-        uint32_t scale = header >> 4;
-        uint32_t predictor = header & 15;
-        int16_t w[4];
-        for (int q = 0; q < 4; q++) {
-            w[q] = int16_t((dbyte(s, in + 2 * q + 1) << 8) | dbyte(s, in + 2 * q + 2));
+        uint8_t frame[9 + 7];
+        const uint8_t* bytes = input + 9 * f;
+        if (!linear) {
+            for (uint32_t i = 0; i < 9; i++) frame[i] = dbyte(s, in + i);
+            bytes = frame;
         }
+        uint32_t scale = bytes[0] >> 4;
+        uint32_t predictor = bytes[0] & 15;
+        // The four big-endian residual words, then each repeated in four lanes.
+        __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + 1));
+        w = _mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8));
+        w = _mm_unpacklo_epi16(w, w);
+        __m128i words[2] = {_mm_unpacklo_epi32(w, w), _mm_unpackhi_epi32(w, w)};
         __m128i r[2];
         for (int half = 0; half < 2; half++) {
-            __m128i words = _mm_setr_epi16(w[2 * half], w[2 * half], w[2 * half], w[2 * half], w[2 * half + 1],
-                                           w[2 * half + 1], w[2 * half + 1], w[2 * half + 1]);
-            __m128i lanes = _mm_mullo_epi16(_mm_and_si128(words, masks), multipliers);
+            __m128i lanes = _mm_mullo_epi16(_mm_and_si128(words[half], masks), multipliers);
             // Below scale 12 the lane is multiplied by 0x8000 >> (11 - scale) keeping the high
             // half: an arithmetic shift right by 12 - scale. From 12 on it stays nibble x 4096.
             if (scale < 12) {
@@ -117,18 +134,13 @@ void cmd_adpcm_decode(AspState& s, Entry entry) {
             r[half] = lanes;
         }
         // The predictor's two rows, read as vectors (the codebook lies on 16-byte lines).
-        Vec& c1 = s.v[13];
-        Vec& c2 = s.v[14];
         uint32_t book = dmem::codebook + 32 * predictor;
-        load_vec(s, c1, book);
-        load_vec(s, c2, book + 16);
-        __m128i c1v = simd::load(c1), c2v = simd::load(c2);
+        __m128i c1v = simd::load_q(s, s.v[13], book);
+        __m128i c2v = simd::load_q(s, s.v[14], book + 16);
         __m128i a = decode_half(k, c1v, c2v, r[0], int16_t(h1), int16_t(h2));
         __m128i b = decode_half(k, c1v, c2v, r[1], int16_t(_mm_extract_epi16(a, 6)), int16_t(_mm_extract_epi16(a, 7)));
-        simd::store(first, a);
-        simd::store(second, b);
-        store_vec(s, first, o);
-        store_vec(s, second, o + 16);
+        simd::store_q(s, first, o, a);
+        simd::store_q(s, second, o + 16, b);
         h1 = int16_t(_mm_extract_epi16(b, 6));
         h2 = int16_t(_mm_extract_epi16(b, 7));
     }

@@ -12,6 +12,48 @@ constexpr uint32_t window = dmem::state_scratch;        // four samples
 constexpr uint32_t fraction = dmem::state_scratch + 8;
 constexpr uint32_t history_offset = dmem::state_scratch + 10;
 constexpr uint32_t history_block = dmem::state_scratch + 16;
+
+// The groups of eight outputs; returns the position of the output after the last. Linear: the
+// windows are read from `span` (the input from the window base on); otherwise from DMEM.
+template <bool Linear>
+uint32_t resample_groups(AspState& s, const int16_t* span, uint32_t base, uint32_t position, uint32_t step,
+                         uint32_t groups, const int16_t (*taps)[4], uint32_t out, Vec& y) {
+    auto window = [&](uint32_t at, int16_t* own) -> const int16_t* {
+        if constexpr (Linear) {
+            return span + (at >> 16);
+        } else {
+            for (int k = 0; k < 4; k++) {
+                own[k] = int16_t(dhalf(s, base + 2 * (at >> 16) + 2 * k));
+            }
+            return own;
+        }
+    };
+    auto load4 = [](const int16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    for (uint32_t g = 0; g < groups; g++, out += 16) {
+        // Two outputs per register: the four window samples and taps of output n in lanes 0..3
+        // and of output n + 1 in lanes 4..7.
+        __m128i sums[4];
+        for (int pair = 0; pair < 4; pair++) {
+            int16_t own0[4], own1[4];
+            uint32_t p0 = position, p1 = position + step;
+            position += 2 * step;
+            __m128i samples = _mm_unpacklo_epi64(load4(window(p0, own0)), load4(window(p1, own1)));
+            __m128i coefficients = _mm_unpacklo_epi64(load4(taps[(p0 & 0xFFFF) >> 10]), load4(taps[(p1 & 0xFFFF) >> 10]));
+            __m128i p = simd::fmul_round(samples, coefficients);
+            // Saturating adds are exactly the two clamped stages: (p0 + p1) + (p2 + p3).
+            __m128i pairs = _mm_adds_epi16(p, _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xB1), 0xB1));
+            sums[pair] = _mm_adds_epi16(pairs, _mm_shuffle_epi32(pairs, 0xB1));
+        }
+        // Output n sits in 16-bit lane 0 and output n + 1 in lane 4 of each register.
+        auto gather = [](__m128i a, __m128i b) {
+            __m128i ab = _mm_unpacklo_epi64(_mm_shuffle_epi32(a, 0x08), _mm_shuffle_epi32(b, 0x08));
+            return _mm_srai_epi32(_mm_slli_epi32(ab, 16), 16);
+        };
+        simd::store_q(s, y, out, _mm_packs_epi32(gather(sums[0], sums[1]), gather(sums[2], sums[3])));
+    }
+    return position;
+}
+
 } // namespace
 
 void cmd_resample(AspState& s, Entry entry) {
@@ -60,41 +102,11 @@ void cmd_resample(AspState& s, Entry entry) {
     if (linear) {
         read_halfwords(s, base, span, uint32_t(last >> 16) + 4);
     }
-    auto window_at = [&](uint32_t at, int16_t* own) -> const int16_t* {
-        if (linear) {
-            return span + (at >> 16);
-        }
-        for (int k = 0; k < 4; k++) {
-            own[k] = int16_t(dhalf(s, base + 2 * (at >> 16) + 2 * k));
-        }
-        return own;
-    };
     Vec& y = s.v[10];
-    for (uint32_t g = 0; g < groups; g++, out += 16) {
-        // Two outputs per register: the four window samples and taps of output n in lanes 0..3
-        // and of output n + 1 in lanes 4..7.
-        __m128i sums[4];
-        for (int pair = 0; pair < 4; pair++) {
-            int16_t own0[4], own1[4];
-            uint32_t p0 = position, p1 = position + step;
-            position += 2 * step;
-            __m128i samples = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(window_at(p0, own0))),
-                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(window_at(p1, own1))));
-            __m128i coefficients =
-                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(taps[(p0 & 0xFFFF) >> 10])),
-                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(taps[(p1 & 0xFFFF) >> 10])));
-            __m128i p = simd::fmul_round(samples, coefficients);
-            // Saturating adds are exactly the two clamped stages: (p0 + p1) + (p2 + p3).
-            __m128i pairs = _mm_adds_epi16(p, _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xB1), 0xB1));
-            sums[pair] = _mm_adds_epi16(pairs, _mm_shuffle_epi32(pairs, 0xB1));
-        }
-        // Output n sits in 16-bit lane 0 and output n + 1 in lane 4 of each register.
-        auto gather = [](__m128i a, __m128i b) {
-            __m128i ab = _mm_unpacklo_epi64(_mm_shuffle_epi32(a, 0x08), _mm_shuffle_epi32(b, 0x08));
-            return _mm_srai_epi32(_mm_slli_epi32(ab, 16), 16);
-        };
-        simd::store(y, _mm_packs_epi32(gather(sums[0], sums[1]), gather(sums[2], sums[3])));
-        store_vec(s, y, out);
+    if (linear) {
+        position = resample_groups<true>(s, span, base, position, step, groups, taps, out, y);
+    } else {
+        position = resample_groups<false>(s, span, base, position, step, groups, taps, out, y);
     }
 
     // Carry the window and fraction of the output that would come next, and the input from the

@@ -45,6 +45,30 @@ void read_halfwords(AspState& s, uint32_t address, int16_t* out, uint32_t count)
     std::memcpy(out, swapped + skip, 2 * count);
 }
 
+void read_bytes(AspState& s, uint32_t address, uint8_t* out, uint32_t count) {
+    address &= 0xFFF;
+    uint32_t start = address & ~3u;
+    uint32_t skip = address - start;
+    uint32_t bytes = (count + skip + 15) & ~15u;
+    if (start + bytes > 0x1000 || count > 2048) {
+        for (uint32_t i = 0; i < count; i++) {
+            out[i] = dbyte(s, address + i);
+        }
+        return;
+    }
+    // Reverse the bytes of each host word.
+    alignas(16) uint8_t ordered[2048 + 32];
+    const __m128i byte1 = _mm_set1_epi32(0x00FF0000), byte2 = _mm_set1_epi32(0x0000FF00);
+    for (uint32_t b = 0; b < bytes; b += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dmem + start + b));
+        __m128i r = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(v, 24), _mm_srli_epi32(v, 24)),
+                                 _mm_or_si128(_mm_and_si128(_mm_slli_epi32(v, 8), byte1),
+                                              _mm_and_si128(_mm_srli_epi32(v, 8), byte2)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(ordered + b), r);
+    }
+    std::memcpy(out, ordered + skip, count);
+}
+
 namespace {
 
 // Both sides keep bytes at address ^ 3, so whole words copy straight across when the DMEM

@@ -158,6 +158,9 @@ inline void store_vec(AspState& s, const Vec& v, uint32_t address) {
 // `count` big-endian halfwords from DMEM `address` onwards (wrapping at 4096) into host order.
 void read_halfwords(AspState& s, uint32_t address, int16_t* out, uint32_t count);
 
+// `count` bytes from DMEM `address` onwards (wrapping at 4096), in the console's order.
+void read_bytes(AspState& s, uint32_t address, uint8_t* out, uint32_t count);
+
 // DMA between game memory and DMEM. `length` is the length register: length + 1 bytes move,
 // -1 (or less) moves nothing. The game address is taken AND 0xFFFFF8.
 void dma_to_dmem(AspState& s, uint32_t dmem_address, uint32_t game_address, int32_t length);
