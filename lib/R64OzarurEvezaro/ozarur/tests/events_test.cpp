@@ -13,6 +13,11 @@
 #include "ozarur/renderer.hpp"
 #include "ozarur/rsp.hpp"
 #include "ozarur/runtime_state.hpp"
+#include "ozarur/runtime_threads.hpp"
+#include "ozarur/threads.hpp"
+#include "ozarur/timers.hpp"
+
+#include <thread>
 
 namespace ozarur {
 namespace {
@@ -151,6 +156,7 @@ protected:
         request_exit();
         signal_stop_semaphore();
         join_event_threads();
+        join_thread_cleanup();
         EXPECT_TRUE(seen.stopped);
         reset_runtime_state_for_tests();
         reset_clock_for_tests();
@@ -258,6 +264,25 @@ TEST_F(EventThreadsTest, RefusedConfigurationIsOfferedAgainAgainstTheOldCopy) {
     std::lock_guard l(seen.lock);
     EXPECT_EQ(seen.configs, (std::vector<std::pair<int32_t, int32_t>>{{0, 2}, {0, 2}, {0, 4}, {4, 8}}));
     EXPECT_EQ(renderer::get_graphics_config().msaa_option, 8);
+}
+
+uint32_t g_frequency = 0;
+
+TEST_F(EventThreadsTest, RuntimeThreadsStartInOrderAndStop) {
+    AudioCallbacks audio;
+    audio.set_frequency = [](uint32_t rate) { g_frequency = rate; };
+    set_callbacks(RuntimeRspCallbacks{rsp::init_rsp_tables, rsp::run_rsp_task}, RendererCallbacks{fake_factory},
+                  audio, {}, {}, {}, {});
+    std::thread game_start([&] {
+        start_runtime_threads(rdram, no_window);
+        EXPECT_TRUE(is_game_thread());
+    });
+    game_start.join();
+    EXPECT_EQ(g_frequency, 48000u);
+    // A timer works once they run.
+    set_timer(rdram, queue + 0x200, 46'875, 0, queue, 0x7E);
+    EXPECT_EQ(receive(1), std::vector<uint32_t>{0x7E});
+    stop_timer_thread();
 }
 
 TEST(GraphicsApiNameTest, TableOrTheHostsNames) {
