@@ -32,7 +32,7 @@ protected:
         fs::current_path(exe_);
         if (const char* xdg = std::getenv("XDG_DATA_HOME")) old_xdg_ = xdg;
         ::setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
-        zarnikui::programconfig::set_program_id("VessikZarniked");
+        zarnikui::programconfig::set_program_id(program_id);
         app_data_ = root_ / "xdg" / "VessikZarniked";
         boxes.clear();
         zarnikui::set_message_box_handler(capture_box);

@@ -11,6 +11,10 @@
 
 namespace vessik {
 
+// The program's identifier: the name of its folder in the user's data folder. Start-up hands it
+// to zarnikui::programconfig::set_program_id before the data folder is chosen.
+inline constexpr const char* program_id = "VessikZarniked";
+
 inline constexpr const char* portable_marker_name = "portable.txt";
 inline constexpr const char* data_move_marker_name = "data_move.txt";
 inline constexpr const char* portable_marker_text =
