@@ -2,7 +2,7 @@
 // copy of an RSP task record and the controller read-request block.
 #include "gamecode/boot/kept_routines.hpp"
 #include "gamecode/boot/library.hpp"
-#include "gamecode/boot/system_routines.hpp"
+#include "ozarur/replacements.hpp"
 #include "gamecode/game_calls.hpp"
 
 using namespace gamecode;
@@ -50,7 +50,7 @@ extern "C" void rsp_task_copy_physical_80007250(uint8_t* rdram, GameContext* ctx
         uint32_t value = game_word(rdram, task_copy + field);
         if (value != 0) {
             set_args(ctx, value);
-            osVirtualToPhysical_zarnik(rdram, ctx);
+            ozarur::osVirtualToPhysical_zarnik(rdram, ctx);
             game_word(rdram, task_copy + field) = v0_u32(ctx);
         }
     }

@@ -1,6 +1,7 @@
 // The game's memory and text routines. Byte-wise work goes through the game's byte mapping,
 // so every routine behaves the same at any alignment; the word-at-a-time paths of the game's
 // own code have the same effect as the byte loops written here.
+#include "boot/libc/game_bytes.hpp"
 #include "gamecode/boot/library.hpp"
 #include "gamecode/game_calls.hpp"
 
@@ -13,9 +14,7 @@ extern "C" void memory_copy(uint8_t* rdram, GameContext* ctx) {
     uint32_t count = a_u32(ctx, reg::a2);
     // Kept on purpose: lowest address first, so an overlapping destination above the source
     // repeats the source's first bytes.
-    for (uint32_t i = 0; i < count; ++i) {
-        game_byte(rdram, dst + i) = game_byte(rdram, src + i);
-    }
+    libc::copy_forward(rdram, dst, src, count);
     set_reg(ctx, reg::v0, dst);
 }
 
@@ -31,18 +30,15 @@ extern "C" void string_length(uint8_t* rdram, GameContext* ctx) {
 extern "C" void memory_set(uint8_t* rdram, GameContext* ctx) {
     uint32_t dst = a_u32(ctx, reg::a0);
     uint8_t value = uint8_t(a_u32(ctx, reg::a1));
-    uint32_t count = a_u32(ctx, reg::a2);
-    for (uint32_t i = 0; i < count; ++i) {
-        game_byte(rdram, dst + i) = value;
-    }
+    libc::fill(rdram, dst, value, a_u32(ctx, reg::a2));
     set_reg(ctx, reg::v0, dst);
 }
 
 extern "C" void memory_clear_800064F0(uint8_t* rdram, GameContext* ctx) {
     uint32_t dst = a_u32(ctx, reg::a0);
     int32_t count = a_s32(ctx, reg::a1);
-    for (int32_t i = 0; i < count; ++i) {
-        game_byte(rdram, dst + uint32_t(i)) = 0;
+    if (count > 0) {
+        libc::fill(rdram, dst, 0, uint32_t(count));
     }
 }
 
@@ -73,15 +69,7 @@ extern "C" void memory_move_80011880(uint8_t* rdram, GameContext* ctx) {
     int32_t s = int32_t(src);
     int32_t d = int32_t(dst);
     bool backward = d > s && d < int32_t(src + uint32_t(count));
-    if (!backward) {
-        for (uint32_t i = 0; i < uint32_t(count); ++i) {
-            game_byte(rdram, dst + i) = game_byte(rdram, src + i);
-        }
-    } else {
-        for (uint32_t i = uint32_t(count); i-- > 0;) {
-            game_byte(rdram, dst + i) = game_byte(rdram, src + i);
-        }
-    }
+    libc::move_bytes(rdram, dst, src, uint32_t(count), backward);
 }
 
 extern "C" void string_find_char_80007664(uint8_t* rdram, GameContext* ctx) {

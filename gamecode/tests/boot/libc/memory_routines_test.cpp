@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "boot/boot_test_support.hpp"
 #include "gamecode/boot/library.hpp"
@@ -41,6 +42,21 @@ TEST(MemoryRoutines, CopySetClearAndFind) {
     // Lowest address first: an overlapping destination above repeats the first bytes.
     call(memory_copy, ctx, {area + 1, area, 5});
     EXPECT_EQ(read_bytes(area, 6), (std::vector<uint8_t>{1, 1, 1, 1, 1, 1}));
+    // Long copies, aligned alike or not, overlapping or not, match a byte-at-a-time copy.
+    for (auto [to, from, n] : {std::tuple{40u, 1u, 37u}, std::tuple{5u, 1u, 40u}, std::tuple{2u, 61u, 50u},
+                               std::tuple{3u, 0u, 60u}}) {
+        std::vector<uint8_t> bytes(128);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i + 1);
+        write_bytes(area, bytes);
+        call(memory_copy, ctx, {area + to, area + from, n});
+        for (uint32_t i = 0; i < n; ++i) bytes[to + i] = bytes[from + i];
+        EXPECT_EQ(read_bytes(area, 128), bytes) << to << " " << from;
+    }
+    fill(area, 64, 0xCC);
+    call(memory_set, ctx, {area + 3, 0x5A, 50});
+    std::vector<uint8_t> filled(64, 0xCC);
+    std::fill(filled.begin() + 3, filled.begin() + 53, 0x5A);
+    EXPECT_EQ(read_bytes(area, 64), filled);
 
     fill(area, 16, 0xCC);
     EXPECT_EQ(call(memory_set, ctx, {area + 1, 0, 7}), area + 1);
@@ -75,16 +91,21 @@ TEST(MemoryRoutines, CopySetClearAndFind) {
 
 TEST(MemoryRoutines, MoveIsOverlapSafe) {
     GameContext ctx = fresh_context();
-    for (int32_t shift : {-7, -2, 0, 2, 5, 40}) {
-        std::vector<uint8_t> before(96);
+    struct Case {
+        int32_t shift;
+        uint32_t start, length;
+    };
+    for (Case c : {Case{-7, 16, 21}, Case{-2, 16, 21}, Case{0, 16, 21}, Case{2, 16, 21}, Case{5, 16, 21},
+                   Case{40, 16, 21}, Case{-8, 17, 45}, Case{4, 18, 45}, Case{8, 19, 40}, Case{64, 1, 50}}) {
+        std::vector<uint8_t> before(160);
         for (size_t i = 0; i < before.size(); ++i) before[i] = uint8_t(i * 7 + 1);
         write_bytes(area, before);
-        uint32_t src = area + 16;
-        uint32_t dst = src + uint32_t(shift);
-        EXPECT_EQ(call(memory_move_80011880, ctx, {src, dst, 21}), dst);
+        uint32_t src = area + 16 + c.start;
+        uint32_t dst = src + uint32_t(c.shift);
+        EXPECT_EQ(call(memory_move_80011880, ctx, {src, dst, c.length}), dst);
         std::vector<uint8_t> expected = before;
-        std::memmove(expected.data() + 16 + shift, before.data() + 16, 21);
-        EXPECT_EQ(read_bytes(area, 96), expected) << "shift " << shift;
+        std::memmove(expected.data() + 16 + c.start + c.shift, before.data() + 16 + c.start, c.length);
+        EXPECT_EQ(read_bytes(area, 160), expected) << "shift " << c.shift;
     }
 }
 
