@@ -88,8 +88,12 @@ struct Buffers {
 // when every buffer sits on whole lines, kept in DMEM's host order: lane i then holds sample
 // i ^ 1 on both sides, which no lane-wise step minds, and the volumes are swapped to match.
 template <bool HostOrder>
-void run_groups(AspState& s, Buffers b, uint32_t groups, bool init, SideLanes (&lanes)[2],
-                const simd::ScaleRound& dry, const simd::ScaleRound& wet, __m128i k6) {
+void run_groups(AspState& s, Buffers b, uint32_t groups, bool init, SideLanes (&sides)[2],
+                const simd::ScaleRound& dry_scale, const simd::ScaleRound& wet_scale, __m128i k6) {
+    // Local copies: stores into DMEM (bytes) could alias anything reached through a reference,
+    // which would keep every lane in memory.
+    SideLanes lanes[2] = {sides[0], sides[1]};
+    const simd::ScaleRound dry = dry_scale, wet = wet_scale;
     Vec& x = s.v[11];
     Vec& o = s.v[12];
     auto swap_volumes = [&] {
@@ -139,6 +143,8 @@ void run_groups(AspState& s, Buffers b, uint32_t groups, bool init, SideLanes (&
         simd::store(x, unswap(last_x));
         simd::store(o, unswap(last_o));
     }
+    sides[0] = lanes[0];
+    sides[1] = lanes[1];
 }
 
 } // namespace
