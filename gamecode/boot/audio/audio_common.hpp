@@ -90,4 +90,44 @@ inline uint32_t mix_command(uint8_t* rdram, uint32_t at, uint32_t gain, uint32_t
     return put_command(rdram, at, op_word(command::mix, 0, gain), ((input & 0xFFFF) << 16) | (output & 0xFFFF));
 }
 
+inline uint32_t dmem_move_command(uint8_t* rdram, uint32_t at, uint32_t from, uint32_t to, uint32_t count) {
+    return put_command(rdram, at, (command::dmem_move << 24) | (from & 0xFFFFFF), ((to & 0xFFFF) << 16) | (count & 0xFFFF));
+}
+
+// The gain of the equal-power table for a pan or effect-mix value (no bounds: the game's
+// callers keep the values within 0..127).
+inline int32_t equal_power(uint8_t* rdram, int32_t index) {
+    return game_s16(rdram, equal_power_table + 2 * uint32_t(index));
+}
+
+// A native routine that gives callees arguments in callee-saved registers keeps them for its
+// own caller, as the routine's frame does in the game.
+class SavedRegisters {
+public:
+    template <typename... R>
+    SavedRegisters(GameContext* ctx, R... registers) : ctx_(ctx), count_(sizeof...(R)) {
+        int i = 0;
+        ((numbers_[i] = registers, values_[i] = ctx->gpr[registers], ++i), ...);
+    }
+    ~SavedRegisters() {
+        for (int i = 0; i < count_; ++i) {
+            ctx_->gpr[numbers_[i]] = values_[i];
+        }
+    }
+    SavedRegisters(const SavedRegisters&) = delete;
+    SavedRegisters& operator=(const SavedRegisters&) = delete;
+
+private:
+    GameContext* ctx_;
+    int count_;
+    int numbers_[10] = {};
+    int64_t values_[10] = {};
+};
+
+// Posts a 16-byte event at a delta into a player's queue.
+inline void post_event(uint8_t* rdram, GameContext* ctx, uint32_t queue, uint32_t event, int32_t delta) {
+    set_args(ctx, queue, event, uint32_t(delta));
+    event_queue_post_800120CC(rdram, ctx);
+}
+
 } // namespace gamecode::audio

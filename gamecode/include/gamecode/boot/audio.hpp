@@ -1,7 +1,8 @@
 #pragma once
-// The game's sound library (boot segment), first half: audio heap, bank files, event queue,
-// synthesizer driver and audio frame, voice commands, filter chain set-up, buses and output
-// save, and the MIDI sequence reader.
+// The game's sound library (boot segment): audio heap, bank files, event queue, synthesizer
+// driver and audio frame, voice commands, the filter chain (sample loader, resampler, envelope
+// mixer, buses, effect unit, output save), the MIDI sequence reader, the sequence player, the
+// sound player and the controls of both players.
 //
 // Every routine is a `GameFunction`: it reads its arguments from the context record (a0..a3,
 // stack words from sp + 16, f12 for a leading float) and game memory, and leaves its result in
@@ -110,6 +111,78 @@ GAMECODE_ROUTINE(effect_init_80012E80);
 GAMECODE_ROUTINE(lowpass_init_80012DE0);
 GAMECODE_ROUTINE(effect_param_800184A4);
 GAMECODE_ROUTINE(effect_param_set_80018248);
+
+// Pulls of each physical voice's chain. The decode chunk, the envelope sub-run and the ramp
+// arithmetic take their arguments in the registers their family chose (see each source file).
+GAMECODE_ROUTINE(raw16_pull_80013684);
+GAMECODE_ROUTINE(adpcm_decode_chunk_80013A30);              // s0 s1 s2 s3 s4 s5 s6
+GAMECODE_ROUTINE(adpcm_pull_80013B5C);
+GAMECODE_ROUTINE(resampler_pull_800140EC);
+GAMECODE_ROUTINE(scale_by_power_of_two_80014300);           // f12, a2 -> f0
+GAMECODE_ROUTINE(split_mantissa_exponent_80014328);         // f12, a2 -> f0
+GAMECODE_ROUTINE(env_rate_compute_800144F4);                // a0, f14, f16, s1 -> v0
+GAMECODE_ROUTINE(env_mixer_subframe_800146C4);              // s3 s6 s0 s5 a3 t0 -> v0
+GAMECODE_ROUTINE(env_volume_estimate_8001495C);             // a0 a1 a2 f12 -> f0
+GAMECODE_ROUTINE(env_mixer_pull_80014A0C);
+
+// The effect unit's commands: delay-line transfers, sections, low-pass and modulation.
+GAMECODE_ROUTINE(effect_modulation_80017BB0);               // a0, a1 -> f0
+GAMECODE_ROUTINE(effect_lowpass_commands_80017C58);
+GAMECODE_ROUTINE(effect_save_commands_80017D10);
+GAMECODE_ROUTINE(effect_load_commands_80017E98);
+GAMECODE_ROUTINE(effect_load_output_80018024);
+GAMECODE_ROUTINE(effect_pull_800184BC);
+
+// Controls of the sound player and the sequence player: events posted into their queues.
+GAMECODE_ROUTINE(sound_player_set_target_80008E40);
+GAMECODE_ROUTINE(sound_player_stop_80008E60);
+GAMECODE_ROUTINE(sound_player_get_state_80008EB0);
+GAMECODE_ROUTINE(sound_player_deallocate_80008ED0);
+GAMECODE_ROUTINE(sound_player_allocate_80008F20);
+GAMECODE_ROUTINE(sound_player_set_pitch_80008FC0);
+GAMECODE_ROUTINE(sound_player_set_fx_mix_80009020);
+GAMECODE_ROUTINE(sound_player_set_pan_80009080);
+GAMECODE_ROUTINE(sound_player_set_volume_800090E0);
+GAMECODE_ROUTINE(sound_player_play_80009140);
+GAMECODE_ROUTINE(sequence_player_get_state);               // 0x800091B0
+GAMECODE_ROUTINE(sequence_player_stop_800091C0);
+GAMECODE_ROUTINE(sequence_player_set_volume);              // 0x800091F0
+GAMECODE_ROUTINE(sequence_player_set_sequence_80009850);
+GAMECODE_ROUTINE(sequence_player_set_loop_80009890);
+GAMECODE_ROUTINE(sequence_player_play_800098D0);
+
+// Sequence player: channels, notes and MIDI messages.
+GAMECODE_ROUTINE(channel_set_instrument_80009E10);
+GAMECODE_ROUTINE(channel_reset_80009E64);
+GAMECODE_ROUTINE(channels_init_from_bank_80009EE4);
+GAMECODE_ROUTINE(empty_routine_80009F98);
+GAMECODE_ROUTINE(voice_envelope_remaining_80009FA0);
+GAMECODE_ROUTINE(voice_volume_80009FC4);
+GAMECODE_ROUTINE(voice_release_8000A04C);
+GAMECODE_ROUTINE(voice_note_kill_needed_8000A178);
+GAMECODE_ROUTINE(voice_unmap_8000A220);
+GAMECODE_ROUTINE(sequence_post_next_event_8000A290);
+GAMECODE_ROUTINE(sequence_tempo_event_8000A36C);
+GAMECODE_ROUTINE(voice_pan_8000A3E4);
+GAMECODE_ROUTINE(voice_lookup_8000A42C);
+GAMECODE_ROUTINE(voice_map_8000A4A0);
+GAMECODE_ROUTINE(sound_lookup_8000A510);
+GAMECODE_ROUTINE(midi_message_handle_8000A60C);             // a0 event, s1 player
+
+// Sequence player: record, handler and set-up.
+GAMECODE_ROUTINE(empty_routine_8000AE24);
+GAMECODE_ROUTINE(sequence_player_handler_8000AE2C);
+GAMECODE_ROUTINE(voice_oscillators_stop_8000B450);
+GAMECODE_ROUTINE(channels_init_8000B554);
+GAMECODE_ROUTINE(sequence_player_new_8000B5C4);
+GAMECODE_ROUTINE(sequence_player_set_bank);                // 0x8000B750
+
+// Sound player.
+GAMECODE_ROUTINE(sound_events_remove_8000B790);             // s2 queue, s3 sound state
+GAMECODE_ROUTINE(empty_routine_8000B80C);
+GAMECODE_ROUTINE(empty_routine_8000B814);
+GAMECODE_ROUTINE(sound_player_handler_8000B81C);
+GAMECODE_ROUTINE(sound_player_new_8000BD64);
 
 namespace gamecode {
 

@@ -19,6 +19,16 @@ inline constexpr uint32_t effect_depth_c1 = 0x8001C5A8;           // double
 inline constexpr uint32_t effect_depth_c2 = 0x8001C670;           // double
 inline constexpr uint32_t effect_table_default = 0x8001BC28;
 inline constexpr uint32_t effect_tables[5] = {0x8001BAC0, 0x8001BB28, 0x8001BBD8, 0x8001BC00, 0x8001BBB0};
+inline constexpr uint32_t resample_ratio_limit = 0x8001C5D8;      // double
+inline constexpr uint32_t resample_ratio_clamp = 0x8001C5E0;      // float
+inline constexpr uint32_t equal_power_table = 0x8001BC50;         // 128 signed halfwords
+inline constexpr uint32_t env_rate_table = 0x8001BD50;            // 8 doubles
+inline constexpr uint32_t env_rate_scale = 0x8001C5F0;            // double
+inline constexpr uint32_t env_fraction_scale = 0x8001C5F8;        // double
+inline constexpr uint32_t tempo_per_quarter = 0x8001C4A8;         // float
+inline constexpr uint32_t scaled_time_limit = 0x8001C4B0;         // double
+inline constexpr uint32_t pitch_floor_threshold = 0x8001C4E0;     // double
+inline constexpr uint32_t pitch_floor = 0x8001C4E8;               // float
 
 // ListLink, the head of every list element.
 namespace link { inline constexpr uint32_t next = 0x00, previous = 0x04; }
@@ -86,6 +96,7 @@ inline constexpr uint32_t adpcm_pull = 0x80013B5C, raw16_pull = 0x80013684, load
 inline constexpr uint32_t resampler_pull = 0x800140EC, resampler_param = 0x80014000;
 inline constexpr uint32_t env_mixer_pull = 0x80014A0C, env_mixer_param = 0x80014414;
 inline constexpr uint32_t effect_pull = 0x800184BC, effect_param = 0x800184A4, effect_param_set = 0x80018248;
+inline constexpr uint32_t seq_player = 0x8000AE2C, sound_player = 0x8000B81C;
 }
 
 namespace load_filter {
@@ -119,6 +130,78 @@ namespace lowpass { inline constexpr uint32_t cutoff = 0x00, gain = 0x02, coeffi
 namespace event_queue { inline constexpr uint32_t free_head = 0x00, event_head = 0x08, count = 0x10; }
 namespace event_item { inline constexpr uint32_t size = 28, delta = 0x08, event = 0x0C; }
 inline constexpr int32_t event_end_marker = 0x7FFFFFFF;
+
+// Bank records (after relocation).
+namespace bank { inline constexpr uint32_t instrument_count = 0x00, percussion = 0x08, instruments = 0x0C; }
+namespace instrument {
+inline constexpr uint32_t volume = 0x00, pan = 0x01, priority = 0x02, tremolo_type = 0x04, tremolo_rate = 0x05;
+inline constexpr uint32_t tremolo_depth = 0x06, tremolo_delay = 0x07, vibrato_type = 0x08, vibrato_rate = 0x09;
+inline constexpr uint32_t vibrato_depth = 0x0A, vibrato_delay = 0x0B, bend_range = 0x0C, sound_count = 0x0E;
+inline constexpr uint32_t sounds = 0x10;
+}
+namespace sound { inline constexpr uint32_t envelope = 0x00, key_map = 0x04, wave_table = 0x08, pan = 0x0C, volume = 0x0D; }
+namespace envelope {
+inline constexpr uint32_t attack_time = 0x00, decay_time = 0x04, release_time = 0x08;
+inline constexpr uint32_t attack_volume = 0x0C, decay_volume = 0x0D;
+}
+namespace key_map {
+inline constexpr uint32_t velocity_min = 0x00, velocity_max = 0x01, key_min = 0x02, key_max = 0x03;
+inline constexpr uint32_t base_key = 0x04, detune = 0x05;
+}
+namespace wave { inline constexpr uint32_t base = 0x00, length = 0x04, type = 0x08, loop = 0x0C, book = 0x10; }
+namespace loop { inline constexpr uint32_t start = 0x00, end = 0x04, count = 0x08, state = 0x0C; }
+namespace codebook { inline constexpr uint32_t order = 0x00, predictors = 0x04, entries = 0x08; }
+
+// PlayerEvent fields (the message from +0x04).
+namespace player_event { inline constexpr uint32_t type = 0x00, word1 = 0x04, word2 = 0x08, word3 = 0x0C; }
+
+// SeqPlayerRecord and its configuration.
+namespace seq_player {
+inline constexpr uint32_t synth = 0x14, target = 0x18, current_time = 0x1C, bank = 0x20, usec_per_tick = 0x24;
+inline constexpr uint32_t next_delta = 0x28, state = 0x2C, channel_mask = 0x30, volume = 0x32, channel_count = 0x34;
+inline constexpr uint32_t debug_flags = 0x35, event = 0x38, queue = 0x48, tick_period = 0x5C, channels = 0x60;
+inline constexpr uint32_t first_voice = 0x64, last_voice = 0x68, free_voices = 0x6C, osc_start = 0x70;
+inline constexpr uint32_t osc_update = 0x74, osc_stop = 0x78, loop_start = 0x7C, loop_end = 0x80, loop_count = 0x84;
+}
+namespace seq_config {
+inline constexpr uint32_t voice_states = 0x00, events = 0x04, channels = 0x08, debug_flags = 0x09, heap = 0x0C;
+inline constexpr uint32_t osc_start = 0x10, osc_update = 0x14, osc_stop = 0x18;
+}
+// ChannelStateRecord (16 bytes).
+namespace channel_state {
+inline constexpr uint32_t size = 16;
+inline constexpr uint32_t instrument = 0x00, bend_range = 0x04, unused_06 = 0x06, pan = 0x07, priority = 0x08;
+inline constexpr uint32_t volume = 0x09, fx_mix = 0x0A, sustain = 0x0B, bend_ratio = 0x0C;
+}
+// VoiceStateRecord (56 bytes): a sounding note of the sequence player.
+namespace voice_state {
+inline constexpr uint32_t size = 56;
+inline constexpr uint32_t next = 0x00, voice = 0x04, sound = 0x20, envelope_end = 0x24, pitch = 0x28, vibrato = 0x2C;
+inline constexpr uint32_t gain = 0x30, channel = 0x31, key = 0x32, velocity = 0x33, envelope_phase = 0x34;
+inline constexpr uint32_t note_phase = 0x35, tremolo = 0x36, flags = 0x37;
+}
+// Sequence player event types.
+namespace seq_event {
+inline constexpr int16_t next_sequence_event = 0, sequence_midi = 1, midi = 2, sequence_tempo = 3, sequence_end = 4;
+inline constexpr int16_t note_end = 5, envelope_step = 6, meta = 7, tick = 9, volume = 10, loop = 11;
+inline constexpr int16_t channel_priority = 12, sequence = 13, bank = 14, play = 15, stopped = 16, stop = 17;
+inline constexpr int16_t tremolo_step = 22, vibrato_step = 23;
+}
+
+// SoundPlayerRecord, SoundStateRecord and the sound player's event types.
+namespace sound_player {
+inline constexpr uint32_t queue = 0x14, event = 0x28, synth = 0x38, target = 0x3C, states = 0x40, state_count = 0x44;
+inline constexpr uint32_t tick_period = 0x48, next_delta = 0x4C, current_time = 0x50;
+}
+namespace sound_player_config { inline constexpr uint32_t states = 0x00, events = 0x04, heap = 0x08; }
+namespace sound_state {
+inline constexpr uint32_t size = 48;
+inline constexpr uint32_t sound = 0x1C, priority = 0x20, pitch = 0x24, state = 0x28, volume = 0x2C, pan = 0x2E;
+inline constexpr uint32_t fx_mix = 0x2F;
+}
+namespace sound_event {
+inline constexpr int16_t play = 0, stop = 1, pan = 2, volume = 3, pitch = 4, tick = 5, decay = 6, end = 7, fx_mix = 8;
+}
 
 // SequenceRecord and SequenceMarker.
 namespace sequence {
