@@ -1,6 +1,7 @@
 // The game's DEFLATE decoder (raw RFC 1951 streams). Output goes straight to its place in game
 // memory; back-references read the output in place, so there is no window. Tables come from
 // the work pool, which is reset after each block instead of freed.
+#include "boot/libc/game_bytes.hpp"
 #include "boot/loaders/deflate_bits.hpp"
 #include "boot/os_calls.hpp"
 
@@ -119,11 +120,8 @@ extern "C" void deflate_codes_decode_80004624(uint8_t* rdram, GameContext* ctx) 
         uint32_t distance = e.value() + (in.buffer & mask[e.operation]);
         in.drop(e.operation);
 
-        // One byte at a time: an overlapping copy repeats the bytes it has just written.
-        uint32_t from = out - distance;
-        for (uint32_t n = 0; n < length; ++n) {
-            game_byte(rdram, out + n) = game_byte(rdram, from + n);
-        }
+        // Lowest address first: an overlapping copy repeats the bytes it has just written.
+        libc::copy_forward(rdram, out, out - distance, length);
         out += length;
     }
     in.store_bits();
