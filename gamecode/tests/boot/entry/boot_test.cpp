@@ -20,7 +20,9 @@
 #include "ozarur/runtime_state.hpp"
 #include "ozarur/thread_entry.hpp"
 #include "ozarur/threads.hpp"
+#include "zarnik/cart_dma.hpp"
 #include "zarnik/game_registry.hpp"
+#include "zarnik/game_start.hpp"
 #include "zarnik/sections.hpp"
 
 using namespace boot_test;
@@ -120,29 +122,34 @@ void test_main(uint8_t* m, GameContext* ctx) {
     _exit(0);
 }
 
-void run_entry(uint8_t* m, uint32_t entry, uint32_t sp, uint32_t argument) {
-    GameContext ctx = fresh_context(sp);
-    ozarur::set_gpr32(ctx, ozarur::reg::a0, argument);
-    zarnik::find_function_by_vram(entry)(m, &ctx);
-}
-
 [[noreturn]] void boot_in_child(uint32_t television, uint32_t video_mode) {
     alarm(20);
     expected_video_mode = video_mode;
     uint8_t* m = rdram();
-    // Boot data the runtime copies with the boot segment: the decoder's tables, and memory
-    // that the entry must clear.
-    for (uint32_t a = 0x80020000; a < 0x80130000; a += 4) game_word(m, a) = 0xAAAAAAAA;
-    seed_deflate_tables();
-    game_word(m, 0x80000300) = television;  // the runtime sets 1
+    for (uint32_t a = 0x80000400; a < 0x80130000; a += 4) game_word(m, a) = 0xAAAAAAAA;
 
-    std::vector<uint8_t> image(0xAFD0C0, 0);
+    // The cartridge: the boot segment from ROM 0x1000 (its data holds the decoder's tables;
+    // everything else reads 0xAA), and the packed main segment at its offset.
+    seed_deflate_tables();
+    std::vector<uint8_t> image(0x1000 + 0x100000, 0xAA);
+    ozarur::copy_from_game(m, image.data() + 0x1000 + (0x8001AAA0 - 0x80000400), 0x8001AAA0, 0x170);
+    image.resize(0xAFD0C0, 0);
     std::vector<uint8_t> stream = raw_deflate(synthetic_main_segment());
     image.insert(image.end(), stream.begin(), stream.end());
     image_size = image.size();
     zarnik::set_rom_contents(std::move(image));
 
-    // The game's section table with the test's main routine in section 1.
+    // The game as the registry knows it, chosen for the start.
+    zarnik::GameEntry game;
+    game.game_id = "vessik.boot-test";
+    game.display_name = "Boot test";
+    game.entry_address = int32_t(0x80000400);
+    game.entry_function = boot_entry_80000400;
+    zarnik::register_game(game);
+    ozarur::set_start_request(game.game_id, "");
+    ozarur::set_thread_entry_runner(zarnik::run_thread_function);
+
+    // The game's section table, with the test's main routine in section 1.
     static zarnik::OverlayConfig config = gamecode::game_overlay_config();
     static zarnik::SectionTableEntry sections[2] = {config.sections[0], config.sections[1]};
     static std::vector<zarnik::FuncEntry> main_functions(sections[1].functions,
@@ -153,14 +160,17 @@ void run_entry(uint8_t* m, uint32_t entry, uint32_t sp, uint32_t argument) {
     sections[1].functions = main_functions.data();
     config.sections = sections;
     zarnik::register_overlays(config, gamecode::game_overlays_by_index());
+
+    // What the Game Start Thread does before the entry: the boot section mapped, the boot
+    // segment copied from the cartridge, the television type set.
     zarnik::reset_code_sections();
     zarnik::load_overlays(0x1000, 0x80000400, 0x18400);
-
-    ozarur::set_thread_entry_runner([](uint8_t* r, uint32_t entry, uint32_t sp, uint32_t argument) {
-        run_entry(r, entry, sp, argument);
-    });
+    zarnik::read_rom(m, int32_t(0x80000400), 0x10001000, 0x100000);
+    game_word(m, 0x80000300) = television;  // the runtime sets 1
     ozarur::start_thread_cleanup();
-    run_entry(m, 0x80000400, 0x80400000, boot_argument);
+    GameContext ctx = fresh_context(0x80400000);
+    ozarur::set_gpr32(ctx, ozarur::reg::a0, boot_argument);
+    game.entry_function(m, &ctx);
     // The Game Start Thread's part ends here; the game's threads go on.
     for (;;) pause();
 }
