@@ -106,6 +106,9 @@ void init_saving(uint8_t*) {
     drain(g_save.swap_request);
     drain(g_save.swap_ack);
     save_read_file();
+    if (g_save.thread.joinable()) {
+        return;  // one saving thread per run
+    }
     g_save.thread_running = true;
     g_save.thread = std::thread(saving_thread_func);
 }
