@@ -30,6 +30,8 @@ struct Console {
     std::vector<std::pair<uint32_t, uint32_t>> sends;  // (queue, message), sends and jams alike
     uint32_t current_fb = 0x80200000, next_fb = 0x80200000;
     uint64_t time = 1000;
+    uint32_t yielded = 0;              // what the task-yielded routine answers
+    std::vector<uint32_t> send_flags;
 };
 Console* console = nullptr;
 
@@ -48,6 +50,7 @@ void fake_recv(uint8_t* m, GameContext* ctx) {
 }
 void fake_send(uint8_t*, GameContext* ctx) {
     console->sends.push_back({arg(ctx, 0), arg(ctx, 1)});
+    console->send_flags.push_back(arg(ctx, 2));
     result(ctx, 0);
 }
 void fake_jam(uint8_t*, GameContext* ctx) {
@@ -62,7 +65,7 @@ void fake_time(uint8_t*, GameContext* ctx) {
     ozarur::set_gpr32(*ctx, ozarur::reg::v0, uint32_t(console->time >> 32));
     ozarur::set_gpr32(*ctx, ozarur::reg::v1, uint32_t(console->time));
 }
-void fake_yielded(uint8_t*, GameContext* ctx) { result(ctx, 0); }
+void fake_yielded(uint8_t*, GameContext* ctx) { result(ctx, console->yielded); }
 void fake_nothing(uint8_t*, GameContext*) {}
 
 class Scheduler : public ::testing::Test {
@@ -235,9 +238,41 @@ TEST_F(Scheduler, ClientsHearRetracesAndNotices) {
                                                            {client_queue_b, (sched + 0x20) | 0x40000000u},
                                                            {client_queue_a, (sched + 0x20) | 0x40000000u}};
     EXPECT_EQ(state.sends, expected);
+    EXPECT_EQ(state.send_flags, (std::vector<uint32_t>{0, 0}));  // retraces never wait for a full queue
     EXPECT_EQ(game_word(rdram(), 0x80303030), 0x11u);
     EXPECT_EQ(game_word(rdram(), 0x80303044), 0x11u);
     EXPECT_EQ(game_word(rdram(), 0x8030302C), 0x22u);
     EXPECT_EQ(game_word(rdram(), 0x80303040), 0x22u);
     EXPECT_EQ(game_word(rdram(), globals::notice_copies + 4), 0x22u);
+}
+
+TEST_F(Scheduler, DueAudioMakesTheRunningGraphicsTaskYield) {
+    uint32_t g = make_task(0, task::type_graphics, 3);
+    submit(g);
+    run_thread({message_new_tasks});
+    ASSERT_EQ(word(record::rsp_task), g);
+    uint32_t a = make_task(1, task::type_audio, 2);
+    submit(a);
+    run_thread({message_retrace});
+    EXPECT_EQ(game_word(rdram(), g + task::state) & 0x10, 0x10u);
+    EXPECT_EQ(state.started, (std::vector<uint32_t>{g}));
+
+    // The runtime's tasks never report a yield: g simply ends its RSP part and audio follows.
+    run_thread({message_rsp_done});
+    EXPECT_EQ(state.started, (std::vector<uint32_t>{g, a}));
+
+    // A task that did yield goes back to the head of the graphics list and resumes there.
+    game_word(rdram(), sched + record::rsp_task) = 0;
+    game_word(rdram(), sched + record::rdp_task) = 0;
+    uint32_t y = make_task(2, task::type_graphics, 3);
+    submit(y);
+    run_thread({message_new_tasks});
+    game_word(rdram(), y + task::state) |= 0x10;
+    state.yielded = 1;
+    game_word(rdram(), sched + record::rdp_task) = make_task(3, task::type_graphics, 2);
+    run_thread({message_rsp_done});
+    EXPECT_EQ(game_word(rdram(), y + task::state) & 0x20, 0u);  // cleared again as it restarts
+    EXPECT_EQ(state.started.back(), y);
+    EXPECT_EQ(word(record::rsp_task), y);
+    EXPECT_EQ(word(record::graphics_head), 0u);
 }
