@@ -27,7 +27,7 @@ void RuleIndex::collect(const Element& e, std::vector<const StyleRule*>& out) co
   if (auto it = by_tag.find(e.GetTagName()); it != by_tag.end()) add(it->second);
   if (!e.GetId().empty())
     if (auto it = by_id.find(e.GetId()); it != by_id.end()) add(it->second);
-  for (const std::string& c : split_value_words(e.GetClassNames()))
+  for (const std::string& c : e.classes())
     if (auto it = by_class.find(c); it != by_class.end()) add(it->second);
   std::sort(out.begin(), out.end(), [](const StyleRule* a, const StyleRule* b) {
     if (a->selector.specificity != b->selector.specificity) return a->selector.specificity < b->selector.specificity;

@@ -1,5 +1,7 @@
 #include "uiengine/context.hpp"
 
+#include "uiengine/factory.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,12 +25,15 @@ ElementDocument* Context::CreateDocument(const std::string& tag) {
   auto doc = std::make_unique<ElementDocument>(tag);
   doc->context_ = this;
   documents_.push_back(std::move(doc));
-  return documents_.back().get();
+  ElementDocument* raw = documents_.back().get();
+  notify_document_load(raw);
+  return raw;
 }
 
 void Context::UnloadDocument(ElementDocument* document) {
   auto it = std::find_if(documents_.begin(), documents_.end(), [&](auto& d) { return d.get() == document; });
   if (it == documents_.end()) return;
+  notify_document_unload(document);
   on_element_removed(document);
   std::unique_ptr<ElementDocument> owned = std::move(*it);
   documents_.erase(it);

@@ -87,8 +87,11 @@ void Context::update_hover(Element* new_hover, int modifiers) {
   hover_chain_ = std::move(new_chain);
   hover_ = new_hover;
   if (old != new_hover) {
+    // hover_ is cleared if a handler destroys the element, so re-read it after each event.
     if (old) old->DispatchEvent("mouseout", mouse_parameters(-1, modifiers));
+    new_hover = hover_;
     if (new_hover) new_hover->DispatchEvent("mouseover", mouse_parameters(-1, modifiers));
+    new_hover = hover_;
     std::string cursor = new_hover ? new_hover->computed_.cursor : std::string();
     if (cursor != cursor_) {
       cursor_ = cursor;
@@ -126,7 +129,10 @@ bool Context::ProcessMouseMove(int x, int y, int modifiers) {
     }
     if (dragging_ && drag_) drag_->DispatchEvent("drag", mouse_parameters(0, modifiers));
   }
-  if (hit) return hit->DispatchEvent("mousemove", mouse_parameters(-1, modifiers)) && !hit->GetOwnerDocument();
+  if (hover_) {
+    hover_->DispatchEvent("mousemove", mouse_parameters(-1, modifiers));
+    return false;
+  }
   return true;
 }
 
@@ -170,7 +176,9 @@ bool Context::ProcessMouseButtonDown(int button, int modifiers) {
     }
     Element* f = target;
     while (f && !f->CanFocus()) f = f->GetParentNode();
+    std::weak_ptr<const char> alive = target->life_token();
     if (f && f != focus_) f->Focus();
+    if (alive.expired()) return false;  // a focus handler removed it
     active_ = target;
     active_chain_ = chain_of(target);
     for (Element* e : active_chain_) e->SetPseudoClass("active", true);
@@ -184,8 +192,7 @@ bool Context::ProcessMouseButtonDown(int button, int modifiers) {
         break;
       }
   }
-  bool propagated = target->DispatchEvent("mousedown", mouse_parameters(button, modifiers));
-  (void)propagated;
+  target->DispatchEvent("mousedown", mouse_parameters(button, modifiers));
   return false;
 }
 
@@ -196,7 +203,9 @@ bool Context::ProcessMouseButtonUp(int button, int modifiers) {
     return false;
   }
   Element* target = hover_;
+  bool had_target = target != nullptr;
   if (target) target->DispatchEvent("mouseup", mouse_parameters(button, modifiers));
+  target = hover_;  // cleared if the mouseup handler removed it
   if (button == 0) {
     Element* pressed = active_;
     for (Element* e : active_chain_) e->SetPseudoClass("active", false);
@@ -215,7 +224,7 @@ bool Context::ProcessMouseButtonUp(int button, int modifiers) {
     // A click needs the press and the release on one element.
     if (target && pressed && (pressed == target)) target->DispatchEvent("click", mouse_parameters(button, modifiers));
   }
-  return !target;
+  return !had_target;
 }
 
 bool Context::ProcessMouseWheel(float delta, int modifiers) {

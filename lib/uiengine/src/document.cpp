@@ -51,20 +51,16 @@ struct DocumentInternals {
   std::shared_ptr<StyleSheetContainer> combined;
 };
 
-namespace {
-std::unordered_map<const ElementDocument*, DocumentInternals>& internals() {
-  static std::unordered_map<const ElementDocument*, DocumentInternals> m;
-  return m;
-}
-}  // namespace
-
-ElementDocument::ElementDocument(const std::string& tag) : Element(tag) {
+ElementDocument::ElementDocument(const std::string& tag)
+    : Element(tag), internals_(std::make_unique<DocumentInternals>()) {
   set_owner_document(this);
   SetStyleSheetContainer(nullptr);
 }
 
 ElementDocument::~ElementDocument() {
-  internals().erase(this);
+  destroy_children();
+  // The element part outlives this destructor and must not reach back into the document.
+  set_owner_document(nullptr);
 }
 
 ElementPtr ElementDocument::CreateElement(const std::string& tag) {
@@ -78,7 +74,7 @@ ElementPtr ElementDocument::CreateTextNode(const std::string& text) {
 
 void ElementDocument::SetStyleSheetContainer(std::shared_ptr<StyleSheetContainer> sheet) {
   style_sheet_ = std::move(sheet);
-  DocumentInternals& in = internals()[this];
+  DocumentInternals& in = *internals_;
   in.combined = style_sheet_ ? engine_sheet()->CombineStyleSheetContainer(*style_sheet_) : engine_sheet();
   in.index.build(*in.combined);
   mark_all_dirty(*this);
@@ -213,7 +209,7 @@ void place_scrollbars(Element& e, const RuleIndex& index, float dp_ratio, Elemen
 }  // namespace
 
 void ElementDocument::UpdateDocument() {
-  DocumentInternals& in = internals()[this];
+  DocumentInternals& in = *internals_;
   if (style_sheet_ && in.index.generation != in.combined->generation()) {
     // The document's sheet gained rules since it was set.
     in.combined = engine_sheet()->CombineStyleSheetContainer(*style_sheet_);

@@ -4,6 +4,7 @@
 
 #include "uiengine/context.hpp"
 #include "uiengine/document.hpp"
+#include "uiengine/factory.hpp"
 #include "uiengine/property_specification.hpp"
 
 namespace uiengine {
@@ -37,6 +38,15 @@ Element::Element(const std::string& tag) : tag_(to_lower(tag)) {}
 Element::~Element() {
   for (auto& l : listeners_) l.listener->OnDetach(this);
   if (Context* ctx = GetContext()) ctx->on_element_removed(this);
+}
+
+void Element::destroy_children() {
+  while (!children_.empty()) {
+    ElementPtr last = std::move(children_.back());
+    children_.pop_back();
+    if (num_dom_children_ > static_cast<int>(children_.size())) num_dom_children_ = static_cast<int>(children_.size());
+    last.reset();
+  }
 }
 
 Context* Element::GetContext() const {
@@ -159,6 +169,8 @@ void Element::OnAttributeChange(const ElementAttributes& changed) {
       apply_style_attribute(value.to_string());
     } else if (name == "disabled") {
       SetPseudoClass("disabled", HasAttribute("disabled"));
+    } else if (name.size() > 2 && name[0] == 'o' && name[1] == 'n' && !value.empty()) {
+      if (EventListener* l = Factory::InstanceEventListener(value.to_string(), this)) AddEventListener(name.substr(2), l);
     }
   }
 }
@@ -282,34 +294,50 @@ void Element::RemoveEventListener(const std::string& event, EventListener* liste
 
 void deliver_to_listeners(Element* e, Event& event) {
   event.set_current(e);
-  // Copy: a listener may add or remove listeners while it runs.
+  // Copy: a listener may add or remove listeners, or destroy this element, while it runs.
   auto listeners = e->listeners_;
+  std::weak_ptr<const char> alive = e->life_;
   for (auto& l : listeners) {
     if (l.event != event.GetType()) continue;
     bool capture_phase = event.GetPhase() == EventPhase::Capture;
     bool target_phase = event.GetPhase() == EventPhase::Target;
     if (!target_phase && l.in_capture != capture_phase) continue;
+    if (alive.expired()) return;
+    // A listener removed by an earlier one is not called: it may already be gone.
+    bool still_registered = false;
+    for (auto& cur : e->listeners_)
+      if (cur.listener == l.listener && cur.event == l.event && cur.in_capture == l.in_capture) still_registered = true;
+    if (!still_registered) continue;
     l.listener->ProcessEvent(event);
     if (!event.IsImmediatePropagating()) break;
   }
 }
 
 void dispatch_event_internal(Element* target, Event& event, bool bubbles) {
-  std::vector<Element*> chain;
-  for (Element* p = target->GetParentNode(); p; p = p->GetParentNode()) chain.push_back(p);
+  struct Step {
+    Element* element;
+    std::weak_ptr<const char> alive;
+  };
+  std::vector<Step> chain;
+  for (Element* p = target->GetParentNode(); p; p = p->GetParentNode()) chain.push_back({p, p->life_token()});
+  std::weak_ptr<const char> target_alive = target->life_token();
+  // Once the target is destroyed by a handler the event ends: its ancestors would see a
+  // dangling target.
+  auto live = [&](const Step& s) { return !target_alive.expired() && !s.alive.expired(); };
   event.set_phase(EventPhase::Capture);
-  for (auto it = chain.rbegin(); it != chain.rend() && event.IsPropagating(); ++it) deliver_to_listeners(*it, event);
-  if (event.IsPropagating()) {
+  for (auto it = chain.rbegin(); it != chain.rend() && event.IsPropagating(); ++it)
+    if (live(*it)) deliver_to_listeners(it->element, event);
+  if (event.IsPropagating() && !target_alive.expired()) {
     event.set_phase(EventPhase::Target);
     deliver_to_listeners(target, event);
-    target->ProcessDefaultAction(event);
+    if (!target_alive.expired()) target->ProcessDefaultAction(event);
   }
   if (bubbles) {
     event.set_phase(EventPhase::Bubble);
-    for (Element* p : chain) {
-      if (!event.IsPropagating()) break;
-      deliver_to_listeners(p, event);
-      p->ProcessDefaultAction(event);
+    for (const Step& s : chain) {
+      if (!event.IsPropagating() || !live(s)) break;
+      deliver_to_listeners(s.element, event);
+      if (live(s)) s.element->ProcessDefaultAction(event);
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "uiengine/factory.hpp"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -13,6 +14,8 @@ namespace {
 struct Registry {
   std::mutex mutex;
   std::unordered_map<std::string, ElementInstancer*> instancers;
+  EventListenerInstancer* listeners = nullptr;
+  std::vector<Plugin*> plugins;
   ElementInstancerGeneric<ElementFormControlInput> input;
   ElementInstancerGeneric<ElementFormControlSelect> select;
   ElementInstancerGeneric<ElementImage> image;
@@ -20,6 +23,8 @@ struct Registry {
     instancers["input"] = &input;
     instancers["select"] = &select;
     instancers["img"] = &image;
+    // SVG icons come through the render interface's loader like any image.
+    instancers["svg"] = &image;
   }
 };
 
@@ -47,6 +52,55 @@ ElementPtr Factory::InstanceElement(Element* parent, const std::string& tag, con
   if (instancer)
     if (ElementPtr e = instancer->InstanceElement(parent, tag, attributes)) return e;
   return std::make_unique<Element>(tag);
+}
+
+void Factory::RegisterEventListenerInstancer(EventListenerInstancer* instancer) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.listeners = instancer;
+}
+
+EventListener* Factory::InstanceEventListener(const std::string& value, Element* element) {
+  Registry& r = registry();
+  EventListenerInstancer* instancer;
+  {
+    std::lock_guard lock(r.mutex);
+    instancer = r.listeners;
+  }
+  return instancer ? instancer->InstanceEventListener(value, element) : nullptr;
+}
+
+std::shared_ptr<StyleSheetContainer> Factory::InstanceStyleSheetString(const std::string& text,
+                                                                       const std::string& source_url) {
+  return StyleSheetContainer::parse(text, source_url);
+}
+
+void RegisterPlugin(Plugin* plugin) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  if (std::find(r.plugins.begin(), r.plugins.end(), plugin) == r.plugins.end()) r.plugins.push_back(plugin);
+}
+
+void UnregisterPlugin(Plugin* plugin) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.plugins.erase(std::remove(r.plugins.begin(), r.plugins.end(), plugin), r.plugins.end());
+}
+
+namespace {
+std::vector<Plugin*> plugins_copy() {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  return r.plugins;
+}
+}  // namespace
+
+void notify_document_load(ElementDocument* document) {
+  for (Plugin* p : plugins_copy()) p->OnDocumentLoad(document);
+}
+
+void notify_document_unload(ElementDocument* document) {
+  for (Plugin* p : plugins_copy()) p->OnDocumentUnload(document);
 }
 
 }  // namespace uiengine

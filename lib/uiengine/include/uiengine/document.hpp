@@ -8,6 +8,8 @@
 
 namespace uiengine {
 
+struct DocumentInternals;
+
 struct DocumentHeader {
   std::string source;  // base path that relative "src" attributes resolve against
 };
@@ -46,6 +48,7 @@ class ElementDocument : public Element {
  private:
   friend class Context;
   Context* context_ = nullptr;
+  std::unique_ptr<struct DocumentInternals> internals_;
   std::shared_ptr<StyleSheetContainer> style_sheet_;
   std::string source_;
   bool shown_ = false;

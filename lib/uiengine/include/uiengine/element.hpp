@@ -84,6 +84,7 @@ class Element {
   bool IsClassSet(const std::string& name) const;
   void SetClassNames(const std::string& names);
   std::string GetClassNames() const;
+  const std::vector<std::string>& classes() const { return classes_; }
 
   // Pseudo-classes ("hover", "active", "focus", "disabled", "checked", ...).
   void SetPseudoClass(const std::string& name, bool set);
@@ -111,6 +112,9 @@ class Element {
                      bool bubbles = true);
   // Called for every event that reaches this element as target or in bubble phase, after listeners.
   virtual void ProcessDefaultAction(Event& event);
+  // Expires when the element is destroyed: code that runs handlers (which may destroy elements)
+  // checks it before touching the element again.
+  std::weak_ptr<const char> life_token() const { return life_; }
 
   // Focus and clicks.
   bool Focus();
@@ -170,6 +174,8 @@ class Element {
   friend class ElementDocument;
   friend class Context;
   void set_owner_document(ElementDocument* doc);
+  // Destroys the children while this element is still whole (documents call it first).
+  void destroy_children();
 
  private:
   struct ListenerEntry {
@@ -190,6 +196,7 @@ class Element {
   std::map<PropertyId, Property> local_properties_;
   std::map<PropertyId, Property> style_attribute_properties_;
   std::vector<ListenerEntry> listeners_;
+  std::shared_ptr<const char> life_ = std::make_shared<const char>(0);
 
   void attach(Element* child, bool dom);
   void detach_focus_and_hover(Element* child);

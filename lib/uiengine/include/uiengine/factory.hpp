@@ -5,8 +5,11 @@
 #include <string>
 
 #include "uiengine/element.hpp"
+#include "uiengine/style_sheet.hpp"
 
 namespace uiengine {
+
+class ElementDocument;
 
 class ElementInstancer {
  public:
@@ -22,12 +25,42 @@ class ElementInstancerGeneric : public ElementInstancer {
   }
 };
 
+// Turns an inline event attribute ("onclick" and the like) into a listener. The instancer keeps
+// ownership of what it returns; null means no listener.
+class EventListenerInstancer {
+ public:
+  virtual ~EventListenerInstancer() = default;
+  virtual EventListener* InstanceEventListener(const std::string& value, Element* element) = 0;
+};
+
+// Hooks into the life of documents, for programs that give every document something (a base
+// style sheet, listeners).
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  virtual void OnDocumentLoad(ElementDocument* document) {}
+  virtual void OnDocumentUnload(ElementDocument* document) {}
+};
+
+// Registered plugins are not owned and must stay alive while registered.
+void RegisterPlugin(Plugin* plugin);
+void UnregisterPlugin(Plugin* plugin);
+
 class Factory {
  public:
   // The instancer is not owned and must outlive its registration.
   static void RegisterElementInstancer(const std::string& tag, ElementInstancer* instancer);
   // Unregistered tags give a plain Element.
   static ElementPtr InstanceElement(Element* parent, const std::string& tag, const ElementAttributes& attributes = {});
+  // Not owned; null removes it.
+  static void RegisterEventListenerInstancer(EventListenerInstancer* instancer);
+  static EventListener* InstanceEventListener(const std::string& value, Element* element);
+  static std::shared_ptr<StyleSheetContainer> InstanceStyleSheetString(const std::string& text,
+                                                                       const std::string& source_url = {});
 };
+
+// Called by contexts when documents come and go.
+void notify_document_load(ElementDocument* document);
+void notify_document_unload(ElementDocument* document);
 
 }  // namespace uiengine
