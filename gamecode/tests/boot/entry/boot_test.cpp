@@ -164,9 +164,11 @@ void test_main(uint8_t* m, GameContext* ctx) {
     // What the Game Start Thread does before the entry: the boot section mapped, the boot
     // segment copied from the cartridge, the television type set.
     zarnik::reset_code_sections();
-    zarnik::load_overlays(0x1000, 0x80000400, 0x18400);
+    zarnik::load_overlays(0x1000, 0x80000400, 0x100000);
     zarnik::read_rom(m, int32_t(0x80000400), 0x10001000, 0x100000);
     game_word(m, 0x80000300) = television;  // the runtime sets 1
+    game_word(m, 0x80000308) = 0xB0000000;
+    game_word(m, 0x80000318) = 0x800000;
     ozarur::start_thread_cleanup();
     GameContext ctx = fresh_context(0x80400000);
     ozarur::set_gpr32(ctx, ozarur::reg::a0, boot_argument);
