@@ -20,11 +20,11 @@ struct AdpcmConstants {
 // Lane i's sum over 10 products, in pairs: k2*r[i] + h1*c1[i], h2*c2[i] + r[0]*c2[i - 1], and
 // r[j]*c2[i - 1 - j] for the other earlier residuals (c2 shifted up by j + 1 lanes).
 template <int J>
-inline __m128i shifted(__m128i c2) {
+VESSIK_ALWAYS_INLINE __m128i shifted(__m128i c2) {
     return _mm_slli_si128(c2, 2 * (J + 1));
 }
 
-__m128i decode_half(const AdpcmConstants& k, __m128i c1, __m128i c2, __m128i r, int16_t h1, int16_t h2) {
+VESSIK_ALWAYS_INLINE __m128i decode_half(const AdpcmConstants& k, __m128i c1, __m128i c2, __m128i r, int16_t h1, int16_t h2) {
     __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
     simd::madd2(r, _mm_set1_epi16(int16_t(k.k2)), c1, _mm_set1_epi16(h1), lo, hi);
     simd::madd2(c2, _mm_set1_epi16(h2), shifted<0>(c2), simd::broadcast<0>(r), lo, hi);
@@ -54,7 +54,7 @@ __m128i decode_half(const AdpcmConstants& k, __m128i c1, __m128i c2, __m128i r, 
 
 } // namespace
 
-void cmd_adpcm_decode(AspState& s, Entry entry) {
+VESSIK_RSP_HOT void cmd_adpcm_decode(AspState& s, Entry entry) {
     uint32_t flags = flags_of(s.w0);
     uint32_t state_address = segmented(s, s.w1);
     uint32_t in = dhalf(s, dmem::in_buffer);

@@ -36,7 +36,7 @@ struct SideLanes {
 // V := floor(V * R / 65536) kept to 32 bits, per lane. The unsigned 32x32 products give bits
 // 16..47 of the signed product once the sign corrections (R where V < 0, V where R < 0) are
 // taken off bits 32 and up.
-inline __m128i ramp(__m128i v, const SideLanes& side) {
+VESSIK_ALWAYS_INLINE __m128i ramp(__m128i v, const SideLanes& side) {
     const __m128i low32 = _mm_set_epi32(0, -1, 0, -1);
     __m128i even = _mm_srli_epi64(_mm_mul_epu32(v, side.rate), 16);
     __m128i odd = _mm_slli_epi64(_mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(v, 32), side.rate), 16), 32);
@@ -50,7 +50,7 @@ inline __m128i ramp(__m128i v, const SideLanes& side) {
 
 // Limits the high halves to the target (from below for a falling ramp, from above, unsigned,
 // for a rising one), keeps the limited values, and forms the dry and wet gains from them.
-inline void limit_and_gain(SideLanes& side, const simd::ScaleRound& dry, const simd::ScaleRound& wet) {
+VESSIK_ALWAYS_INLINE void limit_and_gain(SideLanes& side, const simd::ScaleRound& dry, const simd::ScaleRound& wet) {
     __m128i high = _mm_packs_epi32(_mm_srai_epi32(side.v[0], 16), _mm_srai_epi32(side.v[1], 16));
     if (side.falling) {
         high = _mm_max_epi16(high, side.target);
@@ -67,7 +67,7 @@ inline void limit_and_gain(SideLanes& side, const simd::ScaleRound& dry, const s
 }
 
 // The gains come from fmul_round and so stay above -32768: the bounded form is exact.
-inline void mix_into(AspState& s, Vec& o, uint32_t address, __m128i x, __m128i gain, __m128i k6) {
+VESSIK_ALWAYS_INLINE void mix_into(AspState& s, Vec& o, uint32_t address, __m128i x, __m128i gain, __m128i k6) {
     simd::store_q(s, o, address, simd::fmac2_round_bounded(simd::load_q(s, o, address), k6, x, gain));
 }
 
@@ -88,7 +88,7 @@ struct Buffers {
 // when every buffer sits on whole lines, kept in DMEM's host order: lane i then holds sample
 // i ^ 1 on both sides, which no lane-wise step minds, and the volumes are swapped to match.
 template <bool HostOrder>
-void run_groups(AspState& s, Buffers b, uint32_t groups, bool init, SideLanes (&sides)[2],
+VESSIK_ALWAYS_INLINE void run_groups(AspState& s, Buffers b, uint32_t groups, bool init, SideLanes (&sides)[2],
                 const simd::ScaleRound& dry_scale, const simd::ScaleRound& wet_scale, __m128i k6) {
     // Local copies: stores into DMEM (bytes) could alias anything reached through a reference,
     // which would keep every lane in memory.
@@ -149,7 +149,7 @@ void run_groups(AspState& s, Buffers b, uint32_t groups, bool init, SideLanes (&
 
 } // namespace
 
-void cmd_envelope_mixer(AspState& s, Entry entry) {
+VESSIK_RSP_HOT void cmd_envelope_mixer(AspState& s, Entry entry) {
     uint32_t flags = flags_of(s.w0);
     bool aux = (flags & flag_aux) != 0;
     bool init = (flags & flag_init) != 0 && entry == Entry::start;

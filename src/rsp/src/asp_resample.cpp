@@ -16,7 +16,7 @@ constexpr uint32_t history_block = dmem::state_scratch + 16;
 // The groups of eight outputs; returns the position of the output after the last. Linear: the
 // windows are read from `span` (the input from the window base on); otherwise from DMEM.
 template <bool Linear>
-uint32_t resample_groups(AspState& s, const int16_t* span, uint32_t base, uint32_t position, uint32_t step,
+VESSIK_ALWAYS_INLINE uint32_t resample_groups(AspState& s, const int16_t* span, uint32_t base, uint32_t position, uint32_t step,
                          uint32_t groups, const int16_t (*taps)[4], uint32_t out, Vec& y) {
     auto window = [&](uint32_t at, int16_t* own) -> const int16_t* {
         if constexpr (Linear) {
@@ -56,7 +56,7 @@ uint32_t resample_groups(AspState& s, const int16_t* span, uint32_t base, uint32
 
 } // namespace
 
-void cmd_resample(AspState& s, Entry entry) {
+VESSIK_RSP_HOT void cmd_resample(AspState& s, Entry entry) {
     uint32_t flags = flags_of(s.w0);
     uint32_t pitch = lo16(s.w0);
     uint32_t state_address = segmented(s, s.w1);

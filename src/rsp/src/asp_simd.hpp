@@ -6,14 +6,24 @@
 
 #include "asp_state.hpp"
 
+// The command loops are written with SSE2 intrinsics (the x86-64 baseline). Where the compiler
+// and loader allow it, the hottest commands are also built for AVX2, whose three-operand forms
+// drop most register copies, and the better one is picked at load time.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define VESSIK_RSP_HOT __attribute__((target_clones("avx2", "default")))
+#else
+#define VESSIK_RSP_HOT
+#endif
+#define VESSIK_ALWAYS_INLINE inline __attribute__((always_inline))
+
 namespace vessik::rsp::simd {
 
-inline __m128i load(const Vec& v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.data())); }
-inline void store(Vec& v, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(v.data()), x); }
+VESSIK_ALWAYS_INLINE __m128i load(const Vec& v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.data())); }
+VESSIK_ALWAYS_INLINE void store(Vec& v, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(v.data()), x); }
 
 // Vector register loads and stores straight between DMEM and a value, keeping the register's
 // lanes up to date for a later partial load.
-inline __m128i load_q(AspState& s, Vec& reg, uint32_t address) {
+VESSIK_ALWAYS_INLINE __m128i load_q(AspState& s, Vec& reg, uint32_t address) {
     address &= 0xFFF;
     if ((address & 15) != 0) {
         load_vec_partial(s, reg, address);
@@ -25,7 +35,7 @@ inline __m128i load_q(AspState& s, Vec& reg, uint32_t address) {
     return line;
 }
 
-inline void store_q(AspState& s, Vec& reg, uint32_t address, __m128i value) {
+VESSIK_ALWAYS_INLINE void store_q(AspState& s, Vec& reg, uint32_t address, __m128i value) {
     store(reg, value);
     address &= 0xFFF;
     if ((address & 15) != 0) {
@@ -37,13 +47,13 @@ inline void store_q(AspState& s, Vec& reg, uint32_t address, __m128i value) {
 }
 
 // Lane i of lo (i < 4) and hi (i >= 4) gains a[i]*b[i] + c[i]*d[i], summed modulo 2^32.
-inline void madd2(__m128i a, __m128i b, __m128i c, __m128i d, __m128i& lo, __m128i& hi) {
+VESSIK_ALWAYS_INLINE void madd2(__m128i a, __m128i b, __m128i c, __m128i d, __m128i& lo, __m128i& hi) {
     lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, c), _mm_unpacklo_epi16(b, d)));
     hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, c), _mm_unpackhi_epi16(b, d)));
 }
 
 // The full 32-bit products a*b of each lane, low four lanes and high four lanes.
-inline void products(__m128i a, __m128i b, __m128i& lo, __m128i& hi) {
+VESSIK_ALWAYS_INLINE void products(__m128i a, __m128i b, __m128i& lo, __m128i& hi) {
     __m128i l = _mm_mullo_epi16(a, b);
     __m128i h = _mm_mulhi_epi16(a, b);
     lo = _mm_unpacklo_epi16(l, h);
@@ -51,7 +61,7 @@ inline void products(__m128i a, __m128i b, __m128i& lo, __m128i& hi) {
 }
 
 // clamp16((2ab + 0x8000) >> 16) per lane.
-inline __m128i fmul_round(__m128i a, __m128i b) {
+VESSIK_ALWAYS_INLINE __m128i fmul_round(__m128i a, __m128i b) {
     __m128i lo, hi;
     products(a, b, lo, hi);
     const __m128i half = _mm_set1_epi32(0x4000);
@@ -63,7 +73,7 @@ inline __m128i fmul_round(__m128i a, __m128i b) {
 // clamp16((2ab + 0x8000 + 2cd) >> 16) per lane, as clamp16((S + 0x4000) >> 15) with S = ab + cd
 // summed by pairs. S reaches 2^31 (and wraps to -2^31) only when both products are
 // (-32768)^2; no true sum is that low, so such lanes are turned back into a positive overflow.
-inline __m128i fmac2_round(__m128i a, __m128i b, __m128i c, __m128i d) {
+VESSIK_ALWAYS_INLINE __m128i fmac2_round(__m128i a, __m128i b, __m128i c, __m128i d) {
     const __m128i frac_mask = _mm_set1_epi32(0x7FFF);
     const __m128i half = _mm_set1_epi32(0x4000);
     const __m128i wrapped = _mm_set1_epi32(INT32_MIN);
@@ -80,7 +90,7 @@ inline __m128i fmac2_round(__m128i a, __m128i b, __m128i c, __m128i d) {
 
 // The same when c*d cannot reach 2^30 (d above -32768): S stays below 2^31, and
 // (S + 0x4000) >> 15 is formed as ((S >> 1) + 0x2000) >> 14 without overflow.
-inline __m128i fmac2_round_bounded(__m128i a, __m128i b, __m128i c, __m128i d) {
+VESSIK_ALWAYS_INLINE __m128i fmac2_round_bounded(__m128i a, __m128i b, __m128i c, __m128i d) {
     const __m128i half = _mm_set1_epi32(0x2000);
     __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(a, c), _mm_unpacklo_epi16(b, d));
     __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(a, c), _mm_unpackhi_epi16(b, d));
@@ -94,7 +104,7 @@ inline __m128i fmac2_round_bounded(__m128i a, __m128i b, __m128i c, __m128i d) {
 struct ScaleRound {
     __m128i pairs;
     explicit ScaleRound(int16_t b) : pairs(_mm_unpacklo_epi16(_mm_set1_epi16(b), _mm_set1_epi16(0x4000))) {}
-    __m128i apply(__m128i a) const {
+    VESSIK_ALWAYS_INLINE __m128i apply(__m128i a) const {
         const __m128i one = _mm_set1_epi16(1);
         __m128i lo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, one), pairs), 15);
         __m128i hi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, one), pairs), 15);
@@ -104,7 +114,7 @@ struct ScaleRound {
 
 // Lane j of v in every lane.
 template <int J>
-inline __m128i broadcast(__m128i v) {
+VESSIK_ALWAYS_INLINE __m128i broadcast(__m128i v) {
     if constexpr (J < 4) {
         __m128i x = _mm_shufflelo_epi16(v, J * 0x55);
         return _mm_unpacklo_epi64(x, x);
