@@ -4,8 +4,9 @@
 namespace gamecode::audio::testing {
 namespace {
 
-// A stand-in for each voice's envelope mixer pull: one marker command naming the filter and
-// the sample count, so the layout around the bus sources is visible.
+// A pull that stands in for a voice's whole chain: one marker command naming the filter and
+// the sample count, so the layout around the bus sources is visible. Tests point a mixer's
+// pull word at it; the real pulls stay registered at their own addresses.
 constexpr uint32_t marker_opcode = 0xFF;
 void marker_pull(uint8_t* rdram, GameContext* ctx) {
     uint32_t c = ozarur::game_word(rdram, a_u32(ctx, reg::sp) + 16);
@@ -22,6 +23,7 @@ struct HandlerLog {
 };
 HandlerLog handler_log;
 constexpr uint32_t handler_address = 0x80400000;
+constexpr uint32_t marker_address = 0x80400040;
 void test_handler(uint8_t* rdram, GameContext* ctx) {
     uint32_t s = ozarur::game_word(rdram, gamecode::audio::audio_globals);
     handler_log.calls.emplace_back(a_u32(ctx, reg::a0), ozarur::game_word(rdram, s + synth::next_time));
@@ -38,7 +40,7 @@ protected:
 
     void SetUp() override {
         SynthTest::SetUp();
-        zarnik::register_function_at_vram(handlers::env_mixer_pull, marker_pull);
+        zarnik::register_function_at_vram(marker_address, marker_pull);
         zarnik::register_function_at_vram(handler_address, test_handler);
         handler_log = {};
     }
@@ -79,12 +81,13 @@ TEST_F(FrameTest, RelocatedBanksAndAnOpenSynthesizerBuildWellFormedFrames) {
 
     open_synth(4, 32);
     add_player(player_a);
-    uint32_t end = build(400);
-
     std::vector<uint32_t> mixers;
     for (int i = 0; i < 4; ++i) {
         mixers.push_back(physical_voice(i) + pvoice::env_mixer);
+        game_word(rdram, mixers.back() + filter::pull) = marker_address;
     }
+    uint32_t end = build(400);
+
     std::vector<Command> expected;
     for (auto [n, out] : {std::pair{160u, output}, {160u, output + 640}, {80u, output + 1280}}) {
         auto chunk = expected_chunk(n, mixers, out);
