@@ -1,6 +1,7 @@
 // Assembles the section tables from the routine lists of each group: the boot segment's own
 // routines, the sound library, the runtime's replacements of the console's system routines
-// (ROM size 0) and the main segment's routines built so far.
+// (ROM size 0), the main segment's routines built so far, and the front-end overlay's section,
+// whose routines come with its own translation.
 #include <algorithm>
 #include <vector>
 
@@ -56,8 +57,10 @@ std::vector<zarnik::FuncEntry> function_table(uint32_t vram, std::initializer_li
 struct Tables {
     std::vector<zarnik::FuncEntry> boot;
     std::vector<zarnik::FuncEntry> main;
-    zarnik::SectionTableEntry sections[2];
-    int32_t indices[2] = {0, 1};
+    std::vector<zarnik::FuncEntry> front_end;
+    zarnik::SectionTableEntry sections[3];
+    // Handed over beside the table; the runtime keeps it and never reads it.
+    int32_t indices[1] = {-1};
     zarnik::OverlayConfig config;
     zarnik::OverlaysByIndex by_index;
 
@@ -73,8 +76,10 @@ struct Tables {
                        nullptr, 0, 0};
         sections[1] = {sections::main_rom, sections::main_vram, sections::main_size, main.data(), main.size(),
                        nullptr, 0, 1};
-        config = {sections, 2, 2};
-        by_index = {indices, 2};
+        sections[2] = {sections::front_end_rom, sections::front_end_vram, sections::front_end_size,
+                       front_end.data(), front_end.size(), nullptr, 0, 2};
+        config = {sections, 3, 3};
+        by_index = {indices, 1};
     }
 };
 

@@ -151,7 +151,7 @@ void test_main(uint8_t* m, GameContext* ctx) {
 
     // The game's section table, with the test's main routine in section 1.
     static zarnik::OverlayConfig config = gamecode::game_overlay_config();
-    static zarnik::SectionTableEntry sections[2] = {config.sections[0], config.sections[1]};
+    static zarnik::SectionTableEntry sections[3] = {config.sections[0], config.sections[1], config.sections[2]};
     static std::vector<zarnik::FuncEntry> main_functions(sections[1].functions,
                                                          sections[1].functions + sections[1].num_functions);
     for (auto& f : main_functions) {
@@ -197,19 +197,24 @@ TEST(BootTest, EntryClearsItsMemoryAndTailCallsBootMain) {
 
 TEST(BootTest, SectionTablesListEveryBuiltRoutineInOrder) {
     const zarnik::OverlayConfig& config = gamecode::game_overlay_config();
-    ASSERT_EQ(config.num_sections, 2u);
+    ASSERT_EQ(config.num_sections, 3u);
+    EXPECT_EQ(config.total_sections, 3u);
     const zarnik::SectionTableEntry& boot = config.sections[0];
     EXPECT_EQ(boot.rom, 0x1000u);
     EXPECT_EQ(boot.vram, 0x80000400u);
     size_t replacements = 0;
     for (uint64_t i = 0; i < boot.num_functions; ++i) {
         if (i > 0) EXPECT_LT(boot.functions[i - 1].offset, boot.functions[i].offset);
-        EXPECT_LT(boot.functions[i].offset, boot.size);
+        EXPECT_LE(boot.functions[i].offset + boot.functions[i].rom_size, boot.size);
         replacements += boot.functions[i].rom_size == 0;
     }
     EXPECT_EQ(replacements, 57u);
     EXPECT_LE(boot.num_functions, 274u);
     EXPECT_EQ(config.sections[1].vram, 0x800539E0u);
+    EXPECT_EQ(config.sections[1].rom, 0x1000000u);
+    EXPECT_EQ(config.sections[2].rom, 0x1080000u);
+    EXPECT_EQ(gamecode::game_overlays_by_index().count, 1u);
+    EXPECT_EQ(gamecode::game_overlays_by_index().indices[0], -1);
 }
 
 TEST(BootTest, BootReachesTheMainRoutineOnTheRuntimesThreads) {
