@@ -4,8 +4,9 @@
 // figures compare CPU cost. Target: the interface costs at most 1.2x the raw loop.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <mutex>
 #include <string>
 
 #include "triangle_frag.h"
@@ -78,42 +79,33 @@ Scene& scene() {
     return instance;
 }
 
-void KeelDraws(benchmark::State& state) {
-    Scene& s = scene();
-    if (s.context == nullptr) {
-        state.SkipWithError("no Vulkan device");
-        return;
-    }
+// One recording and submission of the whole frame through the interface; returns the
+// nanoseconds spent before the wait for the GPU.
+int64_t keelFrame(Scene& s) {
     RenderCommandList& list = *s.context->commandList;
-    const RenderViewport viewport{0, 0, float(width), float(height), 0, 1};
-    const RenderRect scissor{0, 0, int32_t(width), int32_t(height)};
+    static const RenderViewport viewport{0, 0, float(width), float(height), 0, 1};
+    static const RenderRect scissor{0, 0, int32_t(width), int32_t(height)};
     const RenderVertexBufferView view{RenderBufferReference(s.vertices.get()), 60};
-    for (auto _ : state) {
-        list.begin();
-        list.setFramebuffer(s.framebuffer.get());
-        for (uint32_t i = 0; i < drawCount; i++) {
-            list.setPipeline(s.pipeline.get());
-            list.setGraphicsPipelineLayout(s.layout.get());
-            list.setVertexBuffers(0, &view, 1, nullptr);
-            list.setViewports(&viewport, 1);
-            list.setScissors(&scissor, 1);
-            list.drawInstanced(3, 1, 0, 0);
-        }
-        list.end();
-        s.context->queue->executeCommandList(&list, s.context->fence.get());
-        state.PauseTiming();
-        s.context->queue->waitForCommandFence(s.context->fence.get());
-        state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    list.begin();
+    list.setFramebuffer(s.framebuffer.get());
+    for (uint32_t i = 0; i < drawCount; i++) {
+        list.setPipeline(s.pipeline.get());
+        list.setGraphicsPipelineLayout(s.layout.get());
+        list.setVertexBuffers(0, &view, 1, nullptr);
+        list.setViewports(&viewport, 1);
+        list.setScissors(&scissor, 1);
+        list.drawInstanced(3, 1, 0, 0);
     }
-    state.counters["draws_per_second"] = benchmark::Counter(drawCount, benchmark::Counter::kIsIterationInvariantRate);
+    list.end();
+    s.context->queue->executeCommandList(&list, s.context->fence.get());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    s.context->queue->waitForCommandFence(s.context->fence.get());
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
 }
 
-void RawVulkanDraws(benchmark::State& state) {
-    Scene& s = scene();
-    if (s.context == nullptr) {
-        state.SkipWithError("no Vulkan device");
-        return;
-    }
+// The same frame as a plain loop of Vulkan calls on the objects behind the interface.
+int64_t rawFrame(Scene& s) {
     auto* list = static_cast<VulkanCommandList*>(s.context->commandList.get());
     auto* queue = static_cast<VulkanCommandQueue*>(s.context->queue.get());
     auto* framebuffer = static_cast<VulkanFramebuffer*>(s.framebuffer.get());
@@ -125,65 +117,105 @@ void RawVulkanDraws(benchmark::State& state) {
     const VkViewport viewport{0, 0, float(width), float(height), 0, 1};
     const VkRect2D scissor{{0, 0}, {width, height}};
     const VkDeviceSize offset = 0;
+    const auto start = std::chrono::steady_clock::now();
+    vkResetCommandBuffer(commandBuffer, 0);
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    vkBeginCommandBuffer(commandBuffer, &begin);
+    VkRenderPassBeginInfo pass{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
+    pass.renderPass = framebuffer->renderPass;
+    pass.framebuffer = framebuffer->vk;
+    pass.renderArea = {{0, 0}, {width, height}};
+    vkCmdBeginRenderPass(commandBuffer, &pass, VK_SUBPASS_CONTENTS_INLINE);
+    for (uint32_t i = 0; i < drawCount; i++) {
+        vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+        vkCmdBindVertexBuffers(commandBuffer, 0, 1, &vertexBuffer, &offset);
+        vkCmdSetViewport(commandBuffer, 0, 1, &viewport);
+        vkCmdSetScissor(commandBuffer, 0, 1, &scissor);
+        vkCmdDraw(commandBuffer, 3, 1, 0, 0);
+    }
+    vkCmdEndRenderPass(commandBuffer);
+    vkEndCommandBuffer(commandBuffer);
+    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commandBuffer;
+    {
+        std::lock_guard lock(*queue->queue->mutex);
+        vkQueueSubmit(queue->queue->queue, 1, &submit, fence);
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX);
+    vkResetFences(device, 1, &fence);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+}
+
+void runFrames(benchmark::State& state, int64_t (*frame)(Scene&)) {
+    Scene& s = scene();
+    if (s.context == nullptr) {
+        state.SkipWithError("no Vulkan device");
+        return;
+    }
     for (auto _ : state) {
-        vkResetCommandBuffer(commandBuffer, 0);
-        VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
-        begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-        vkBeginCommandBuffer(commandBuffer, &begin);
-        VkRenderPassBeginInfo pass{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
-        pass.renderPass = framebuffer->renderPass;
-        pass.framebuffer = framebuffer->vk;
-        pass.renderArea = {{0, 0}, {width, height}};
-        vkCmdBeginRenderPass(commandBuffer, &pass, VK_SUBPASS_CONTENTS_INLINE);
-        for (uint32_t i = 0; i < drawCount; i++) {
-            vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
-            vkCmdBindVertexBuffers(commandBuffer, 0, 1, &vertexBuffer, &offset);
-            vkCmdSetViewport(commandBuffer, 0, 1, &viewport);
-            vkCmdSetScissor(commandBuffer, 0, 1, &scissor);
-            vkCmdDraw(commandBuffer, 3, 1, 0, 0);
-        }
-        vkCmdEndRenderPass(commandBuffer);
-        vkEndCommandBuffer(commandBuffer);
-        VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = &commandBuffer;
-        {
-            std::lock_guard lock(*queue->queue->mutex);
-            vkQueueSubmit(queue->queue->queue, 1, &submit, fence);
-        }
-        state.PauseTiming();
-        vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX);
-        vkResetFences(device, 1, &fence);
-        state.ResumeTiming();
+        state.SetIterationTime(double(frame(s)) * 1e-9);
     }
     state.counters["draws_per_second"] = benchmark::Counter(drawCount, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(RawVulkanDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(KeelDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
+void RawVulkanDraws(benchmark::State& state) { runFrames(state, rawFrame); }
+void KeelDraws(benchmark::State& state) { runFrames(state, keelFrame); }
 
-// Prints the cost ratio of the two runs after the usual report.
+// Both frames in turn in every iteration, so that load from other programs falls on both
+// alike; reports the ratio of the summed times.
+void KeelOverRaw(benchmark::State& state) {
+    Scene& s = scene();
+    if (s.context == nullptr) {
+        state.SkipWithError("no Vulkan device");
+        return;
+    }
+    // The frame recorded second in a pair runs measurably slower on a software driver, so the
+    // order alternates between iterations.
+    int64_t keelTotal = 0, rawTotal = 0;
+    bool rawFirst = true;
+    for (auto _ : state) {
+        int64_t raw, keel;
+        if (rawFirst) {
+            raw = rawFrame(s);
+            keel = keelFrame(s);
+        } else {
+            keel = keelFrame(s);
+            raw = rawFrame(s);
+        }
+        rawFirst = !rawFirst;
+        rawTotal += raw;
+        keelTotal += keel;
+        state.SetIterationTime(double(raw + keel) * 1e-9);
+    }
+    state.counters["keel_over_raw"] = rawTotal > 0 ? double(keelTotal) / double(rawTotal) : 0.0;
+}
+
+BENCHMARK(RawVulkanDraws)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(KeelDraws)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(KeelOverRaw)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+// Prints the interleaved ratio once more under the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) {
-                perIteration[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-            }
+            auto ratio = run.counters.find("keel_over_raw");
+            if (ratio != run.counters.end()) keelOverRaw = ratio->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto raw = perIteration.find("RawVulkanDraws/real_time");
-        auto keel = perIteration.find("KeelDraws/real_time");
-        if (raw != perIteration.end() && keel != perIteration.end() && raw->second > 0) {
-            std::printf("keel / raw Vulkan CPU cost: %.3f (target at most 1.2)\n", keel->second / raw->second);
+        if (keelOverRaw > 0) {
+            std::printf("keel / raw Vulkan CPU cost: %.3f (target at most 1.2)\n", keelOverRaw);
         }
     }
 
 private:
-    std::map<std::string, double> perIteration;
+    double keelOverRaw = 0;
 };
 
 } // namespace

@@ -278,20 +278,32 @@ void VulkanCommandList::setVertexBuffers(uint32_t startSlot, const RenderVertexB
     if (views == nullptr || viewCount == 0) {
         return;
     }
-    std::vector<VkBuffer>& buffers = scratch<VkBuffer>();
-    std::vector<VkDeviceSize>& offsets = scratch<VkDeviceSize>();
+    // Draw loops bind a few buffers per call: small batches stay on the stack.
+    constexpr uint32_t stackCount = 16;
+    VkBuffer stackBuffers[stackCount];
+    VkDeviceSize stackOffsets[stackCount];
+    VkBuffer* buffers = stackBuffers;
+    VkDeviceSize* offsets = stackOffsets;
+    if (viewCount > stackCount) {
+        std::vector<VkBuffer>& bufferList = scratch<VkBuffer>();
+        std::vector<VkDeviceSize>& offsetList = scratch<VkDeviceSize>();
+        bufferList.resize(viewCount);
+        offsetList.resize(viewCount);
+        buffers = bufferList.data();
+        offsets = offsetList.data();
+    }
     for (uint32_t i = 0; i < viewCount; i++) {
         const auto* buffer = static_cast<const VulkanBuffer*>(views[i].buffer.ref);
         if (buffer != nullptr) {
-            buffers.push_back(buffer->vk);
+            buffers[i] = buffer->vk;
         } else if (!device->nullDescriptorSupported && device->nullBuffer != nullptr) {
-            buffers.push_back(static_cast<const VulkanBuffer*>(device->nullBuffer.get())->vk);
+            buffers[i] = static_cast<const VulkanBuffer*>(device->nullBuffer.get())->vk;
         } else {
-            buffers.push_back(VK_NULL_HANDLE);
+            buffers[i] = VK_NULL_HANDLE;
         }
-        offsets.push_back(buffer != nullptr ? views[i].buffer.offset : 0);
+        offsets[i] = buffer != nullptr ? views[i].buffer.offset : 0;
     }
-    vkCmdBindVertexBuffers(vk, startSlot, viewCount, buffers.data(), offsets.data());
+    vkCmdBindVertexBuffers(vk, startSlot, viewCount, buffers, offsets);
 }
 
 void VulkanCommandList::setViewports(const RenderViewport* viewports, uint32_t count) {
@@ -307,13 +319,19 @@ void VulkanCommandList::setViewports(const RenderViewport* viewports, uint32_t c
 }
 
 void VulkanCommandList::setScissors(const RenderRect* rects, uint32_t count) {
-    std::vector<VkRect2D>& list = scratch<VkRect2D>();
-    const uint32_t used = count < 2 ? 1 : count;
-    for (uint32_t i = 0; i < used; i++) {
-        const RenderRect& r = rects[i];
-        list.push_back({{r.left, r.top}, {uint32_t(r.right - r.left), uint32_t(r.bottom - r.top)}});
+    auto toRect = [](const RenderRect& r) {
+        return VkRect2D{{r.left, r.top}, {uint32_t(r.right - r.left), uint32_t(r.bottom - r.top)}};
+    };
+    if (count < 2) {
+        const VkRect2D rect = toRect(rects[0]);
+        vkCmdSetScissor(vk, 0, 1, &rect);
+        return;
     }
-    vkCmdSetScissor(vk, 0, used, list.data());
+    std::vector<VkRect2D>& list = scratch<VkRect2D>();
+    for (uint32_t i = 0; i < count; i++) {
+        list.push_back(toRect(rects[i]));
+    }
+    vkCmdSetScissor(vk, 0, count, list.data());
 }
 
 void VulkanCommandList::setFramebuffer(const RenderFramebuffer* framebuffer) {
