@@ -1,6 +1,9 @@
 // One second of game audio at 32000 Hz: 50 tasks of four 160-sample blocks, each block with
 // 16 voices decoded from ADPCM, resampled at their own pitch and envelope-mixed into a stereo
 // pair, then interleaved and saved. Target: at least 300x real time on one core.
+//
+// DMEM: compressed input 0x5C0, decoded samples 0x640..0x7FF, resampled 0x800, left 0x940,
+// right 0xA80, interleaved 0xBC0..0xE3F.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -75,8 +78,8 @@ struct AudioScene {
             auto add = [&](uint32_t w0, uint32_t w1) { l.push_back(w0), l.push_back(w1); };
             add(0x0B000000u | 128, books & 0xFFFFFF);
             for (int b = 0; b < blocks_per_task; b++) {
-                add(0x02000000u | 0x340, 320);  // clear left (0x900) and right (0xA40)
-                add(0x02000000u | 0x480, 320);
+                add(0x02000000u | 0x380, 320);  // clear left (0x940) and right (0xA80)
+                add(0x02000000u | 0x4C0, 320);
                 for (int v = 0; v < voices; v++) {
                     uint32_t state = states + 0x100 * v;
                     uint32_t pitch = 0x6000 + v * 0x400;  // 0.75 to 1.22
@@ -88,10 +91,10 @@ struct AudioScene {
                     wave_offset[v] += 9 * frames;
                     add(0x08000000u | 0x000, 0x0080'0000u | (32 * frames));    // decode to 0x640
                     add(0x01000000u | (first ? 0x10000 : 0), state & 0xFFFFFF);
-                    add(0x08000000u | 0x0A0, 0x0200'0000u | (2 * block_samples));  // 0x660 -> 0x7C0
+                    add(0x08000000u | 0x0A0, 0x0240'0000u | (2 * block_samples));  // 0x660 -> 0x800
                     add(0x05000000u | (first ? 0x10000 : 0) | pitch, (state + 0x20) & 0xFFFFFF);
-                    add(0x08000000u | 0x200, 0x0340'0000u | (2 * block_samples));  // mix into 0x900
-                    add(0x08080000u | 0x480, 0x0000'0000u);
+                    add(0x08000000u | 0x240, 0x0380'0000u | (2 * block_samples));  // mix into 0x940
+                    add(0x08080000u | 0x4C0, 0x0000'0000u);
                     if (first) {
                         add(0x09060000u | uint16_t(0x2000 + 0x300 * v), 0);
                         add(0x09040000u | uint16_t(0x5000 - 0x200 * v), 0);
@@ -101,9 +104,9 @@ struct AudioScene {
                     }
                     add(0x03000000u | (first ? 0x10000 : 0), (state + 0x40) & 0xFFFFFF);
                 }
-                add(0x08000000u, 0x05C0'0000u | (2 * block_samples));          // out 0xB80
-                add(0x0D000000u, 0x0340'0480u);
-                add(0x08000000u, 0x05C0'0000u | (4 * block_samples));
+                add(0x08000000u, 0x0600'0000u | (2 * block_samples));          // out 0xBC0
+                add(0x0D000000u, 0x0380'04C0u);
+                add(0x08000000u, 0x0600'0000u | (4 * block_samples));
                 add(0x06000000u, (output + (t * blocks_per_task + b) * 4 * block_samples) & 0xFFFFFF);
             }
             task_lists.push_back(std::move(l));

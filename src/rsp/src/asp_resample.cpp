@@ -17,7 +17,10 @@ constexpr uint32_t history_block = dmem::state_scratch + 16;
 // windows are read from `span` (the input from the window base on); otherwise from DMEM.
 template <bool Linear>
 VESSIK_ALWAYS_INLINE uint32_t resample_groups(AspState& s, const int16_t* span, uint32_t base, uint32_t position, uint32_t step,
-                         uint32_t groups, const int16_t (*taps)[4], uint32_t out, Vec& y) {
+                         uint32_t groups, uint32_t out, Vec& y) {
+    // Taps are read from DMEM as the microcode reads them, a row per output; a row's host
+    // words hold its halfwords in swapped pairs.
+    const uint8_t* taps = s.dmem + dmem::filter_table;
     auto window = [&](uint32_t at, int16_t* own) -> const int16_t* {
         if constexpr (Linear) {
             return span + (at >> 16);
@@ -38,7 +41,10 @@ VESSIK_ALWAYS_INLINE uint32_t resample_groups(AspState& s, const int16_t* span, 
             uint32_t p0 = position, p1 = position + step;
             position += 2 * step;
             __m128i samples = _mm_unpacklo_epi64(load4(window(p0, own0)), load4(window(p1, own1)));
-            __m128i coefficients = _mm_unpacklo_epi64(load4(taps[(p0 & 0xFFFF) >> 10]), load4(taps[(p1 & 0xFFFF) >> 10]));
+            __m128i coefficients =
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(taps + 8 * ((p0 & 0xFFFF) >> 10))),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(taps + 8 * ((p1 & 0xFFFF) >> 10))));
+            coefficients = _mm_shufflehi_epi16(_mm_shufflelo_epi16(coefficients, 0xB1), 0xB1);
             __m128i p = simd::fmul_round(samples, coefficients);
             // Saturating adds are exactly the two clamped stages: (p0 + p1) + (p2 + p3).
             __m128i pairs = _mm_adds_epi16(p, _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xB1), 0xB1));
@@ -87,9 +93,6 @@ VESSIK_RSP_HOT void cmd_resample(AspState& s, Entry entry) {
         dbyte(s, base + b) = dbyte(s, window + b);
     }
 
-    alignas(16) int16_t taps[64][4];
-    read_halfwords(s, dmem::filter_table, &taps[0][0], 64 * 4);
-
     // Positions in 1/65536 input samples from the window base, 32 bits wide. The samples the
     // windows can reach are read out of DMEM once; a position past 2^32 wraps like the
     // microcode's, so those fall back to reading DMEM directly.
@@ -98,15 +101,19 @@ VESSIK_RSP_HOT void cmd_resample(AspState& s, Entry entry) {
     uint32_t groups = std::max<uint32_t>(1, blocks_of(count, 16));
     uint64_t last = uint64_t(position) + uint64_t(step) * (8 * groups - 1);
     alignas(16) int16_t span[2048 + 8];
-    bool linear = last < (uint64_t(2040) << 16);
+    // The span is a copy, so it serves only while no output can land on the windows' samples.
+    uint32_t span_samples = uint32_t(last >> 16) + 4;
+    bool linear = last < (uint64_t(2040) << 16) && (base & 0xFFF) + 2 * span_samples <= 0x1000 &&
+                  ((out & 0xFFF) + 16 * groups <= (base & 0xFFF) || (base & 0xFFF) + 2 * span_samples <= (out & 0xFFF)) &&
+                  (out & 0xFFF) + 16 * groups <= 0x1000;
     if (linear) {
-        read_halfwords(s, base, span, uint32_t(last >> 16) + 4);
+        read_halfwords(s, base, span, span_samples);
     }
     Vec& y = s.v[10];
     if (linear) {
-        position = resample_groups<true>(s, span, base, position, step, groups, taps, out, y);
+        position = resample_groups<true>(s, span, base, position, step, groups, out, y);
     } else {
-        position = resample_groups<false>(s, span, base, position, step, groups, taps, out, y);
+        position = resample_groups<false>(s, span, base, position, step, groups, out, y);
     }
 
     // Carry the window and fraction of the output that would come next, and the input from the
