@@ -204,6 +204,8 @@ TEST(BootTest, SectionTablesListEveryBuiltRoutineInOrder) {
     EXPECT_EQ(boot.vram, 0x80000400u);
     size_t replacements = 0;
     for (uint64_t i = 0; i < boot.num_functions; ++i) {
+        // Ascending and never overlapping the row before.
+        if (i > 0) EXPECT_LE(boot.functions[i - 1].offset + boot.functions[i - 1].rom_size, boot.functions[i].offset);
         if (i > 0) EXPECT_LT(boot.functions[i - 1].offset, boot.functions[i].offset);
         EXPECT_LE(boot.functions[i].offset + boot.functions[i].rom_size, boot.size);
         replacements += boot.functions[i].rom_size == 0;
