@@ -28,6 +28,7 @@ struct SideLanes {
     __m128i rate;
     __m128i target;
     bool rate_negative;
+    bool rate_is_one;  // 0x10000: the product is the volume itself
     bool falling;
     __m128i dry;
     __m128i wet;
@@ -110,7 +111,7 @@ VESSIK_ALWAYS_INLINE void run_groups(AspState& s, Buffers b, uint32_t groups, bo
     for (uint32_t g = 0; g < groups; g++) {
         bool apply_rate = !(init && g == 0);
         for (auto& lane : lanes) {
-            if (apply_rate) {
+            if (apply_rate && !lane.rate_is_one) {
                 lane.v[0] = ramp(lane.v[0], lane);
                 lane.v[1] = ramp(lane.v[1], lane);
             }
@@ -216,6 +217,7 @@ VESSIK_RSP_HOT void cmd_envelope_mixer(AspState& s, Entry entry) {
         lanes[c].rate = _mm_set1_epi32(side[c].rate);
         lanes[c].target = _mm_set1_epi16(side[c].target);
         lanes[c].rate_negative = side[c].rate < 0;
+        lanes[c].rate_is_one = side[c].rate == 0x10000;
         lanes[c].falling = int16_t(side[c].rate >> 16) < 1;
     }
     // An initialising call mixes its first group, without a ramp step, before the loop, which
