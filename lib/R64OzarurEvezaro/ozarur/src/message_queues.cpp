@@ -177,6 +177,17 @@ bool deliver_host_message_timed(uint8_t* rdram, uint32_t milliseconds) {
     return true;
 }
 
+std::optional<QueuedMessage> deliver_host_message_holding(uint8_t* rdram) {
+    QueuedMessage m;
+    host_messages().wait_dequeue(m);
+    if (!deliver(rdram, m)) {
+        return m;
+    }
+    return std::nullopt;
+}
+
+void requeue_host_message(const QueuedMessage& message) { host_messages().enqueue(message); }
+
 bool host_messages_pending() { return host_messages().size_approx() > 0; }
 
 void reset_host_messages_for_tests() {

@@ -3,7 +3,9 @@
 
 #include <cassert>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "ozarur/callbacks.hpp"
 #include "ozarur/clock.hpp"
@@ -180,13 +182,22 @@ void resume_next_thread(uint8_t* rdram) {
 
 void idle_loop(uint8_t* rdram) {
     GameAddress self = t_current_game_thread;
+    // Messages for full queues: only a game thread can make room, so waiting on them again
+    // before anyone else ran would spin. They go back, in order, before the idle thread hands over.
+    std::vector<QueuedMessage> held;
     for (;;) {
         if (is_turbo_time() && !host_messages_pending()) {
             release_vi_thread();
         }
-        deliver_host_message(rdram);
+        if (std::optional<QueuedMessage> kept = deliver_host_message_holding(rdram)) {
+            held.push_back(*kept);
+        }
         if (!thread_queue_empty(rdram, run_queue_id) &&
             priority_of(rdram, thread_queue_peek(rdram, run_queue_id)) > priority_of(rdram, self)) {
+            for (const QueuedMessage& m : held) {
+                requeue_host_message(m);
+            }
+            held.clear();
             GameAddress head = thread_queue_pop(rdram, run_queue_id);
             schedule_thread(rdram, self);
             swap_to_thread(rdram, head);

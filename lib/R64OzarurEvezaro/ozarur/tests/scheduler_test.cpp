@@ -176,6 +176,38 @@ TEST_F(SchedulerTest, EqualPrioritiesAndWaitersTakingNewPriorities) {
                                 "M at 5"}));
 }
 
+TEST_F(SchedulerTest, MessageForAFullQueueWaitsUntilThereIsRoom) {
+    enum : int { kMainThread = 1, kIdleThread = 2, kWaiter = 3 };
+    enum : int { kFull = 0, kWake = 1, kDone = 2 };
+    make_queue(kFull, 1);
+    make_queue(kWake, 1);
+    make_queue(kDone, 1);
+    create(kMainThread, 10, [&, this](uint32_t) {
+        create(kIdleThread, 0, [this](uint32_t) {
+            notify_test();
+            idle_loop(rdram);
+        });
+        create(kWaiter, 5, [this](uint32_t) {
+            log("W woke " + std::to_string(receive(kWake)));
+            log("W got " + std::to_string(receive(kFull)));
+            log("W got " + std::to_string(receive(kFull)));
+            send_message(rdram, queue_record(kDone), 0, mesg_block);
+        });
+        send_message(rdram, queue_record(kFull), 1, mesg_block);  // now full
+        start_thread(rdram, thread_record(kIdleThread));
+        start_thread(rdram, thread_record(kWaiter));
+        receive(kDone);
+        log("M done");
+        park();
+    });
+    start_thread(rdram, thread_record(kMainThread));
+    wait_for_notification();
+    post_host_message(queue_record(kFull), 2, false, true);  // no room yet: kept for later
+    post_host_message(queue_record(kWake), 9, false, false);
+    finish();
+    EXPECT_EQ(log_lines, (Lines{"W woke 9", "W got 1", "W got 2", "M done"}));
+}
+
 TEST(SchedulerDeathTest, LastThreadEndingIsFatal) {
     EXPECT_EXIT(
         {

@@ -8,6 +8,7 @@
 // them at fixed points: before every send, jam and receive, in the idle loop, and in the
 // game's 1 ms polling hook. Messages of one poster arrive in the order posted.
 #include <cstdint>
+#include <optional>
 
 #include "ozarur/game_memory.hpp"
 #include "ozarur/records.hpp"
@@ -40,6 +41,13 @@ void drain_host_messages(uint8_t* rdram);
 void deliver_host_message(uint8_t* rdram);
 bool deliver_host_message_timed(uint8_t* rdram, uint32_t milliseconds);
 bool host_messages_pending();
+
+// The idle thread's delivery: waits without limit for one message and delivers it, but hands
+// back a message held back for a full queue instead of requeueing it at once. Nothing but a
+// game thread can make room, so the idle thread keeps such messages until it hands over
+// (`requeue_host_message` each, in order) rather than taking them again and again.
+std::optional<QueuedMessage> deliver_host_message_holding(uint8_t* rdram);
+void requeue_host_message(const QueuedMessage& message);
 
 // Drops every pending host message (tests only).
 void reset_host_messages_for_tests();
