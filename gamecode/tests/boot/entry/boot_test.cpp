@@ -107,6 +107,16 @@ void test_main(uint8_t* m, GameContext* ctx) {
     // The main segment's own routines resolve after its registration.
     BOOT_CHECK(zarnik::try_find_function_by_vram(0x800AF36C) != nullptr);
 
+    // A retrace reaches the scheduler thread, which counts it and wakes this client.
+    post_host_message(0x800230A0 + 0x40, 666, false, true);
+    uint32_t slot = uint32_t(ctx->gpr[reg::sp]) - 0x40;
+    set_gpr32(*ctx, reg::a0, 0x80022EC8);
+    set_gpr32(*ctx, reg::a1, slot);
+    set_gpr32(*ctx, reg::a2, 1);
+    zarnik::find_function_by_vram(0x800066A0)(m, ctx);
+    BOOT_CHECK(game_word(m, slot) == 0x800230A0);
+    BOOT_CHECK(game_word(m, 0x800230A0 + 0x27C) == 1);
+
     // The video mode chosen from the television type.
     BOOT_CHECK(vi_next_state().mode ==
                reinterpret_cast<const uint32_t*>(game_pointer(m, 0x8001AC60 + 80 * expected_video_mode)));
