@@ -33,6 +33,8 @@ struct LayoutEngine {
   // Intrinsic widths (border box) used for shrink-to-fit and flex bases.
   float max_content_width(Element& e);
   float text_max_content_width(Element& text);
+  // Widest line of an inline run laid out without wrapping.
+  float inline_run_max_width(const std::vector<Element*>& items);
 
   // Box edges from computed values; auto margins resolve to 0 here.
   void resolve_edges(Element& e, float cb_width);

@@ -291,10 +291,20 @@ float LayoutEngine::max_content_width(Element& e) {
   float gap = cv.column_gap.resolve(0);
   float best = 0, line = 0;
   int count = 0;
+  // Inline content is measured as a whole run, so spaces between elements count once.
+  std::vector<Element*> run;
+  auto flush_run = [&] {
+    if (!run.empty()) best = std::max(best, inline_run_max_width(run));
+    run.clear();
+  };
   int n = e.GetNumChildren(true);
   for (int i = 0; i < n; ++i) {
     Element* c = e.GetChild(i);
     if (is_scrollbar(*c) || c->computed_.display == keyword::DisplayNone || is_out_of_flow(c->computed_)) continue;
+    if (!flex && (c->IsTextNode() || !is_block_level(c->computed_))) {
+      run.push_back(c);
+      continue;
+    }
     float w = max_content_width(*c);
     if (!c->IsTextNode()) {
       const ComputedValues& ccv = c->computed_;
@@ -304,15 +314,12 @@ float LayoutEngine::max_content_width(Element& e) {
       if (row) { line += w + (count ? gap : 0); best = line; }
       else best = std::max(best, w);
       ++count;
-    } else if (c->IsTextNode() || !is_block_level(c->computed_)) {
-      if (c->GetTagName() == "br") { best = std::max(best, line); line = 0; continue; }
-      line += w;
-      best = std::max(best, line);
     } else {
-      line = 0;
+      flush_run();
       best = std::max(best, w);
     }
   }
+  flush_run();
   if (cv.overflow_y == keyword::OverflowScroll) best += scrollbar_size(e, true);
   return clamp_width(e, best + extra, 0);
 }

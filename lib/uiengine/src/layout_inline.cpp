@@ -129,7 +129,7 @@ struct Line {
 
 float LayoutEngine::layout_inline_run(Element& block, const std::vector<Element*>& items, float x0, float y,
                                       float width) {
-  Collector col{*this};
+  Collector col{*this, {}, true};
   col.atoms.reserve(32);
   for (Element* e : items) col.element(*e, width);
   std::vector<Atom>& atoms = col.atoms;
@@ -305,6 +305,32 @@ float LayoutEngine::layout_inline_run(Element& block, const std::vector<Element*
     place(place, e, {0, 0});
   }
   return y;
+}
+
+float LayoutEngine::inline_run_max_width(const std::vector<Element*>& items) {
+  if (items.size() == 1 && items[0]->IsTextNode()) return text_max_content_width(*items[0]);
+  Collector col{*this, {}, true};
+  for (Element* e : items) col.element(*e, 1e6f);
+  float best = 0, line = 0, trailing = 0;
+  bool at_start = true;
+  for (const Atom& a : col.atoms) {
+    if (a.kind == Atom::Box && a.width < 0) continue;
+    if (a.kind == Atom::Break) {
+      best = std::max(best, line - trailing);
+      line = trailing = 0;
+      at_start = true;
+      continue;
+    }
+    if (a.kind == Atom::Space) {
+      if (at_start) continue;
+      trailing += a.width;
+    } else {
+      trailing = 0;
+      at_start = false;
+    }
+    line += a.width;
+  }
+  return std::max(best, line - trailing);
 }
 
 float LayoutEngine::text_max_content_width(Element& e) {

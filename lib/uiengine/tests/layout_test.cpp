@@ -132,6 +132,10 @@ TEST(Layout, FlexCases) {
        "<div style='display:flex; flex-direction:column; align-items:flex-start; font-size:10px; line-height:10px'>"
        "<div id='a'>hello</div></div>",
        {{"a", 0, 0, 25, 10}}},
+      {"shrink-to-fit counts the space between inline elements",
+       "<div style='display:flex; font-size:10px; line-height:10px'><div id='a'>ab <b>cd</b></div>"
+       "<div id='b'>x<br/>yyyy</div></div>",
+       {{"a", 0, 0, 22.5f, 20}, {"b", 22.5f, 0, 20, 20}}},
       {"nested flex rows size from content",
        "<div style='display:flex; font-size:10px; line-height:10px'><div id='a' style='display:flex; padding:2px'>"
        "<div id='b' style='width:20px;height:6px'/><div id='d' style='width:30px;height:6px'/></div></div>",
