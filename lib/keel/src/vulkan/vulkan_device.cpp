@@ -10,7 +10,7 @@ namespace keel {
 
 namespace {
 
-const std::unordered_set<std::string> requiredDeviceExtensions = {VK_KHR_SWAPCHAIN_EXTENSION_NAME};
+const std::vector<std::string> requiredDeviceExtensions = {VK_KHR_SWAPCHAIN_EXTENSION_NAME};
 
 const std::unordered_set<std::string> optionalDeviceExtensions = {
     "VK_EXT_descriptor_indexing",     "VK_EXT_scalar_block_layout",       "VK_EXT_robustness2",
@@ -67,19 +67,15 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
     vkEnumerateDeviceExtensionProperties(physicalDevice, nullptr, &extensionCount, nullptr);
     std::vector<VkExtensionProperties> extensionList(extensionCount);
     vkEnumerateDeviceExtensionProperties(physicalDevice, nullptr, &extensionCount, extensionList.data());
-    std::unordered_set<std::string> missing = requiredDeviceExtensions;
+    std::vector<std::string> availableNames;
     std::unordered_set<std::string> available;
     for (const VkExtensionProperties& extension : extensionList) {
-        missing.erase(extension.extensionName);
+        availableNames.emplace_back(extension.extensionName);
         if (optionalDeviceExtensions.count(extension.extensionName)) {
             available.insert(extension.extensionName);
         }
     }
-    if (!missing.empty()) {
-        for (const std::string& name : missing) {
-            std::fprintf(stderr, "Missing required extension: %s.\n", name.c_str());
-        }
-        std::fprintf(stderr, "Unable to create device. Required extensions are missing.\n");
+    if (!rules::requiredExtensionsPresent(requiredDeviceExtensions, availableNames, "device")) {
         return;
     }
     auto has = [&](const char* name) { return available.count(name) != 0; };

@@ -10,12 +10,13 @@
 #include "platform/loader_library.hpp"
 #include "platform/window_surface.hpp"
 #include "vulkan_backend.hpp"
+#include "vulkan_rules.hpp"
 
 namespace keel {
 
 namespace {
 
-const std::unordered_set<std::string> requiredInstanceExtensions = {"VK_KHR_surface"};
+const std::vector<std::string> requiredInstanceExtensions = {"VK_KHR_surface"};
 
 std::atomic<uint32_t> validationErrors{0};
 std::atomic<bool> validationActive{false};
@@ -74,14 +75,14 @@ VulkanInterface::VulkanInterface() {
     std::vector<VkExtensionProperties> available(count);
     vkEnumerateInstanceExtensionProperties(nullptr, &count, available.data());
 
-    std::unordered_set<std::string> missing = requiredInstanceExtensions;
+    std::vector<std::string> availableNames;
     std::vector<const char*> enabled;
     for (const std::string& name : requiredInstanceExtensions) {
         enabled.push_back(name.c_str());
     }
     bool debugUtils = false;
     for (const VkExtensionProperties& extension : available) {
-        missing.erase(extension.extensionName);
+        availableNames.emplace_back(extension.extensionName);
         for (const char* optional : platform::surfaceInstanceExtensions()) {
             if (std::strcmp(optional, extension.extensionName) == 0) {
                 enabled.push_back(optional);
@@ -91,11 +92,7 @@ VulkanInterface::VulkanInterface() {
             debugUtils = true;
         }
     }
-    if (!missing.empty()) {
-        for (const std::string& name : missing) {
-            std::fprintf(stderr, "Missing required extension: %s.\n", name.c_str());
-        }
-        std::fprintf(stderr, "Unable to create instance. Required extensions are missing.\n");
+    if (!rules::requiredExtensionsPresent(requiredInstanceExtensions, availableNames, "instance")) {
         return;
     }
 

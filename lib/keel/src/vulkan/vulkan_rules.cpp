@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 
 namespace keel::rules {
 
@@ -89,6 +90,21 @@ uint64_t ticksToNanoseconds(uint64_t ticks, float periodNanoseconds) {
 uint32_t viewCount(uint32_t textureCount, uint32_t first, uint32_t requested) {
     const uint32_t remaining = first < textureCount ? textureCount - first : 0;
     return std::min(remaining, requested);
+}
+
+bool requiredExtensionsPresent(const std::vector<std::string>& required, const std::vector<std::string>& available,
+                               const char* what) {
+    bool complete = true;
+    for (const std::string& name : required) {
+        if (std::find(available.begin(), available.end(), name) == available.end()) {
+            std::fprintf(stderr, "Missing required extension: %s.\n", name.c_str());
+            complete = false;
+        }
+    }
+    if (!complete) {
+        std::fprintf(stderr, "Unable to create %s. Required extensions are missing.\n", what);
+    }
+    return complete;
 }
 
 RenderShaderBindingTableLayout shaderBindingTableLayout(uint32_t handleSize, uint32_t handleAlignment,

@@ -61,6 +61,12 @@ RenderShaderBindingTableLayout shaderBindingTableLayout(uint32_t handleSize, uin
                                                         uint32_t missCount, uint32_t hitGroupCount,
                                                         uint32_t callableCount);
 
+// True when every required extension is among the available ones; otherwise prints
+// "Missing required extension: %s." for each missing name and then
+// "Unable to create <what>. Required extensions are missing." to standard error.
+bool requiredExtensionsPresent(const std::vector<std::string>& required, const std::vector<std::string>& available,
+                               const char* what);
+
 // Round up to a multiple of 256 (acceleration-structure sizes and binding tables).
 inline uint64_t roundUp256(uint64_t size) { return (size + 255) & ~uint64_t(255); }
 

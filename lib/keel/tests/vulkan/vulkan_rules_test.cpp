@@ -114,3 +114,21 @@ TEST(VulkanConversions, FormatsAndEnumerations) {
 
 } // namespace
 } // namespace keel
+
+namespace keel {
+namespace {
+
+TEST(VulkanRules, MissingRequiredExtensionsAreNamed) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(rules::requiredExtensionsPresent({"VK_KHR_swapchain"}, {"VK_EXT_robustness2", "VK_KHR_swapchain"},
+                                                 "device"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(rules::requiredExtensionsPresent({"VK_KHR_swapchain"}, {"VK_EXT_robustness2"}, "device"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Missing required extension: VK_KHR_swapchain.\n"
+              "Unable to create device. Required extensions are missing.\n");
+}
+
+} // namespace
+} // namespace keel
