@@ -125,6 +125,22 @@ TEST_F(AspAdpcmTest, OtherScaleConstantsFollowTheAccumulatorFormula) {
     EXPECT_GT(unclamped, 8);
 }
 
+TEST_F(AspAdpcmTest, EnteredAfterItsStateLoadItDecodesFromWhatDmemHolds) {
+    // A jump table naming the continuation after the state load skips the clearing and the
+    // load: the history is whatever the output buffer holds.
+    set_ucode16(0x010 + 2 * op_adpcm, 0x14FC);
+    write_book({0, 0, 0, 0, 0, 0, 0, 0, 0x0800, 0, 0, 0, 0, 0, 0, 0});
+    write_data({0x00, 0, 0, 0, 0, 0, 0, 0, 0});
+    for (uint32_t i = 0; i < 16; i++) set_game16(samples_address + 0x800 + 2 * i, uint16_t(i == 15 ? 777 : 1));
+    set_game16(state_address + 30, 2000);
+    add_load(0x140, samples_address + 0x800, 32);  // history into the output buffer at 0x700
+    add_decode(32, 16, 32, 0x00);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(dmem_s16(0x700 + 30), 777);
+    EXPECT_EQ(out(0), 777);
+    EXPECT_EQ(game_s16(state_address + 30), 0);  // the state is still saved
+}
+
 // The published VADPCM decoding, sample by sample in 64 bits.
 std::vector<int16_t> reference_vadpcm(const std::vector<uint8_t>& data, const std::vector<int16_t>& book,
                                       int predictors) {
