@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "keel/keel.hpp"
 #include "vulkan/vulkan_backend.hpp"
@@ -114,6 +116,56 @@ TEST_F(VulkanDeviceTest, TextureViewsOfCubesAndClampedRanges) {
     viewDesc.mipLevels = 5;
     auto clamped = texture->createTextureView(viewDesc);
     EXPECT_NE(static_cast<VulkanTextureView*>(clamped.get())->vk, VkImageView(VK_NULL_HANDLE));
+}
+
+} // namespace
+} // namespace keel
+
+namespace keel {
+namespace {
+
+// Layouts, sets and framebuffers made on several threads at once: each thread's scratch lists
+// are its own, so every object comes out whole.
+TEST_F(VulkanDeviceTest, ObjectsAreMadeOnSeveralThreadsAtOnce) {
+    auto sampler = device().createSampler({});
+    RenderTextureDesc textureDesc;
+    textureDesc.dimension = RenderTextureDimension::TEXTURE_2D;
+    textureDesc.width = textureDesc.height = 4;
+    textureDesc.format = RenderFormat::R8G8B8A8_UNORM;
+    textureDesc.flags = RenderTextureFlag::RENDER_TARGET;
+    auto target = device().createTexture(textureDesc);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++) {
+        threads.emplace_back([&, t] {
+            const RenderSampler* samplers[] = {sampler.get(), sampler.get()};
+            for (int i = 0; i < 40; i++) {
+                const RenderDescriptorRange ranges[] = {
+                    {RenderDescriptorRangeType::SAMPLER, 2, 0, samplers},
+                    {RenderDescriptorRangeType::TEXTURE, uint32_t(1 + (i + t) % 5), 1, nullptr},
+                    {RenderDescriptorRangeType::CONSTANT_BUFFER, 1, 2, nullptr}};
+                const RenderDescriptorSetDesc setDescs[] = {{ranges, 3, false, 0}, {ranges + 1, 2, false, 0}};
+                RenderPipelineLayoutDesc layoutDesc;
+                layoutDesc.descriptorSetDescs = setDescs;
+                layoutDesc.descriptorSetDescsCount = 2;
+                auto layout = device().createPipelineLayout(layoutDesc);
+                auto set = device().createDescriptorSet(setDescs[0]);
+                set->setTexture(2, target.get(), RenderTextureLayout::SHADER_READ);
+                const RenderTexture* attachments[] = {target.get()};
+                RenderFramebufferDesc framebufferDesc;
+                framebufferDesc.colorAttachments = attachments;
+                framebufferDesc.colorAttachmentsCount = 1;
+                auto framebuffer = device().createFramebuffer(framebufferDesc);
+                if (static_cast<VulkanPipelineLayout*>(layout.get())->vk == VK_NULL_HANDLE ||
+                    static_cast<VulkanDescriptorSet*>(set.get())->vk == VK_NULL_HANDLE ||
+                    static_cast<VulkanFramebuffer*>(framebuffer.get())->vk == VK_NULL_HANDLE) {
+                    failures++;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures, 0);
 }
 
 } // namespace
