@@ -5,7 +5,8 @@ namespace ozarur {
 
 namespace {
 
-uint32_t g_run_queue = 0;
+// Touched on every hand-over; kept off the cache lines of unrelated globals.
+alignas(64) uint32_t g_run_queue = 0;
 
 uint32_t& list_head(uint8_t* rdram, uint32_t list) {
     return list == run_queue_id ? g_run_queue : game_word(rdram, list);
