@@ -9,10 +9,10 @@
 // The command loops are written with SSE2 intrinsics (the x86-64 baseline). Where the compiler
 // and loader allow it, the hottest commands are also built for AVX2, whose three-operand forms
 // drop most register copies, and the better one is picked at load time.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-#define VESSIK_RSP_HOT __attribute__((target_clones("avx2", "default")))
-#else
+#if defined(VESSIK_RSP_BASELINE_ONLY) || !(defined(__GNUC__) && defined(__x86_64__) && defined(__linux__))
 #define VESSIK_RSP_HOT
+#else
+#define VESSIK_RSP_HOT __attribute__((target_clones("avx2", "default")))
 #endif
 #define VESSIK_ALWAYS_INLINE inline __attribute__((always_inline))
 
