@@ -29,14 +29,14 @@ void read_halfwords(AspState& s, uint32_t address, int16_t* out, uint32_t count)
     uint32_t start = address & ~3u;
     uint32_t skip = (address - start) / 2;
     uint32_t bytes = (2 * (count + skip) + 15) & ~15u;
-    if ((address & 1) != 0 || start + bytes > 0x1000 || count > 1024) {
+    if ((address & 1) != 0 || start + bytes > 0x1000 || count > 2048) {
         for (uint32_t i = 0; i < count; i++) {
             out[i] = int16_t(dhalf(s, address + 2 * i));
         }
         return;
     }
     // Whole words in host order hold their two halfwords swapped.
-    alignas(16) int16_t swapped[1024 + 16];
+    alignas(16) int16_t swapped[2048 + 16];
     for (uint32_t b = 0; b < bytes; b += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.dmem + start + b));
         v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
