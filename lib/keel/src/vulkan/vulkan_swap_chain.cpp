@@ -82,6 +82,7 @@ VulkanSwapChain::VulkanSwapChain(VulkanCommandQueue* commandQueue, const RenderS
 
 VulkanSwapChain::~VulkanSwapChain() {
     VulkanDevice* device = commandQueue->device;
+    waitForPresents();
     releaseImageViews();
     if (vk != VK_NULL_HANDLE) {
         vkDestroySwapchainKHR(device->device, vk, nullptr);
@@ -91,6 +92,16 @@ VulkanSwapChain::~VulkanSwapChain() {
     }
     commandQueue->swapChains.erase(this);
     textures.clear();
+}
+
+void VulkanSwapChain::waitForPresents() {
+    // A chain, and the semaphores its presents wait on, may only go once those presents are
+    // done; nothing else tells when that is, so the presenting queue is drained first.
+    if (vk == VK_NULL_HANDLE || commandQueue->queue == nullptr || commandQueue->queue->mutex == nullptr) {
+        return;
+    }
+    std::lock_guard lock(*commandQueue->queue->mutex);
+    vkQueueWaitIdle(commandQueue->queue->queue);
 }
 
 void VulkanSwapChain::releaseImageViews() {
@@ -174,6 +185,7 @@ bool VulkanSwapChain::resize() {
     }
     createdPresentMode = requiredPresentMode;
     if (vk != VK_NULL_HANDLE) {
+        waitForPresents();
         vkDestroySwapchainKHR(device->device, vk, nullptr);
     }
     vk = created;

@@ -43,6 +43,7 @@ struct VulkanSwapChain : RenderSwapChain {
     uint32_t getRefreshRate() const override;
 
 private:
+    void waitForPresents();
     void releaseImageViews();
 };
 

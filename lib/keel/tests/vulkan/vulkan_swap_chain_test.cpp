@@ -57,11 +57,16 @@ protected:
         }
     }
 
-    // One frame: acquire, clear to a colour, present.
-    void frame(RenderSwapChain& chain, RenderCommandSemaphore& acquired, RenderCommandSemaphore& rendered) {
+    // One frame: acquire, clear to a colour, present. The semaphore a present waits on is the
+    // image's own: acquiring the image again is what shows that present has consumed it.
+    void frame(RenderSwapChain& chain, RenderCommandSemaphore& acquired) {
         uint32_t index = 0;
         ASSERT_TRUE(chain.acquireTexture(&acquired, &index));
         ASSERT_LT(index, chain.getTextureCount());
+        while (renderedSemaphores.size() <= index) {
+            renderedSemaphores.push_back(context->device->createCommandSemaphore());
+        }
+        RenderCommandSemaphore& rendered = *renderedSemaphores[index];
         RenderTexture* texture = chain.getTexture(index);
         const RenderTexture* attachments[] = {texture};
         RenderFramebufferDesc desc;
@@ -92,6 +97,7 @@ protected:
     static inline std::unique_ptr<test::VulkanContext> context;
     SDL_Window* window = nullptr;
     uint32_t errorsBefore = 0;
+    std::vector<std::unique_ptr<RenderCommandSemaphore>> renderedSemaphores;
 };
 
 TEST_F(VulkanSwapChainTest, PresentsResizesAndSwitchesPresentModes) {
@@ -102,7 +108,6 @@ TEST_F(VulkanSwapChainTest, PresentsResizesAndSwitchesPresentModes) {
     desc.maxFrameLatency = 2;
     auto chain = context->queue->createSwapChain(desc);
     auto acquired = context->device->createCommandSemaphore();
-    auto rendered = context->device->createCommandSemaphore();
     EXPECT_EQ(chain->getWindow(), window);
 
     // No chain until the first resize.
@@ -116,7 +121,7 @@ TEST_F(VulkanSwapChainTest, PresentsResizesAndSwitchesPresentModes) {
     EXPECT_GE(chain->getTextureCount(), 2u);
     EXPECT_TRUE(chain->isVsyncEnabled());
     EXPECT_EQ(chain->getRefreshRate(), 0u);  // no display timing here
-    for (int i = 0; i < 3; i++) frame(*chain, *acquired, *rendered);
+    for (int i = 0; i < 3; i++) frame(*chain, *acquired);
 
     // The window grows: the chain notices and is rebuilt at the new size.
     SDL_SetWindowSize(window, 400, 300);
@@ -125,7 +130,7 @@ TEST_F(VulkanSwapChainTest, PresentsResizesAndSwitchesPresentModes) {
     ASSERT_TRUE(chain->resize());
     EXPECT_EQ(chain->getWidth(), 400u);
     EXPECT_EQ(chain->getHeight(), 300u);
-    for (int i = 0; i < 2; i++) frame(*chain, *acquired, *rendered);
+    for (int i = 0; i < 2; i++) frame(*chain, *acquired);
 
     // Vsync off takes effect at the next resize, and only where immediate mode exists.
     auto* vulkan = static_cast<VulkanSwapChain*>(chain.get());
@@ -135,13 +140,16 @@ TEST_F(VulkanSwapChainTest, PresentsResizesAndSwitchesPresentModes) {
         EXPECT_TRUE(chain->isVsyncEnabled());
         ASSERT_TRUE(chain->resize());
         EXPECT_FALSE(chain->isVsyncEnabled());
-        frame(*chain, *acquired, *rendered);
+        frame(*chain, *acquired);
         chain->setVsyncEnabled(true);
         EXPECT_TRUE(chain->needsResize());
         ASSERT_TRUE(chain->resize());
     }
     EXPECT_TRUE(chain->isVsyncEnabled());
-    frame(*chain, *acquired, *rendered);
+    frame(*chain, *acquired);
+    // The chain goes first: it waits for its presents, which frees their semaphores.
+    chain.reset();
+    renderedSemaphores.clear();
 }
 
 TEST_F(VulkanSwapChainTest, WindowWithoutVulkanSupportLeavesTheChainEmpty) {
