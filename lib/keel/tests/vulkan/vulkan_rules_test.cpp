@@ -132,3 +132,15 @@ TEST(VulkanRules, MissingRequiredExtensionsAreNamed) {
 
 } // namespace
 } // namespace keel
+
+namespace keel {
+namespace {
+
+TEST(VulkanConversions, FailedCallsAreReportedInOneLine) {
+    testing::internal::CaptureStderr();
+    reportVulkanFailure("vkCreateFence", VK_ERROR_OUT_OF_HOST_MEMORY);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vkCreateFence failed with error code 0xFFFFFFFF.\n");
+}
+
+} // namespace
+} // namespace keel
