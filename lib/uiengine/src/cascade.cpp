@@ -200,6 +200,13 @@ bool same_layout(const ComputedValues& a, const ComputedValues& b) {
          a.column_gap == b.column_gap;
 }
 
+bool same_paint(const ComputedValues& a, const ComputedValues& b) {
+  for (int i = 0; i < 4; ++i)
+    if (!(a.border_color[i] == b.border_color[i]) || !(a.border_radius[i] == b.border_radius[i])) return false;
+  return a.background_color == b.background_color && a.color == b.color && a.image_color == b.image_color &&
+         a.opacity == b.opacity && a.visibility == b.visibility;
+}
+
 void compute_element(Element& e, const RuleIndex* index, float dp_ratio, float root_font_size) {
   const Element* parent = e.GetParentNode();
   ComputedValues cv;
@@ -247,8 +254,11 @@ bool update_styles(Element& root, const RuleIndex* index, float dp_ratio, Elemen
       ComputedValues old = e.computed_;
       compute_element(e, index, dp_ratio, root_font_size);
       ++stats.styled_elements;
-      e.dirty = static_cast<uint8_t>((e.dirty & ~DirtyStyle) | DirtyGeometry);
-      if (!same_layout(old, e.computed_) || !e.laid_out_) layout = true;
+      bool layout_same = same_layout(old, e.computed_);
+      e.dirty &= ~DirtyStyle;
+      // Geometry is rebuilt when drawing changes; a layout change rebuilds it if boxes move.
+      if (!layout_same || !same_paint(old, e.computed_)) e.dirty |= DirtyGeometry;
+      if (!layout_same || !e.laid_out_) layout = true;
       if (!same_inherited(old, e.computed_)) force = true;
       // Descendants draw with the product of their ancestors' opacities.
       if (old.opacity != e.computed_.opacity) mark_geometry_subtree(e);

@@ -242,7 +242,7 @@ struct HitTester {
 void Context::Render() {
   if (!render_) return;
   if (fonts_) fonts_->UpdateTextures(*render_);
-  Painter painter{*render_, dp_ratio_};
+  Painter painter{*render_, dp_ratio_, {}, false, false, {}};
   for (auto& d : documents_)
     if (d->IsShown()) painter.paint(*d, Clip{}, Matrix4f{});
   if (painter.clip_set && painter.current_clip.enabled) render_->EnableScissorRegion(false);

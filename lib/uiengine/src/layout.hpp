@@ -18,6 +18,8 @@ struct LayoutEngine {
     std::optional<float> width, height;
   };
 
+  uint64_t pass = 0;  // layout_document numbers its passes; boxes remember theirs
+
   void layout_document(Element& root);
 
   // Lays out e for a containing block. shrink_to_fit: an auto width becomes fit-content
@@ -37,9 +39,11 @@ struct LayoutEngine {
   float inline_run_max_width(const std::vector<Element*>& items);
 
   // Box edges from computed values; auto margins resolve to 0 here.
+  Box edges(const Element& e, float cb_width) const;
   void resolve_edges(Element& e, float cb_width);
   // Border-box size limits from min/max, for a box-sizing conversion.
   float clamp_width(const Element& e, float border_width, float cb_width) const;
+  float clamp_width(const Element& e, const Box& edges, float border_width, float cb_width) const;
   float clamp_height(const Element& e, float border_height, std::optional<float> cb_height) const;
   // Converts a width/height property to a border-box size; nullopt when auto or unresolvable.
   std::optional<float> specified_width(const Element& e, float cb_width) const;
@@ -51,6 +55,9 @@ struct LayoutEngine {
 };
 
 bool is_block_level(const ComputedValues& cv);
+// Whether a child sizes by a percentage of e's height, so that making the height definite
+// could change the child.
+bool children_use_percent_height(const Element& e);
 bool is_out_of_flow(const ComputedValues& cv);
 // Text with white space handled for the element's white-space and text-transform.
 std::string transform_text(const std::string& text, int text_transform);

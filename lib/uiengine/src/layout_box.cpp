@@ -1,5 +1,6 @@
 // Boxes: edges, sizes with min/max and box-sizing, block flow, positioned boxes and scroll bars.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "layout.hpp"
@@ -44,14 +45,19 @@ FontFaceHandle LayoutEngine::face_of(const ComputedValues& cv) const {
                                   std::max(1, static_cast<int>(std::lround(cv.font_size))));
 }
 
-void LayoutEngine::resolve_edges(Element& e, float cb_width) {
+Box LayoutEngine::edges(const Element& e, float cb_width) const {
   const ComputedValues& cv = e.computed_;
+  Box b;
+  b.content = e.box_.content;
   for (int i = 0; i < 4; ++i) {
-    e.box_.padding[i] = std::max(0.0f, cv.padding[i].resolve(cb_width));
-    e.box_.border[i] = cv.border_width[i];
-    e.box_.margin[i] = cv.margin[i].resolve(cb_width, 0);
+    b.padding[i] = std::max(0.0f, cv.padding[i].resolve(cb_width));
+    b.border[i] = cv.border_width[i];
+    b.margin[i] = cv.margin[i].resolve(cb_width, 0);
   }
+  return b;
 }
+
+void LayoutEngine::resolve_edges(Element& e, float cb_width) { e.box_ = edges(e, cb_width); }
 
 std::optional<float> LayoutEngine::specified_width(const Element& e, float cb_width) const {
   const ComputedValues& cv = e.computed_;
@@ -70,12 +76,16 @@ std::optional<float> LayoutEngine::specified_height(const Element& e, std::optio
 }
 
 float LayoutEngine::clamp_width(const Element& e, float w, float cb_width) const {
+  return clamp_width(e, e.box_, w, cb_width);
+}
+
+float LayoutEngine::clamp_width(const Element& e, const Box& b, float w, float cb_width) const {
   const ComputedValues& cv = e.computed_;
-  float extra = cv.box_sizing == keyword::ContentBox ? horizontal_extra(e.box_) : 0;
+  float extra = cv.box_sizing == keyword::ContentBox ? horizontal_extra(b) : 0;
   if (cv.max_width.type == LengthValue::Length || cv.max_width.type == LengthValue::Percentage)
     w = std::min(w, cv.max_width.resolve(cb_width) + extra);
   w = std::max(w, cv.min_width.resolve(cb_width) + extra);
-  return std::max(w, horizontal_extra(e.box_));
+  return std::max(w, horizontal_extra(b));
 }
 
 float LayoutEngine::clamp_height(const Element& e, float h, std::optional<float> cb_height) const {
@@ -99,8 +109,40 @@ float LayoutEngine::scrollbar_size(Element& e, bool vertical) {
   return 12 * dp_ratio;
 }
 
+bool children_use_percent_height(const Element& e) {
+  bool column = (e.computed_.display == keyword::DisplayFlex || e.computed_.display == keyword::DisplayInlineFlex) &&
+                (e.computed_.flex_direction == keyword::Column || e.computed_.flex_direction == keyword::ColumnReverse);
+  for (int i = 0; i < e.GetNumChildren(true); ++i) {
+    const ComputedValues& c = e.GetChild(i)->computed_;
+    if (c.height.type == LengthValue::Percentage || c.min_height.type == LengthValue::Percentage ||
+        c.max_height.type == LengthValue::Percentage || (column && c.flex_basis.type == LengthValue::Percentage))
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
+std::atomic<uint64_t> g_layout_pass{1};
+
+}  // namespace
+
 void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> cb_height, Forced forced,
                               bool shrink_to_fit) {
+  // Within one pass a box asked again with the same inputs is already laid out: flex and
+  // shrink-to-fit ask repeatedly, and without this nested boxes would cost exponentially.
+  Element::LayoutKey key{cb_width, cb_height, forced.width, forced.height, shrink_to_fit};
+  if (e.layout_pass_ == pass) {
+    if (key == e.layout_key_) return;
+    Element::LayoutKey unforced = key;
+    unforced.forced_height.reset();
+    // Forcing the height the box took by itself changes nothing unless a child sizes by it.
+    if (forced.height && !e.layout_key_.forced_height && unforced == e.layout_key_ && e.layout_auto_height_ &&
+        std::fabs(e.box_.size(BoxArea::Border).y - *forced.height) < 0.001f && !children_use_percent_height(e)) {
+      e.layout_key_ = key;
+      return;
+    }
+  }
   const Box old_box = e.box_;
   const bool was_laid_out = e.laid_out_;
   e.laid_out_ = true;
@@ -124,11 +166,15 @@ void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> c
   }
   resolve_edges(e, cb_width);  // measuring content may have resolved them against another base
   std::optional<float> height = forced.height;
+  e.layout_pass_ = pass;
+  e.layout_key_ = key;
+  e.layout_auto_height_ = false;
   if (!height) {
     height = specified_height(e, cb_height);
     Vector2f intrinsic;
     if (!height && e.GetIntrinsicDimensions(intrinsic)) height = intrinsic.y + vertical_extra(b);
     if (height) height = clamp_height(e, *height, cb_height);
+    e.layout_auto_height_ = !height;
   }
 
   bool scroll_y = cv.overflow_y == keyword::OverflowAuto || cv.overflow_y == keyword::OverflowScroll;
@@ -215,6 +261,7 @@ float LayoutEngine::layout_block_content(Element& e, float content_width, std::o
 }
 
 void LayoutEngine::layout_document(Element& root) {
+  pass = g_layout_pass++;
   layout_box(root, viewport.x, viewport.y, {}, false);
   root.relative_offset_ = {root.box_.margin[3], root.box_.margin[0]};
   place_positioned(root);
@@ -276,16 +323,17 @@ void LayoutEngine::place_positioned(Element& e) {
 }
 
 float LayoutEngine::max_content_width(Element& e) {
+  // Measuring never changes an element: layout may reuse what it laid out before.
   const ComputedValues& cv = e.computed_;
   if (e.IsTextNode()) return text_max_content_width(e);
-  resolve_edges(e, 0);
-  float extra = horizontal_extra(e.box_);
+  Box b = edges(e, 0);
+  float extra = horizontal_extra(b);
   if (!cv.width.is_auto() && cv.width.type == LengthValue::Length) {
     float w = cv.width.value + (cv.box_sizing == keyword::ContentBox ? extra : 0);
-    return clamp_width(e, w, 0);
+    return clamp_width(e, b, w, 0);
   }
   Vector2f intrinsic;
-  if (e.GetIntrinsicDimensions(intrinsic)) return clamp_width(e, intrinsic.x + extra, 0);
+  if (e.GetIntrinsicDimensions(intrinsic)) return clamp_width(e, b, intrinsic.x + extra, 0);
   bool flex = cv.display == keyword::DisplayFlex || cv.display == keyword::DisplayInlineFlex;
   bool row = flex && (cv.flex_direction == keyword::Row || cv.flex_direction == keyword::RowReverse);
   float gap = cv.column_gap.resolve(0);
@@ -321,7 +369,7 @@ float LayoutEngine::max_content_width(Element& e) {
   }
   flush_run();
   if (cv.overflow_y == keyword::OverflowScroll) best += scrollbar_size(e, true);
-  return clamp_width(e, best + extra, 0);
+  return clamp_width(e, b, best + extra, 0);
 }
 
 }  // namespace uiengine

@@ -262,7 +262,8 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
       if (it.stretched) {
         float cross = std::max(0.0f, line.cross - it.margin_cross[0] - it.margin_cross[1]);
         cross = row ? clamp_height(*it.e, cross, cb_h) : clamp_width(*it.e, cross, cb_w);
-        if (std::fabs(cross - it.cross) > 0.001f) {
+        // A stretched size is definite: children sized by percent of it need it.
+        if (std::fabs(cross - it.cross) > 0.001f || children_use_percent_height(*it.e)) {
           Forced f;
           if (row) { f.width = it.target; f.height = cross; }
           else { f.height = it.target; f.width = cross; }

@@ -37,6 +37,7 @@ struct Collector {
   LayoutEngine& engine;
   std::vector<Atom> atoms;
   bool last_space = true;  // collapses space at the start of the run
+  bool measure = false;    // widths only: lays nothing out
 
   void text(ElementText& t) {
     const ComputedValues& cv = t.computed_;
@@ -89,7 +90,10 @@ struct Collector {
 
   void element(Element& e, float width) {
     const ComputedValues& cv = e.computed_;
-    if (cv.display == keyword::DisplayNone) { e.laid_out_ = true; e.box_ = {}; return; }
+    if (cv.display == keyword::DisplayNone) {
+      if (!measure) { e.laid_out_ = true; e.box_ = {}; }
+      return;
+    }
     if (e.IsTextNode()) { text(static_cast<ElementText&>(e)); return; }
     if (is_out_of_flow(cv)) { atoms.push_back({Atom::Box, &e, {}, -1}); return; }
     if (e.GetTagName() == "br") {
@@ -108,9 +112,13 @@ struct Collector {
     Vector2f intrinsic;
     bool atomic = cv.display != keyword::DisplayInline || e.GetIntrinsicDimensions(intrinsic);
     if (!atomic) {
-      e.laid_out_ = true;
-      engine.resolve_edges(e, width);
       for (int i = 0; i < e.GetNumChildren(true); ++i) element(*e.GetChild(i), width);
+      return;
+    }
+    if (measure) {
+      Box b = engine.edges(e, 0);
+      atoms.push_back({Atom::Box, &e, {}, engine.max_content_width(e) + b.margin[1] + b.margin[3], 0, 0, true});
+      last_space = false;
       return;
     }
     engine.layout_box(e, width, std::nullopt, {}, true);
@@ -309,7 +317,7 @@ float LayoutEngine::layout_inline_run(Element& block, const std::vector<Element*
 
 float LayoutEngine::inline_run_max_width(const std::vector<Element*>& items) {
   if (items.size() == 1 && items[0]->IsTextNode()) return text_max_content_width(*items[0]);
-  Collector col{*this, {}, true};
+  Collector col{*this, {}, true, true};
   for (Element* e : items) col.element(*e, 1e6f);
   float best = 0, line = 0, trailing = 0;
   bool at_start = true;

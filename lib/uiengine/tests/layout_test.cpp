@@ -136,6 +136,10 @@ TEST(Layout, FlexCases) {
        "<div style='display:flex; font-size:10px; line-height:10px'><div id='a'>ab <b>cd</b></div>"
        "<div id='b'>x<br/>yyyy</div></div>",
        {{"a", 0, 0, 22.5f, 20}, {"b", 22.5f, 0, 20, 20}}},
+      {"a stretched item re-lays children that size by percent of it",
+       "<div style='display:flex'><div id='a' style='width:10px; height:100px'/>"
+       "<div id='b' style='width:10px'><div style='height:100px'/><div id='h' style='height:50%'/></div></div>",
+       {{"b", 10, 0, 10, 100}, {"h", 10, 100, 10, 50}}},
       {"nested flex rows size from content",
        "<div style='display:flex; font-size:10px; line-height:10px'><div id='a' style='display:flex; padding:2px'>"
        "<div id='b' style='width:20px;height:6px'/><div id='d' style='width:30px;height:6px'/></div></div>",

@@ -6,6 +6,7 @@
 // invisible to the document tree).
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -161,6 +162,16 @@ class Element {
   Vector2f scrollable_size_;
   bool scrollbar_v_ = false, scrollbar_h_ = false;
   bool laid_out_ = false;
+  // Inputs of the last layout of this box, so a repeated request in the same pass is free.
+  struct LayoutKey {
+    float cb_width = -1;
+    std::optional<float> cb_height, forced_width, forced_height;
+    bool shrink_to_fit = false;
+    friend bool operator==(const LayoutKey&, const LayoutKey&) = default;
+  };
+  uint64_t layout_pass_ = 0;
+  LayoutKey layout_key_;
+  bool layout_auto_height_ = false;
   GeometryList geometry_;
   // Rules applied in the last cascade, so property queries need not match again.
   std::vector<const struct StyleRule*> matched_rules_;
