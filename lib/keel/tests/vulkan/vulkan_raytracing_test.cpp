@@ -55,6 +55,13 @@ TEST_F(VulkanRaytracingTest, RaysHitTheTriangleOfTheTopLevelInstance) {
     meshes[1].indexBuffer = RenderBufferReference(indexBuffer.get());
     meshes[1].indexFormat = RenderFormat::R16_UINT;
     meshes[1].indexCount = 3;
+    // An unindexed mesh counts a primitive per three vertices.
+    RenderBottomLevelASMesh nine = mesh;
+    nine.vertexCount = 9;
+    RenderBottomLevelASBuildInfo nineInfo;
+    dev.setBottomLevelASBuildInfo(nineInfo, &nine, 1, true, false);
+    EXPECT_EQ(nineInfo.primitiveCount, 3u);
+
     RenderBottomLevelASBuildInfo bottomInfo;
     dev.setBottomLevelASBuildInfo(bottomInfo, meshes, 2, false, true);
     EXPECT_EQ(bottomInfo.meshCount, 2u);
