@@ -1,5 +1,5 @@
 // A whole frame of the game's kind: one voice decoded, resampled, enveloped into a stereo
-// mix, interleaved and saved, checked end to end.
+// mix, part of the left mixed into the right, interleaved and saved, checked end to end.
 #include "asp_fixture.hpp"
 
 namespace vessik::rsp::test {
@@ -50,6 +50,8 @@ TEST_F(AspCommandListTest, OneVoiceFromCompressedDataToTheStereoBuffer) {
     add(w0_of(op_set_volume, 0x00, 0x7FFF), 0x10000);
     add(w0_of(op_set_volume, 0x08, 0x7FFF), 0);
     add(w0_of(op_envmixer, 0x01, 0), env_state & 0xFFFFFF);    // 1 + 7 groups: 64 samples
+    add(w0_of(op_set_buffer, 0, 0), 0x00000080);               // mixer count: 64 samples
+    add(w0_of(op_mixer, 0, 0x2000), 0x02000280);               // a quarter of left into right
     add(w0_of(op_set_buffer, 0, 0), 0x04000080);               // interleave to 0x9C0, 64 samples
     add(w0_of(op_interleave, 0, 0), 0x02000280);
     add(w0_of(op_set_buffer, 0, 0), 0x04000100);               // save 256 bytes
@@ -62,7 +64,8 @@ TEST_F(AspCommandListTest, OneVoiceFromCompressedDataToTheStereoBuffer) {
     for (int k = 0; k < 64; k++) {
         int16_t resampled = fmul(stream[k + 1], 0x7FFF);  // row 0 of the fixture's table
         ASSERT_EQ(game_s16(out + 4 * k), mix(0, resampled, gain_l)) << k;
-        ASSERT_EQ(game_s16(out + 4 * k + 2), mix(0, resampled, gain_r)) << k;
+        int16_t left = mix(0, resampled, gain_l);
+        ASSERT_EQ(game_s16(out + 4 * k + 2), mix(mix(0, resampled, gain_r), left, 0x2000)) << k;
     }
     // The decoder's state is its last 16 samples.
     for (int i = 0; i < 16; i++) EXPECT_EQ(game_s16(adpcm_state + 2 * i), nibbles[48 + i] * 8);
