@@ -58,6 +58,8 @@ bool is_block_level(const ComputedValues& cv);
 // Whether a child sizes by a percentage of e's height, so that making the height definite
 // could change the child.
 bool children_use_percent_height(const Element& e);
+// Offset of the first line's baseline from the border-box top; none without text.
+std::optional<float> first_baseline(const Element& e);
 bool is_out_of_flow(const ComputedValues& cv);
 // Text with white space handled for the element's white-space and text-transform.
 std::string transform_text(const std::string& text, int text_transform);

@@ -34,6 +34,20 @@ struct FlexLine {
 
 }  // namespace
 
+std::optional<float> first_baseline(const Element& e) {
+  for (int i = 0; i < e.GetNumChildren(true); ++i) {
+    const Element* c = e.GetChild(i);
+    if (c->computed_.display == keyword::DisplayNone || is_out_of_flow(c->computed_)) continue;
+    if (c->IsTextNode()) {
+      const auto* t = static_cast<const ElementText*>(c);
+      if (!t->lines.empty()) return c->relative_offset_.y + t->lines[0].position.y;
+      continue;
+    }
+    if (auto b = first_baseline(*c)) return c->relative_offset_.y + *b;
+  }
+  return std::nullopt;
+}
+
 float LayoutEngine::layout_flex_content(Element& e, float content_width, std::optional<float> content_height) {
   const ComputedValues& cv = e.computed_;
   bool row = cv.flex_direction == keyword::Row || cv.flex_direction == keyword::RowReverse;
@@ -255,6 +269,20 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
         default: break;
       }
     }
+    // Baseline-aligned items of a row line share the lowest first baseline among them.
+    auto align_of = [&](const Item& it) {
+      const ComputedValues& ccv = it.e->computed_;
+      return ccv.align_self == keyword::SelfAuto ? cv.align_items + 1 : ccv.align_self;
+    };
+    auto baseline_of = [&](const Item& it) {
+      std::optional<float> b = first_baseline(*it.e);
+      return it.margin_cross[0] + (b ? *b : it.cross);
+    };
+    float max_baseline = 0;
+    if (row)
+      for (size_t k = 0; k < n; ++k)
+        if (align_of(items[line.begin + k]) == keyword::SelfBaseline)
+          max_baseline = std::max(max_baseline, baseline_of(items[line.begin + k]));
     for (size_t k = 0; k < n; ++k) {
       Item& it = items[line.begin + k];
       const ComputedValues& ccv = it.e->computed_;
@@ -283,6 +311,7 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
         }
         if (align == keyword::SelfFlexEnd) coff += cfree;
         else if (align == keyword::SelfCenter) coff += cfree / 2;
+        else if (align == keyword::SelfBaseline && row) coff += max_baseline - baseline_of(it);
       }
       float main_start = pos + it.margin_main[0];
       float main_coord = reverse ? main_extent - main_start - it.target : main_start;

@@ -130,7 +130,8 @@ struct Collector {
 
 struct Line {
   size_t begin = 0, end = 0;  // atoms
-  float width = 0, above = 0, below = 0;
+  // Extents start below any real value: a tall font in a short line-height has negative leading.
+  float width = 0, above = -1e30f, below = -1e30f;
 };
 
 }  // namespace

@@ -140,6 +140,11 @@ TEST(Layout, FlexCases) {
        "<div style='display:flex'><div id='a' style='width:10px; height:100px'/>"
        "<div id='b' style='width:10px'><div style='height:100px'/><div id='h' style='height:50%'/></div></div>",
        {{"b", 10, 0, 10, 100}, {"h", 10, 100, 10, 50}}},
+      {"baseline alignment lines up first lines",
+       "<div style='display:flex; align-items:baseline; line-height:10px'>"
+       "<div id='a' style='font-size:10px; padding-top:6px'>a</div><div id='b' style='font-size:20px'>b</div>"
+       "<div id='c' style='width:5px; height:4px'/></div>",
+       {{"a", 0, 0, 5, 16}, {"b", 5, 3, 10, 10}, {"c", 15, 10, 5, 4}}},
       {"nested flex rows size from content",
        "<div style='display:flex; font-size:10px; line-height:10px'><div id='a' style='display:flex; padding:2px'>"
        "<div id='b' style='width:20px;height:6px'/><div id='d' style='width:30px;height:6px'/></div></div>",
