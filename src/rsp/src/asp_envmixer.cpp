@@ -30,8 +30,6 @@ struct SideLanes {
     bool rate_negative;
     bool rate_is_one;  // 0x10000: the product is the volume itself
     bool falling;
-    __m128i dry;
-    __m128i wet;
 };
 
 // V := floor(V * R / 65536) kept to 32 bits, per lane. The unsigned 32x32 products give bits
@@ -49,10 +47,12 @@ VESSIK_ALWAYS_INLINE __m128i ramp(__m128i v, const SideLanes& side) {
     return _mm_sub_epi32(product, _mm_slli_epi32(correction, 16));
 }
 
-// Limits the high halves to the target (from below for a falling ramp, from above, unsigned,
-// for a rising one), keeps the limited values, and forms the dry and wet gains from them.
-VESSIK_ALWAYS_INLINE void limit_and_gain(SideLanes& side, const simd::ScaleRound& dry, const simd::ScaleRound& wet) {
-    __m128i high = _mm_packs_epi32(_mm_srai_epi32(side.v[0], 16), _mm_srai_epi32(side.v[1], 16));
+// Limits the high halves of v0 (lanes 0..3) and v1 (lanes 4..7) to the target (from below for
+// a falling ramp, from above, unsigned, for a rising one), keeps the limited values, and forms
+// the dry and wet gains from them.
+VESSIK_ALWAYS_INLINE void limit_and_gain(__m128i& v0, __m128i& v1, const SideLanes& side, const simd::ScaleRound& dry,
+                                         const simd::ScaleRound& wet, __m128i& dry_gain, __m128i& wet_gain) {
+    __m128i high = _mm_packs_epi32(_mm_srai_epi32(v0, 16), _mm_srai_epi32(v1, 16));
     if (side.falling) {
         high = _mm_max_epi16(high, side.target);
     } else {
@@ -61,10 +61,10 @@ VESSIK_ALWAYS_INLINE void limit_and_gain(SideLanes& side, const simd::ScaleRound
     }
     const __m128i low16 = _mm_set1_epi32(0xFFFF);
     const __m128i zero = _mm_setzero_si128();
-    side.v[0] = _mm_or_si128(_mm_and_si128(side.v[0], low16), _mm_unpacklo_epi16(zero, high));
-    side.v[1] = _mm_or_si128(_mm_and_si128(side.v[1], low16), _mm_unpackhi_epi16(zero, high));
-    side.dry = dry.apply(high);
-    side.wet = wet.apply(high);
+    v0 = _mm_or_si128(_mm_and_si128(v0, low16), _mm_unpacklo_epi16(zero, high));
+    v1 = _mm_or_si128(_mm_and_si128(v1, low16), _mm_unpackhi_epi16(zero, high));
+    dry_gain = dry.apply(high);
+    wet_gain = wet.apply(high);
 }
 
 // The gains come from fmul_round and so stay above -32768: the bounded form is exact.
@@ -90,47 +90,51 @@ struct Buffers {
 // i ^ 1 on both sides, which no lane-wise step minds, and the volumes are swapped to match.
 template <bool HostOrder>
 VESSIK_ALWAYS_INLINE void run_groups(AspState& s, Buffers b, uint32_t groups, bool init, SideLanes (&sides)[2],
-                const simd::ScaleRound& dry_scale, const simd::ScaleRound& wet_scale, __m128i k6) {
-    // Local copies: stores into DMEM (bytes) could alias anything reached through a reference,
-    // which would keep every lane in memory.
-    SideLanes lanes[2] = {sides[0], sides[1]};
-    const simd::ScaleRound dry = dry_scale, wet = wet_scale;
+                                     const simd::ScaleRound& dry, const simd::ScaleRound& wet, __m128i k6) {
+    // The volumes live in locals for the whole loop: kept in an array they stay in memory.
+    const SideLanes left = sides[0], right = sides[1];
+    __m128i l0 = left.v[0], l1 = left.v[1], r0 = right.v[0], r1 = right.v[1];
+    if constexpr (HostOrder) {
+        l0 = _mm_shuffle_epi32(l0, 0xB1), l1 = _mm_shuffle_epi32(l1, 0xB1);
+        r0 = _mm_shuffle_epi32(r0, 0xB1), r1 = _mm_shuffle_epi32(r1, 0xB1);
+    }
     Vec& x = s.v[11];
     Vec& o = s.v[12];
-    auto swap_volumes = [&] {
-        for (auto& lane : lanes) {
-            lane.v[0] = _mm_shuffle_epi32(lane.v[0], 0xB1);
-            lane.v[1] = _mm_shuffle_epi32(lane.v[1], 0xB1);
+    auto line = [&](uint32_t a) { return reinterpret_cast<__m128i*>(s.dmem + a); };
+    auto mix = [&](uint32_t address, __m128i input, __m128i gain) {
+        if constexpr (HostOrder) {
+            __m128i result = simd::fmac2_round_bounded(_mm_loadu_si128(line(address)), k6, input, gain);
+            _mm_storeu_si128(line(address), result);
+            return result;
+        } else {
+            mix_into(s, o, address, input, gain, k6);
+            return _mm_setzero_si128();
         }
     };
-    auto line = [&](uint32_t a) { return reinterpret_cast<__m128i*>(s.dmem + a); };
-    if constexpr (HostOrder) {
-        swap_volumes();
-    }
     __m128i last_x = _mm_setzero_si128(), last_o = _mm_setzero_si128();
     for (uint32_t g = 0; g < groups; g++) {
-        bool apply_rate = !(init && g == 0);
-        for (auto& lane : lanes) {
-            if (apply_rate && !lane.rate_is_one) {
-                lane.v[0] = ramp(lane.v[0], lane);
-                lane.v[1] = ramp(lane.v[1], lane);
+        if (!(init && g == 0)) {
+            if (!left.rate_is_one) {
+                l0 = ramp(l0, left);
+                l1 = ramp(l1, left);
             }
-            limit_and_gain(lane, dry, wet);
+            if (!right.rate_is_one) {
+                r0 = ramp(r0, right);
+                r1 = ramp(r1, right);
+            }
         }
-        const uint32_t out[4] = {b.main[0], b.aux[0], b.main[1], b.aux[1]};
-        const __m128i gain[4] = {lanes[0].dry, lanes[0].wet, lanes[1].dry, lanes[1].wet};
+        __m128i dry_l, wet_l, dry_r, wet_r;
+        limit_and_gain(l0, l1, left, dry, wet, dry_l, wet_l);
+        limit_and_gain(r0, r1, right, dry, wet, dry_r, wet_r);
         if constexpr (HostOrder) {
             last_x = _mm_loadu_si128(line(b.in));
-            for (int k = 0; k < 4; k++) {
-                last_o = simd::fmac2_round_bounded(_mm_loadu_si128(line(out[k])), k6, last_x, gain[k]);
-                _mm_storeu_si128(line(out[k]), last_o);
-            }
         } else {
-            __m128i xv = simd::load_q(s, x, b.in);
-            for (int k = 0; k < 4; k++) {
-                mix_into(s, o, out[k], xv, gain[k], k6);
-            }
+            last_x = simd::load_q(s, x, b.in);
         }
+        mix(b.main[0], last_x, dry_l);
+        mix(b.aux[0], last_x, wet_l);
+        mix(b.main[1], last_x, dry_r);
+        last_o = mix(b.aux[1], last_x, wet_r);
         b.in += 16;
         b.main[0] += 16;
         b.main[1] += 16;
@@ -138,14 +142,15 @@ VESSIK_ALWAYS_INLINE void run_groups(AspState& s, Buffers b, uint32_t groups, bo
         b.aux[1] += b.aux_step;
     }
     if constexpr (HostOrder) {
-        swap_volumes();
+        l0 = _mm_shuffle_epi32(l0, 0xB1), l1 = _mm_shuffle_epi32(l1, 0xB1);
+        r0 = _mm_shuffle_epi32(r0, 0xB1), r1 = _mm_shuffle_epi32(r1, 0xB1);
         // Leave the registers as the lane-order path would.
         auto unswap = [](__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1); };
         simd::store(x, unswap(last_x));
         simd::store(o, unswap(last_o));
     }
-    sides[0] = lanes[0];
-    sides[1] = lanes[1];
+    sides[0].v[0] = l0, sides[0].v[1] = l1;
+    sides[1].v[0] = r0, sides[1].v[1] = r1;
 }
 
 } // namespace
