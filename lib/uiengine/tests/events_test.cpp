@@ -233,3 +233,42 @@ TEST_F(Events, WheelScrollsTheNearestScrollableBox) {
 
 }  // namespace
 }  // namespace uiengine
+
+namespace uiengine {
+namespace {
+
+TEST(Scrolling, ThumbDragTrackPagingAndScrollIntoView) {
+  test::install_theme_colours();
+  test::Screen s(400, 300, 1, StyleSheetContainer::parse(test::base_sheet_text()));
+  s.doc->SetInnerRML(
+      "<div id='v' style='height:100px; overflow-y:auto'>"
+      "<div style='height:150px'/><div id='far' style='height:20px'/><div style='height:30px'/></div>");
+  s.update();
+  Element* v = s.doc->GetElementById("v");
+  Element* bar = v->GetChild(v->GetNumChildren());
+  Element* thumb = bar->GetChild(1);
+  Rectf t = test::border_box(thumb);  // 50 long at the top, 50 of travel for 100 of scrolling
+  EXPECT_EQ(t, (Rectf{388, 0, 12, 50}));
+  s.context.ProcessMouseMove(int(t.x + 5), int(t.y + 5), 0);
+  EXPECT_TRUE(thumb->IsPseudoClassSet("hover"));
+  s.context.ProcessMouseButtonDown(0, 0);
+  EXPECT_TRUE(thumb->IsPseudoClassSet("active"));
+  s.context.ProcessMouseMove(int(t.x + 5), int(t.y + 35), 0);
+  EXPECT_FLOAT_EQ(v->GetScrollTop(), 60);
+  s.context.ProcessMouseButtonUp(0, 0);
+  EXPECT_FALSE(thumb->IsPseudoClassSet("active"));
+  s.update();
+  EXPECT_FLOAT_EQ(test::border_box(thumb).y, 30);
+  // A click on the track above the thumb pages up.
+  s.context.ProcessMouseMove(395, 5, 0);
+  s.context.ProcessMouseButtonDown(0, 0);
+  s.context.ProcessMouseButtonUp(0, 0);
+  EXPECT_EQ(v->GetScrollTop(), 0);
+  s.doc->GetElementById("far")->ScrollIntoView(false);
+  EXPECT_EQ(v->GetScrollTop(), 70);  // its bottom at the bottom of the view
+  s.doc->GetElementById("far")->ScrollIntoView(true);
+  EXPECT_EQ(v->GetScrollTop(), 100);  // clamped: only 100 to scroll
+}
+
+}  // namespace
+}  // namespace uiengine
