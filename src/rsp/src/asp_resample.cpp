@@ -31,31 +31,37 @@ VESSIK_ALWAYS_INLINE uint32_t resample_groups(AspState& s, const int16_t* span, 
             return own;
         }
     };
-    auto load4 = [](const int16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    auto load4 = [](const void* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    // Eight rows of four halfwords (in the low half of each register) into four registers of
+    // eight: column k of every row.
+    auto transpose = [](const __m128i (&r)[8], __m128i (&c)[4]) {
+        __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpacklo_epi16(r[2], r[3]);
+        __m128i a2 = _mm_unpacklo_epi16(r[4], r[5]), a3 = _mm_unpacklo_epi16(r[6], r[7]);
+        __m128i b0 = _mm_unpacklo_epi32(a0, a1), b1 = _mm_unpackhi_epi32(a0, a1);
+        __m128i b2 = _mm_unpacklo_epi32(a2, a3), b3 = _mm_unpackhi_epi32(a2, a3);
+        c[0] = _mm_unpacklo_epi64(b0, b2);
+        c[1] = _mm_unpackhi_epi64(b0, b2);
+        c[2] = _mm_unpacklo_epi64(b1, b3);
+        c[3] = _mm_unpackhi_epi64(b1, b3);
+    };
     for (uint32_t g = 0; g < groups; g++, out += 16) {
-        // Two outputs per register: the four window samples and taps of output n in lanes 0..3
-        // and of output n + 1 in lanes 4..7.
-        __m128i sums[4];
-        for (int pair = 0; pair < 4; pair++) {
-            int16_t own0[4], own1[4];
-            uint32_t p0 = position, p1 = position + step;
-            position += 2 * step;
-            __m128i samples = _mm_unpacklo_epi64(load4(window(p0, own0)), load4(window(p1, own1)));
-            __m128i coefficients =
-                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(taps + 8 * ((p0 & 0xFFFF) >> 10))),
-                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(taps + 8 * ((p1 & 0xFFFF) >> 10))));
-            coefficients = _mm_shufflehi_epi16(_mm_shufflelo_epi16(coefficients, 0xB1), 0xB1);
-            __m128i p = simd::fmul_round(samples, coefficients);
-            // Saturating adds are exactly the two clamped stages: (p0 + p1) + (p2 + p3).
-            __m128i pairs = _mm_adds_epi16(p, _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xB1), 0xB1));
-            sums[pair] = _mm_adds_epi16(pairs, _mm_shuffle_epi32(pairs, 0xB1));
+        __m128i windows[8], rows[8];
+        for (int n = 0; n < 8; n++, position += step) {
+            int16_t own[4];
+            windows[n] = load4(window(position, own));
+            rows[n] = load4(taps + 8 * ((position & 0xFFFF) >> 10));
         }
-        // Output n sits in 16-bit lane 0 and output n + 1 in lane 4 of each register.
-        auto gather = [](__m128i a, __m128i b) {
-            __m128i ab = _mm_unpacklo_epi64(_mm_shuffle_epi32(a, 0x08), _mm_shuffle_epi32(b, 0x08));
-            return _mm_srai_epi32(_mm_slli_epi32(ab, 16), 16);
-        };
-        simd::store_q(s, y, out, _mm_packs_epi32(gather(sums[0], sums[1]), gather(sums[2], sums[3])));
+        // Sample k of each output's window, and its tap k; the taps' host order swaps them in
+        // pairs, so their columns come out as taps 1, 0, 3, 2.
+        __m128i sample[4], tap[4];
+        transpose(windows, sample);
+        transpose(rows, tap);
+        __m128i p0 = simd::fmul_round(sample[0], tap[1]);
+        __m128i p1 = simd::fmul_round(sample[1], tap[0]);
+        __m128i p2 = simd::fmul_round(sample[2], tap[3]);
+        __m128i p3 = simd::fmul_round(sample[3], tap[2]);
+        // Saturating adds are exactly the two clamped stages: (p0 + p1) + (p2 + p3).
+        simd::store_q(s, y, out, _mm_adds_epi16(_mm_adds_epi16(p0, p1), _mm_adds_epi16(p2, p3)));
     }
     return position;
 }
