@@ -446,10 +446,14 @@ extern "C" void midi_message_handle_8000A60C(uint8_t* rdram, GameContext* ctx) {
         }
         break;
     case 0xC0: {
+        // Without a bank, or to an empty slot of the bank's list, the game would read an
+        // instrument at address 0; such a change is ignored and the channel keeps its own.
         uint32_t b = game_word(rdram, q.p + seq_player::bank);
         if (b != 0 && int32_t(b1) < game_s16(rdram, b + bank::instrument_count)) {
-            set_args(ctx, q.p, game_word(rdram, b + bank::instruments + 4 * b1), c);
-            channel_set_instrument_80009E10(rdram, ctx);
+            if (uint32_t inst = game_word(rdram, b + bank::instruments + 4 * b1); inst != 0) {
+                set_args(ctx, q.p, inst, c);
+                channel_set_instrument_80009E10(rdram, ctx);
+            }
         }
         break;
     }
