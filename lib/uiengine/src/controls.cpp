@@ -287,7 +287,9 @@ void ElementFormControlSelect::ShowSelectBox() {
   if (open_) return;
   open_ = true;
   box_->SetProperty(PropertyId::Display, Property(int(keyword::DisplayBlock), Unit::KEYWORD));
+  // The open state shows as "checked" on the select and on its value part.
   SetPseudoClass("checked", true);
+  value_->SetPseudoClass("checked", true);
 }
 
 void ElementFormControlSelect::HideSelectBox() {
@@ -295,6 +297,7 @@ void ElementFormControlSelect::HideSelectBox() {
   open_ = false;
   box_->RemoveProperty(PropertyId::Display);
   SetPseudoClass("checked", false);
+  value_->SetPseudoClass("checked", false);
 }
 
 void ElementFormControlSelect::ProcessDefaultAction(Event& event) {
@@ -318,7 +321,10 @@ void ElementFormControlSelect::ProcessDefaultAction(Event& event) {
       else ShowSelectBox();
     }
   } else if (type == "blur" && target == this) {
-    HideSelectBox();
+    // Focus moving onto one of the options keeps the list open for the click that follows.
+    Context* ctx = GetContext();
+    Element* now = ctx ? ctx->GetFocusElement() : nullptr;
+    if (!now || !IsAncestorOf(now)) HideSelectBox();
   } else if (type == "keydown" && target == this) {
     int key = event.GetParameter<int>("key_identifier", 0);
     if (key == Input::KI_RETURN || key == Input::KI_SPACE) {

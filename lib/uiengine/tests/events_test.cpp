@@ -188,6 +188,7 @@ TEST_F(Events, DragAndSelect) {
   s.context.ProcessMouseButtonUp(0, 0);
   s.update();
   EXPECT_TRUE(select->IsSelectBoxVisible());
+  EXPECT_TRUE(select->GetChild(select->GetNumChildren())->IsPseudoClassSet("checked"));  // selectvalue
   Rectf option = test::border_box(select->GetOption(1));
   s.context.ProcessMouseMove(int(option.x + 1), int(option.y + 1), 0);
   doc_rec.take();
