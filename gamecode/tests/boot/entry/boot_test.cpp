@@ -1,13 +1,15 @@
-// The boot on the runtime's real threads, queues and cartridge DMA, from the game's entry to
-// its main routine, with a synthetic main segment packed at its cartridge offset. Each boot
-// runs in a child process: the game's threads never end, and the child exits from inside the
-// main routine once it has checked what it sees.
+// The boot through the runtime's game start, threads, queues and cartridge DMA, from the game's
+// entry to its main routine, on a synthetic cartridge: a boot segment and a packed main
+// segment. Each boot runs in a child process: the game's threads never end, and the child
+// exits from inside the main routine once it has checked what it sees.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cfenv>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "boot/boot_test_support.hpp"
@@ -23,6 +25,7 @@
 #include "zarnik/cart_dma.hpp"
 #include "zarnik/game_registry.hpp"
 #include "zarnik/game_start.hpp"
+#include "zarnik/runtime_start.hpp"
 #include "zarnik/sections.hpp"
 
 using namespace boot_test;
@@ -34,6 +37,7 @@ namespace {
 constexpr uint32_t boot_argument = 0x5A5A;
 constexpr uint32_t main_segment_bytes = 0x30000;
 uint32_t expected_video_mode = 0;
+uint32_t television_type = 1;
 size_t image_size = 0;
 
 std::vector<uint8_t> synthetic_main_segment() {
@@ -132,9 +136,18 @@ void test_main(uint8_t* m, GameContext* ctx) {
     _exit(0);
 }
 
+void set_television_type(uint8_t* m, GameContext*) { game_word(m, 0x80000300) = television_type; }
+
+std::filesystem::path data_folder(int owner) {
+    return std::filesystem::temp_directory_path() / ("vessik-boot-test-" + std::to_string(owner));
+}
+
+// Runs in a child of the test process: the game starts through the runtime's game start, as
+// the Game Start Thread runs it after the launcher's request.
 [[noreturn]] void boot_in_child(uint32_t television, uint32_t video_mode) {
     alarm(20);
     expected_video_mode = video_mode;
+    television_type = television;
     uint8_t* m = rdram();
     for (uint32_t a = 0x80000400; a < 0x80130000; a += 4) game_word(m, a) = 0xAAAAAAAA;
 
@@ -142,22 +155,30 @@ void test_main(uint8_t* m, GameContext* ctx) {
     // everything else reads 0xAA), and the packed main segment at its offset.
     seed_deflate_tables();
     std::vector<uint8_t> image(0x1000 + 0x100000, 0xAA);
+    const uint8_t magic[4] = {0x80, 0x37, 0x12, 0x40};
+    std::copy(magic, magic + 4, image.begin());
     ozarur::copy_from_game(m, image.data() + 0x1000 + (0x8001AAA0 - 0x80000400), 0x8001AAA0, 0x170);
     image.resize(0xAFD0C0, 0);
     std::vector<uint8_t> stream = raw_deflate(synthetic_main_segment());
     image.insert(image.end(), stream.begin(), stream.end());
     image_size = image.size();
-    zarnik::set_rom_contents(std::move(image));
 
-    // The game as the registry knows it, chosen for the start.
+    // The game as the registry knows it, its ROM stored in the data folder.
+    std::filesystem::path folder = data_folder(getppid());
+    std::filesystem::create_directories(folder);
+    zarnik::set_data_folder(folder);
     zarnik::GameEntry game;
     game.game_id = "vessik.boot-test";
     game.display_name = "Boot test";
+    game.rom_digest = zarnik::rom_digest(image);
     game.entry_address = int32_t(0x80000400);
     game.entry_function = boot_entry_80000400;
+    game.pre_entry_callback = set_television_type;
     zarnik::register_game(game);
-    ozarur::set_start_request(game.game_id, "");
-    ozarur::set_thread_entry_runner(zarnik::run_thread_function);
+    {
+        std::ofstream file(zarnik::stored_rom_path(game), std::ios::binary);
+        file.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    }
 
     // The game's section table, with the test's main routine in section 1.
     static zarnik::OverlayConfig config = gamecode::game_overlay_config();
@@ -171,18 +192,16 @@ void test_main(uint8_t* m, GameContext* ctx) {
     config.sections = sections;
     zarnik::register_overlays(config, gamecode::game_overlays_by_index());
 
-    // What the Game Start Thread does before the entry: the boot section mapped, the boot
-    // segment copied from the cartridge, the television type set.
-    zarnik::reset_code_sections();
-    zarnik::load_overlays(0x1000, 0x80000400, 0x100000);
-    zarnik::read_rom(m, int32_t(0x80000400), 0x10001000, 0x100000);
-    game_word(m, 0x80000300) = television;  // the runtime sets 1
-    game_word(m, 0x80000308) = 0xB0000000;
-    game_word(m, 0x80000318) = 0x800000;
+    ozarur::set_thread_entry_runner(zarnik::run_thread_function);
     ozarur::start_thread_cleanup();
-    GameContext ctx = fresh_context(0x80400000);
+    zarnik::request_game_start(game.game_id, "");
+    GameContext ctx;
+    ozarur::reset_context(ctx);
     ozarur::set_gpr32(ctx, ozarur::reg::a0, boot_argument);
-    game.entry_function(m, &ctx);
+    if (!zarnik::start_game(m, ctx)) {
+        std::fprintf(stderr, "the game did not start\n");
+        _exit(1);
+    }
     // The Game Start Thread's part ends here; the game's threads go on.
     for (;;) pause();
 }
@@ -229,8 +248,9 @@ TEST(BootTest, SectionTablesListEveryBuiltRoutineInOrder) {
     EXPECT_EQ(gamecode::game_overlays_by_index().indices[0], -1);
 }
 
-TEST(BootTest, BootReachesTheMainRoutineOnTheRuntimesThreads) {
+TEST(BootTest, GameStartBootsToTheMainRoutine) {
     EXPECT_EXIT(boot_in_child(1, 2), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(boot_in_child(0, 16), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(boot_in_child(2, 30), ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove_all(data_folder(getpid()));
 }
