@@ -14,23 +14,49 @@ struct AdpcmConstants {
     uint16_t multiplier[4];
 };
 
-// One half-frame: the accumulator keeps only its low 32 bits, as the vector unit's middle and
-// high slices do, before it is scaled by k3. Lane i sums k2*r[i], c1[i]*h1, c2[i]*h2 and the
-// earlier residuals r[j] through c2 shifted up by j + 1 lanes.
-// Lane i's sum over 10 products, in pairs: k2*r[i] + h1*c1[i], h2*c2[i] + r[0]*c2[i - 1], and
-// r[j]*c2[i - 1 - j] for the other earlier residuals (c2 shifted up by j + 1 lanes).
+// A predictor as the columns of the half-frame's sums: lane i of a half-frame is
+//   k2*r[i] + sum over j < i of c2[i - 1 - j]*r[j] + c1[i]*h1 + c2[i]*h2,
+// so column j (the factors of r[j]) is c2 shifted up by j + 1 lanes with k2 in lane j, and
+// (c1, c2) are the columns of the history pair. Columns are interleaved in pairs for the
+// multiply-add: pair m holds columns 2m and 2m + 1 (pair 4: c1 and c2), lanes 0..3 in lo and
+// 4..7 in hi.
+struct Columns {
+    __m128i lo[5];
+    __m128i hi[5];
+};
+
 template <int J>
-VESSIK_ALWAYS_INLINE __m128i shifted(__m128i c2) {
-    return _mm_slli_si128(c2, 2 * (J + 1));
+VESSIK_ALWAYS_INLINE __m128i column(__m128i c2, __m128i k2_lane0) {
+    return _mm_or_si128(_mm_slli_si128(c2, 2 * (J + 1)), _mm_slli_si128(k2_lane0, 2 * J));
 }
 
-VESSIK_ALWAYS_INLINE __m128i decode_half(const AdpcmConstants& k, __m128i c1, __m128i c2, __m128i r, int16_t h1, int16_t h2) {
-    __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
-    simd::madd2(r, _mm_set1_epi16(int16_t(k.k2)), c1, _mm_set1_epi16(h1), lo, hi);
-    simd::madd2(c2, _mm_set1_epi16(h2), shifted<0>(c2), simd::broadcast<0>(r), lo, hi);
-    simd::madd2(shifted<1>(c2), simd::broadcast<1>(r), shifted<2>(c2), simd::broadcast<2>(r), lo, hi);
-    simd::madd2(shifted<3>(c2), simd::broadcast<3>(r), shifted<4>(c2), simd::broadcast<4>(r), lo, hi);
-    simd::madd2(shifted<5>(c2), simd::broadcast<5>(r), shifted<6>(c2), simd::broadcast<6>(r), lo, hi);
+VESSIK_ALWAYS_INLINE Columns make_columns(int16_t k2, __m128i c1, __m128i c2) {
+    __m128i k2_lane0 = _mm_cvtsi32_si128(uint16_t(k2));
+    __m128i col[8] = {column<0>(c2, k2_lane0), column<1>(c2, k2_lane0), column<2>(c2, k2_lane0),
+                      column<3>(c2, k2_lane0), column<4>(c2, k2_lane0), column<5>(c2, k2_lane0),
+                      column<6>(c2, k2_lane0), _mm_slli_si128(k2_lane0, 14)};
+    Columns c;
+    for (int m = 0; m < 4; m++) {
+        c.lo[m] = _mm_unpacklo_epi16(col[2 * m], col[2 * m + 1]);
+        c.hi[m] = _mm_unpackhi_epi16(col[2 * m], col[2 * m + 1]);
+    }
+    c.lo[4] = _mm_unpacklo_epi16(c1, c2);
+    c.hi[4] = _mm_unpackhi_epi16(c1, c2);
+    return c;
+}
+
+// One half-frame from its residuals r and the history pair in lanes 6 and 7 of `history`. The
+// accumulator keeps only its low 32 bits, as the vector unit's middle and high slices do,
+// before it is scaled by k3.
+VESSIK_ALWAYS_INLINE __m128i decode_half(const AdpcmConstants& k, const Columns& cols, __m128i r, __m128i history) {
+    __m128i pairs[5] = {_mm_shuffle_epi32(r, 0x00), _mm_shuffle_epi32(r, 0x55), _mm_shuffle_epi32(r, 0xAA),
+                        _mm_shuffle_epi32(r, 0xFF), _mm_shuffle_epi32(history, 0xFF)};
+    __m128i lo = _mm_madd_epi16(pairs[0], cols.lo[0]);
+    __m128i hi = _mm_madd_epi16(pairs[0], cols.hi[0]);
+    for (int m = 1; m < 5; m++) {
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(pairs[m], cols.lo[m]));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(pairs[m], cols.hi[m]));
+    }
     if (k.k3_shift >= 0) {
         // k3 = 2^m: (acc * k3) >> 16 is acc >> (16 - m).
         __m128i count = _mm_cvtsi32_si128(k.k3_shift);
@@ -84,8 +110,10 @@ VESSIK_RSP_HOT void cmd_adpcm_decode(AspState& s, Entry entry) {
         k.multiplier[i] = dhalf(s, dmem::nibble_multipliers + 2 * i);
     }
 
-    int32_t h1 = int16_t(dhalf(s, out + 28));
-    int32_t h2 = int16_t(dhalf(s, out + 30));
+    // The history pair (samples 14 and 15) in lanes 6 and 7.
+    __m128i history = _mm_setr_epi16(0, 0, 0, 0, 0, 0, int16_t(dhalf(s, out + 28)), int16_t(dhalf(s, out + 30)));
+    Columns columns;
+    int cached_predictor = -1;
     uint32_t frames = blocks_of(count, 32);
     uint32_t o = out + 32;
     Vec& first = s.v[5];
@@ -133,16 +161,20 @@ VESSIK_RSP_HOT void cmd_adpcm_decode(AspState& s, Entry entry) {
             }
             r[half] = lanes;
         }
-        // The predictor's two rows, read as vectors (the codebook lies on 16-byte lines).
-        uint32_t book = dmem::codebook + 32 * predictor;
-        __m128i c1v = simd::load_q(s, s.v[13], book);
-        __m128i c2v = simd::load_q(s, s.v[14], book + 16);
-        __m128i a = decode_half(k, c1v, c2v, r[0], int16_t(h1), int16_t(h2));
-        __m128i b = decode_half(k, c1v, c2v, r[1], int16_t(_mm_extract_epi16(a, 6)), int16_t(_mm_extract_epi16(a, 7)));
+        // The predictor's two rows, read as vectors (the codebook lies on 16-byte lines). Its
+        // columns are kept while the predictor repeats, unless the output may reach the book.
+        if (!linear || int(predictor) != cached_predictor) {
+            uint32_t book = dmem::codebook + 32 * predictor;
+            __m128i c1v = simd::load_q(s, s.v[13], book);
+            __m128i c2v = simd::load_q(s, s.v[14], book + 16);
+            columns = make_columns(int16_t(k.k2), c1v, c2v);
+            cached_predictor = int(predictor);
+        }
+        __m128i a = decode_half(k, columns, r[0], history);
+        __m128i b = decode_half(k, columns, r[1], a);
         simd::store_q(s, first, o, a);
         simd::store_q(s, second, o + 16, b);
-        h1 = int16_t(_mm_extract_epi16(b, 6));
-        h2 = int16_t(_mm_extract_epi16(b, 7));
+        history = b;
     }
 
     // The state always goes to the command's own record, also when the loop state was loaded.
