@@ -135,6 +135,46 @@ Matrix4f element_transform(Element& e, const Matrix4f& parent, float dp_ratio) {
   return parent * local;
 }
 
+bool is_scrollbar(const Element& e) { return !e.IsDomChild() && e.GetTagName().rfind("scrollbar", 0) == 0; }
+
+// Painting order. A layer is the document or a positioned box: first its normal flow in tree
+// order (each box before its children, scroll bars after the content they scroll), then its
+// positioned descendants as layers of their own, by z-index. So a drop-down list drawn by an
+// absolute box covers the rows that follow its select.
+struct LayerItem {
+  Element* e;
+  Clip clip;
+  Matrix4f transform;
+};
+
+void build_layer(Element& e, const Clip& clip, const Matrix4f& parent_transform, float dp_ratio,
+                 std::vector<LayerItem>& flow, std::vector<LayerItem>& layers, bool is_root) {
+  const ComputedValues& cv = e.computed_;
+  if (cv.display == keyword::DisplayNone || !e.laid_out_) return;
+  if (!is_root && cv.position != keyword::PositionStatic) {
+    layers.push_back({&e, cv.position == keyword::PositionFixed ? Clip{} : clip, parent_transform});
+    return;
+  }
+  Matrix4f transform = element_transform(e, parent_transform, dp_ratio);
+  flow.push_back({&e, clip, transform});
+  Clip child_clip = clip;
+  if (clips(cv) && !e.IsTextNode()) {
+    Vector2f p = e.GetAbsoluteOffset(BoxArea::Padding);
+    Vector2f sz = e.box_.size(BoxArea::Padding);
+    child_clip = clip.intersect({p.x, p.y, sz.x, sz.y});
+  }
+  int n = e.GetNumChildren(true);
+  for (int i = 0; i < n; ++i)
+    if (!is_scrollbar(*e.GetChild(i))) build_layer(*e.GetChild(i), child_clip, transform, dp_ratio, flow, layers, false);
+  for (int i = 0; i < n; ++i)
+    if (is_scrollbar(*e.GetChild(i))) build_layer(*e.GetChild(i), clip, transform, dp_ratio, flow, layers, false);
+}
+
+void sort_layers(std::vector<LayerItem>& layers) {
+  std::stable_sort(layers.begin(), layers.end(),
+                   [](const LayerItem& a, const LayerItem& b) { return a.e->computed_.z_index < b.e->computed_.z_index; });
+}
+
 struct Painter {
   RenderInterface& ri;
   float dp_ratio;
@@ -144,9 +184,7 @@ struct Painter {
   Matrix4f current_transform;
 
   void set_clip(const Clip& c) {
-    if (clip_set && c.enabled == current_clip.enabled &&
-        (!c.enabled || c.rect == current_clip.rect))
-      return;
+    if (clip_set && c.enabled == current_clip.enabled && (!c.enabled || c.rect == current_clip.rect)) return;
     ri.EnableScissorRegion(c.enabled);
     if (c.enabled)
       ri.SetScissorRegion(int(std::floor(c.rect.x)), int(std::floor(c.rect.y)), int(std::ceil(c.rect.width)),
@@ -161,79 +199,50 @@ struct Painter {
     transform_set = true;
   }
 
-  void paint(Element& e, const Clip& clip, const Matrix4f& parent_transform) {
-    const ComputedValues& cv = e.computed_;
-    if (cv.display == keyword::DisplayNone || !e.laid_out_) return;
-    Matrix4f transform = element_transform(e, parent_transform, dp_ratio);
-    Vector2f abs = e.GetAbsoluteOffset(BoxArea::Border);
-    if (!e.geometry_.empty()) {
-      set_clip(clip);
-      set_transform(transform);
+  void paint_layer(Element& root, const Clip& clip, const Matrix4f& transform) {
+    std::vector<LayerItem> flow, layers;
+    build_layer(root, clip, transform, dp_ratio, flow, layers, true);
+    for (const LayerItem& item : flow) {
+      Element& e = *item.e;
+      if (e.geometry_.empty()) continue;
+      set_clip(item.clip);
+      set_transform(item.transform);
+      Vector2f abs = e.GetAbsoluteOffset(BoxArea::Border);
       for (const GeometryBatch& b : e.geometry_.batches)
         if (!b.indices.empty())
           ri.RenderGeometry(b.vertices.data(), int(b.vertices.size()), b.indices.data(), int(b.indices.size()),
                             b.texture, abs);
     }
-    Clip child_clip = clip;
-    if (clips(cv) && !e.IsTextNode()) {
-      Vector2f p = e.GetAbsoluteOffset(BoxArea::Padding);
-      Vector2f s = e.box_.size(BoxArea::Padding);
-      child_clip = clip.intersect({p.x, p.y, s.x, s.y});
-    }
-    // Normal flow first, then positioned children by z-index, then the scroll bars.
-    std::vector<Element*> positioned;
-    int n = e.GetNumChildren(true);
-    for (int i = 0; i < n; ++i) {
-      Element* c = e.GetChild(i);
-      if (!c->IsDomChild() && c->GetTagName().rfind("scrollbar", 0) == 0) continue;
-      if (c->computed_.position != keyword::PositionStatic) positioned.push_back(c);
-      else paint(*c, child_clip, transform);
-    }
-    std::stable_sort(positioned.begin(), positioned.end(),
-                     [](Element* a, Element* b) { return a->computed_.z_index < b->computed_.z_index; });
-    for (Element* c : positioned) paint(*c, c->computed_.position == keyword::PositionFixed ? Clip{} : child_clip, transform);
-    for (int i = 0; i < n; ++i) {
-      Element* c = e.GetChild(i);
-      if (!c->IsDomChild() && c->GetTagName().rfind("scrollbar", 0) == 0) paint(*c, clip, transform);
-    }
+    sort_layers(layers);
+    for (const LayerItem& l : layers) paint_layer(*l.e, l.clip, l.transform);
   }
 };
 
 struct HitTester {
   Vector2f point;
   const Element* ignore;
+  float dp_ratio;
 
   // Reverse paint order: the topmost box under the point.
-  Element* test(Element& e, const Clip& clip) const {
-    const ComputedValues& cv = e.computed_;
-    if (cv.display == keyword::DisplayNone || !e.laid_out_ || &e == ignore || e.IsTextNode()) return nullptr;
-    Clip child_clip = clip;
-    if (clips(cv)) {
-      Vector2f p = e.GetAbsoluteOffset(BoxArea::Padding);
-      Vector2f s = e.box_.size(BoxArea::Padding);
-      child_clip = clip.intersect({p.x, p.y, s.x, s.y});
+  Element* test_layer(Element& root, const Clip& clip, const Matrix4f& transform) const {
+    std::vector<LayerItem> flow, layers;
+    build_layer(root, clip, transform, dp_ratio, flow, layers, true);
+    sort_layers(layers);
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+      if (Element* hit = test_layer(*it->e, it->clip, it->transform)) return hit;
+    for (auto it = flow.rbegin(); it != flow.rend(); ++it) {
+      Element& e = *it->e;
+      const ComputedValues& cv = e.computed_;
+      if (e.IsTextNode() || &e == ignore || !cv.pointer_events || cv.visibility != keyword::Visible) continue;
+      bool ignored_ancestor = false;
+      for (const Element* p = e.GetParentNode(); p && ignore; p = p->GetParentNode()) ignored_ancestor |= p == ignore;
+      if (ignored_ancestor) continue;
+      Vector2f p = e.GetAbsoluteOffset(BoxArea::Border);
+      Vector2f sz = e.box_.size(BoxArea::Border);
+      if (point.x >= p.x && point.y >= p.y && point.x < p.x + sz.x && point.y < p.y + sz.y && it->clip.contains(point))
+        return &e;
     }
-    std::vector<Element*> normal, positioned, bars;
-    int n = e.GetNumChildren(true);
-    for (int i = 0; i < n; ++i) {
-      Element* c = e.GetChild(i);
-      if (!c->IsDomChild() && c->GetTagName().rfind("scrollbar", 0) == 0) bars.push_back(c);
-      else if (c->computed_.position != keyword::PositionStatic) positioned.push_back(c);
-      else normal.push_back(c);
-    }
-    std::stable_sort(positioned.begin(), positioned.end(),
-                     [](Element* a, Element* b) { return a->computed_.z_index < b->computed_.z_index; });
-    for (auto it = bars.rbegin(); it != bars.rend(); ++it)
-      if (Element* hit = test(**it, clip)) return hit;
-    for (auto it = positioned.rbegin(); it != positioned.rend(); ++it)
-      if (Element* hit = test(**it, (*it)->computed_.position == keyword::PositionFixed ? Clip{} : child_clip)) return hit;
-    for (auto it = normal.rbegin(); it != normal.rend(); ++it)
-      if (Element* hit = test(**it, child_clip)) return hit;
-    if (!cv.pointer_events || cv.visibility != keyword::Visible) return nullptr;
-    Vector2f p = e.GetAbsoluteOffset(BoxArea::Border);
-    Vector2f s = e.box_.size(BoxArea::Border);
-    bool inside = point.x >= p.x && point.y >= p.y && point.x < p.x + s.x && point.y < p.y + s.y;
-    return inside && clip.contains(point) ? &e : nullptr;
+    return nullptr;
   }
 };
 
@@ -244,16 +253,16 @@ void Context::Render() {
   if (fonts_) fonts_->UpdateTextures(*render_);
   Painter painter{*render_, dp_ratio_, {}, false, false, {}};
   for (auto& d : documents_)
-    if (d->IsShown()) painter.paint(*d, Clip{}, Matrix4f{});
+    if (d->IsShown()) painter.paint_layer(*d, Clip{}, Matrix4f{});
   if (painter.clip_set && painter.current_clip.enabled) render_->EnableScissorRegion(false);
   if (painter.transform_set && !painter.current_transform.is_identity()) render_->SetTransform(nullptr);
 }
 
 Element* Context::GetElementAtPoint(Vector2f point, const Element* ignore) const {
-  HitTester tester{point, ignore};
+  HitTester tester{point, ignore, dp_ratio_};
   for (auto it = documents_.rbegin(); it != documents_.rend(); ++it)
     if ((*it)->IsShown())
-      if (Element* hit = tester.test(**it, Clip{})) return hit;
+      if (Element* hit = tester.test_layer(**it, Clip{}, Matrix4f{})) return hit;
   return nullptr;
 }
 

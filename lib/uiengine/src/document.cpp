@@ -81,10 +81,7 @@ void ElementDocument::SetStyleSheetContainer(std::shared_ptr<StyleSheetContainer
   layout_dirty_ = true;
 }
 
-void ElementDocument::Show() {
-  shown_ = true;
-  mark_all_dirty(*this);
-}
+void ElementDocument::Show() { shown_ = true; }
 
 void ElementDocument::Hide() { shown_ = false; }
 

@@ -273,3 +273,24 @@ TEST(Scrolling, ThumbDragTrackPagingAndScrollIntoView) {
 
 }  // namespace
 }  // namespace uiengine
+
+namespace uiengine {
+namespace {
+
+TEST(Layering, PositionedBoxesCoverLaterRowsForPaintAndHits) {
+  test::Screen s(200, 200, 1, StyleSheetContainer::parse(
+      "div { display: block; height: 30px; background-color: #00ff00; }"
+      "#pop { position: absolute; top: 20px; left: 0; width: 100px; height: 50px; background-color: #ff0000; }"
+      "#low { position: absolute; top: 0; left: 0; width: 10px; height: 10px; z-index: -1; }"));
+  s.doc->SetInnerRML("<div id='row1' style='position: relative'><div id='pop'/></div><div id='row2'/>");
+  s.update();
+  s.raster.clear({0, 0, 0, 255});
+  s.context.Render();
+  EXPECT_EQ(s.raster.pixel(50, 45), (Colourb{255, 0, 0, 255}));  // over row 2
+  EXPECT_EQ(s.context.GetElementAtPoint({50, 45}), s.doc->GetElementById("pop"));
+  EXPECT_EQ(s.context.GetElementAtPoint({150, 45}), s.doc->GetElementById("row2"));
+  EXPECT_EQ(s.context.GetElementAtPoint({50, 45}, s.doc->GetElementById("pop")), s.doc->GetElementById("row2"));
+}
+
+}  // namespace
+}  // namespace uiengine
