@@ -206,5 +206,24 @@ TEST_F(AspAdpcmTest, MatchesAReferenceDecoderAcrossCalls) {
     for (size_t i = 0; i < got.size(); i++) ASSERT_EQ(got[i], expect[i]) << "sample " << i;
 }
 
+TEST_F(AspAdpcmTest, OutputOverlappingItsInputStillDecodesFrameByFrame) {
+    // The compressed frames sit where the last output frame lands: each frame is read before
+    // its output is written, so the result matches a decode from a separate buffer.
+    std::mt19937 rng(99);
+    std::vector<int16_t> book(32);
+    for (auto& c : book) c = int16_t(std::uniform_int_distribution<int>(-3000, 3000)(rng));
+    write_book(book);
+    std::vector<uint8_t> data(36);
+    for (size_t i = 0; i < data.size(); i++) data[i] = uint8_t(i % 9 == 0 ? (rng() % 10) << 4 | (rng() % 2) : rng());
+    write_data(data);
+    add(w0_of(op_load_book, 0, 64), book_address & 0xFFFFFF);
+    add_load(0x80, data_address, 36);                    // frames at 0x640
+    add(w0_of(op_set_buffer, 0, 0x80), 0x00000080);      // in 0x640, out 0x5C0, four frames
+    add(w0_of(op_adpcm, 0x01, 0), state_address & 0xFFFFFF);
+    EXPECT_EQ(run(), 1);
+    std::vector<int16_t> want = reference_vadpcm(data, book, 2);
+    for (int i = 0; i < 64; i++) EXPECT_EQ(dmem_s16(0x5E0 + 2 * i), want[size_t(i)]) << i;
+}
+
 } // namespace
 } // namespace vessik::rsp::test

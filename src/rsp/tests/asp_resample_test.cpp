@@ -147,5 +147,24 @@ TEST_F(AspResampleTest, MatchesTheReferenceAcrossCallsWithAndWithoutHistory) {
     }
 }
 
+TEST_F(AspResampleTest, OutputOverTheConsumedInputMatchesASeparateBuffer) {
+    // Written over the window base, each group's outputs land on samples no later window
+    // reads, so reading the windows from DMEM as they go gives the separate buffer's result.
+    std::vector<int16_t> in(40);
+    for (int i = 0; i < 40; i++) in[i] = int16_t(i * 811 - 15000);
+    write_input(in);
+    std::vector<int16_t> results[2];
+    for (uint32_t out_offset : {0x140u, 0x40u}) {
+        SetUp();
+        add_load(0x48, samples_address, 80);               // input at 0x608, window base 0x600
+        add(w0_of(op_set_buffer, 0, 0x48), (out_offset << 16) | 64);
+        add(w0_of(op_resample, 0x01, 0x8000), state_address & 0xFFFFFF);
+        ASSERT_EQ(run(), 1);
+        for (int k = 0; k < 32; k++) results[out_offset == 0x40].push_back(dmem_s16(0x5C0 + out_offset + 2 * k));
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_NE(results[0][10], 0);
+}
+
 } // namespace
 } // namespace vessik::rsp::test
