@@ -63,7 +63,8 @@ void Element::attach(Element* child, bool dom) {
   child->dom_child_ = dom;
   child->set_owner_document(owner_document_ ? owner_document_ : dynamic_cast<ElementDocument*>(this));
   child->mark_style_dirty(true);
-  request_layout();
+  // Non-DOM parts (scroll bars) are placed by their owner, not by the flow.
+  if (dom) request_layout();
 }
 
 Element* Element::AppendChild(ElementPtr child, bool dom_element) {

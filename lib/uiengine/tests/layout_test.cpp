@@ -214,7 +214,8 @@ TEST(Layout, OverflowScrollsWithAScrollBar) {
 
 TEST(Layout, UnchangedFrameDoesNoWork) {
   test::Screen s(400, 300, 1, StyleSheetContainer::parse("div { display: block; }"));
-  s.doc->SetInnerRML("<div style='display:flex'><div id='a' style='flex:1'>x</div><div style='flex:1'>y</div></div>");
+  s.doc->SetInnerRML("<div style='display:flex'><div id='a' style='flex:1'>x</div><div style='flex:1'>y</div></div>"
+                     "<div style='height:20px; overflow-y:auto'><div style='height:50px'/></div>");
   s.update();
   auto before = s.doc->stats();
   s.update();
