@@ -239,11 +239,15 @@ ElementFormControlSelect::ElementFormControlSelect(const std::string& tag) : Ele
 }
 
 void ElementFormControlSelect::adopt_options() {
-  // Options added to the select itself move into the drop-down box, keeping their order.
-  while (GetNumChildren() > 0) {
-    Element* c = GetChild(0);
-    ElementPtr owned = RemoveChild(c);
-    if (owned->GetTagName() == "option") box_->AppendChild(std::move(owned));
+  // Options added to the select itself move into the drop-down box, keeping their order;
+  // anything else stays where it was put (its owner may still hold it).
+  for (int i = 0; i < GetNumChildren();) {
+    Element* c = GetChild(i);
+    if (c->GetTagName() != "option") {
+      ++i;
+      continue;
+    }
+    box_->AppendChild(RemoveChild(c));
   }
 }
 
@@ -343,7 +347,7 @@ void ElementFormControlSelect::ProcessDefaultAction(Event& event) {
 }
 
 void ElementFormControlSelect::OnUpdate() {
-  if (GetNumChildren() > 0) {
+  if (GetNumChildren() > 0 || (selection_ < 0 && GetNumOptions() > 0)) {
     adopt_options();
     if (selection_ < 0 && GetNumOptions() > 0) SetSelection(0);
   }

@@ -207,3 +207,52 @@ TEST(CpuRaster, RoundedBoxLeavesCornersOpen) {
 
 }  // namespace
 }  // namespace uiengine
+
+namespace uiengine {
+namespace {
+
+TEST(Images, LoadThroughTheRenderInterfaceSizeByDpAndTint) {
+  test::Screen s(200, 200, 0.5f, StyleSheetContainer::parse("img { image-color: #ff0000; }"));
+  s.doc->ProcessHeader({kGoldenDir});
+  s.doc->SetInnerRML("<img id='i' src='select_opened.png'/><img id='missing' src='nope.png'/>");
+  s.update();
+  Element* img = s.doc->GetElementById("i");
+  EXPECT_EQ(test::border_box(img).width, 240);  // 480 pixels at half density
+  EXPECT_EQ(test::border_box(img).height, 160);
+  EXPECT_EQ(test::border_box(s.doc->GetElementById("missing")).width, 0);
+  s.raster.clear({0, 0, 0, 255});
+  s.context.Render();
+  // The picture's light label text is tinted red; nothing green or blue survives the tint.
+  int red = 0, other = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 200; ++x) {
+      Colourb c = s.raster.pixel(x, y);
+      red += c.red > 60;
+      other += c.green > 0 || c.blue > 0;
+    }
+  EXPECT_GT(red, 100);
+  EXPECT_EQ(other, 0);
+}
+
+TEST(Cursor, HoverAsksTheSystemForTheElementsCursor) {
+  struct Recording : SystemInterface {
+    std::vector<std::string> cursors;
+    void SetMouseCursor(const std::string& name) override { cursors.push_back(name); }
+  } system;
+  CpuRasteriser raster(100, 100);
+  FixedFontEngine fonts;
+  Context context("cursor", &raster, &fonts, &system);
+  context.SetDimensions({100, 100});
+  ElementDocument* doc = context.CreateDocument();
+  doc->SetStyleSheetContainer(StyleSheetContainer::parse("div { display: block; height: 20px; } #b { cursor: pointer; }"));
+  doc->SetInnerRML("<div id='a'/><div id='b'><div id='c'/></div>");
+  doc->Show();
+  context.Update();
+  context.ProcessMouseMove(5, 5, 0);
+  context.ProcessMouseMove(5, 25, 0);   // #c inherits the pointer
+  context.ProcessMouseMove(5, 90, 0);   // the document
+  EXPECT_EQ(system.cursors, (std::vector<std::string>{"pointer", ""}));
+}
+
+}  // namespace
+}  // namespace uiengine
