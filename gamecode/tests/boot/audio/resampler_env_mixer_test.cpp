@@ -235,6 +235,34 @@ TEST_F(EnvMixerTest, ZeroLengthRampsJumpAndTheNextRecordSetsTheTargets) {
     EXPECT_EQ(got[6], (Command{0x09000000 | 8191, 0x7FFFFFFF}));
 }
 
+TEST_F(EnvMixerTest, SquaredVolumesKeepTheirLow16BitsAndLevelsNeverReachZero) {
+    // 0x8000 squared is 32768, which its 16 bits keep as -32768, as the game's do.
+    add_start(0, int16_t(-32768), 0, 0, 0);
+    pull(160, 0);
+    EXPECT_EQ(h(m + env_mixer::volume), -32768);
+    EXPECT_EQ(h(m + env_mixer::current_left), -32767);
+    EXPECT_EQ(h(m + env_mixer::current_right), -255);
+
+    // A ramp whose estimate reaches 0 leaves the level at 1.
+    add_start(160, 0x4000, 64, 0, 1000);
+    pull(160, 160);
+    game_half(rdram, m + env_mixer::left_rate) = 0;
+    game_half(rdram, m + env_mixer::left_fraction) = 0;
+    add(12, 480, 64);
+    pull(160, 320);
+    EXPECT_EQ(h(m + env_mixer::current_left), 1);
+    EXPECT_GT(h(m + env_mixer::current_right), 1);
+}
+
+TEST_F(EnvMixerTest, AFreeRecordHandsAStolenVoiceBackAfterItsRamp) {
+    uint32_t pv = physical_voice(0);
+    game_word(rdram, pv + pvoice::stamp_offset) = 512;
+    add(0, 64, pv);
+    pull(160, 0);
+    EXPECT_EQ(w(pv + pvoice::stamp_offset), 0u);
+    EXPECT_EQ(list_of(globals + synth::lame_voices), std::vector<uint32_t>{pv});
+}
+
 TEST_F(EnvMixerTest, StampsAcrossTheSampleClockWrapAndEqualStampsSplitExactly) {
     // The run starts 128 samples before the 32-bit sample clock wraps; a record stamped 16
     // after the wrap acts on the run's sample 144.

@@ -227,6 +227,93 @@ TEST_F(SeqPlayerTest, BendsPansAndLevelsOfTheNotes) {
     EXPECT_EQ(call(voice_pan_8000A3E4, {s, p}), 0u);
 }
 
+TEST_F(SeqPlayerTest, PlayerVolumeAndChannelPriorityEvents) {
+    give_bank();
+    play_without_sequence();
+    midi(0x90, 60, 127);
+    midi(0x91, 61, 127);
+    for (uint32_t s : notes()) {
+        drop_records(w(s + voice_state::voice + voice::physical));
+    }
+    call(sequence_player_set_volume, {p, 0x14000});   // the low 16 bits
+    // A channel-priority event has no control routine: post it as the game's code would.
+    game_half(rdram, event) = 12;
+    game_byte(rdram, event + 4) = 3;
+    game_byte(rdram, event + 5) = 9;
+    call(event_queue_post_800120CC, {p + seq_player::queue, event, 0});
+    run();
+    EXPECT_EQ(b(channel(3) + channel_state::priority), 9);
+    EXPECT_EQ(h(p + seq_player::volume), 0x4000);
+    for (uint32_t s : notes()) {
+        auto got = records_at(w(s + voice_state::voice + voice::physical));
+        ASSERT_EQ(got.size(), 1u);
+        call(voice_volume_80009FC4, {s, p});
+        EXPECT_EQ(got[0], (std::pair<int32_t, uint32_t>{11, uint32_t(int32_t(int16_t(v0_u32(&ctx))))}));
+    }
+}
+
+// Oscillator stand-ins: the tremolo starts at 100 and then steps to -5, the vibrato starts at
+// 1.5 and steps to 2; every step is 5 ms.
+std::vector<std::vector<uint32_t>> oscillator_starts;
+std::vector<uint32_t> oscillator_stops;
+void oscillator_start(uint8_t* rdram, GameContext* ctx) {
+    uint32_t sp = a_u32(ctx, reg::sp);
+    oscillator_starts.push_back({a_u32(ctx, reg::a2), a_u32(ctx, reg::a3), ozarur::game_word(rdram, sp + 16),
+                                 ozarur::game_word(rdram, sp + 20)});
+    bool tremolo = ozarur::game_float(rdram, a_u32(ctx, reg::a1)) == 127.0f;
+    ozarur::game_word(rdram, a_u32(ctx, reg::a0)) = tremolo ? 0x7000 : 0x8000;
+    ozarur::game_float(rdram, a_u32(ctx, reg::a1)) = tremolo ? 100.0f : 1.5f;
+    set_reg(ctx, reg::v0, 5000);
+}
+void oscillator_update(uint8_t* rdram, GameContext* ctx) {
+    ozarur::game_float(rdram, a_u32(ctx, reg::a1)) = a_u32(ctx, reg::a0) == 0x7000 ? -5.0f : 2.0f;
+    set_reg(ctx, reg::v0, 5000);
+}
+void oscillator_stop(uint8_t*, GameContext* ctx) { oscillator_stops.push_back(a_u32(ctx, reg::a0)); }
+
+TEST_F(SeqPlayerTest, TremoloAndVibratoStepUntilTheNoteEnds) {
+    zarnik::register_function_at_vram(0x80400400, oscillator_start);
+    zarnik::register_function_at_vram(0x80400410, oscillator_update);
+    zarnik::register_function_at_vram(0x80400420, oscillator_stop);
+    oscillator_starts.clear();
+    oscillator_stops.clear();
+    game_word(rdram, p + seq_player::osc_start) = 0x80400400;
+    game_word(rdram, p + seq_player::osc_update) = 0x80400410;
+    game_word(rdram, p + seq_player::osc_stop) = 0x80400420;
+    for (uint8_t i = 0; i < 8; ++i) {
+        game_byte(rdram, inst + instrument::tremolo_type + i) = uint8_t(i + 1);
+    }
+    give_bank();
+    play_without_sequence();
+    midi(0x92, 60, 127);
+    uint32_t s = notes()[0];
+    EXPECT_EQ(oscillator_starts, (std::vector<std::vector<uint32_t>>{{1, 2, 3, 4}, {5, 6, 7, 8}}));
+    EXPECT_EQ(b(s + voice_state::tremolo), 100);
+    EXPECT_EQ(game_float(rdram, s + voice_state::vibrato), 1.5f);
+    EXPECT_EQ(b(s + voice_state::flags), 3);
+    EXPECT_EQ(w(start_record_of(s) + param::pitch), float_bits(1.5f));
+    auto queue = pending(p + seq_player::queue);
+    EXPECT_EQ(std::count(queue.begin(), queue.end(), std::pair<int16_t, int32_t>{22, 5000}), 1);
+    EXPECT_EQ(std::count(queue.begin(), queue.end(), std::pair<int16_t, int32_t>{23, 5000}), 1);
+
+    uint32_t pv = w(s + voice_state::voice + voice::physical);
+    drop_records(pv);
+    run_until(int32_t(w(p + seq_player::current_time)) + 6000);
+    EXPECT_EQ(b(s + voice_state::tremolo), 255);   // a value below zero
+    EXPECT_EQ(game_float(rdram, s + voice_state::vibrato), 2.0f);
+    auto got = records_at(pv);
+    EXPECT_NE(std::find(got.begin(), got.end(), std::pair<int32_t, uint32_t>{7, float_bits(2.0f)}), got.end());
+    EXPECT_NE(std::find_if(got.begin(), got.end(), [](auto r) { return r.first == 11; }), got.end());
+
+    midi(0x82, 60, 0);
+    run_until(int32_t(w(p + seq_player::current_time)) + 40000);
+    EXPECT_TRUE(notes().empty());
+    std::sort(oscillator_stops.begin(), oscillator_stops.end());
+    EXPECT_EQ(oscillator_stops, (std::vector<uint32_t>{0x7000, 0x8000}));
+    queue = pending(p + seq_player::queue);
+    EXPECT_EQ(std::count_if(queue.begin(), queue.end(), [](auto e) { return e.first == 22 || e.first == 23; }), 0);
+}
+
 TEST_F(SeqPlayerTest, StopReleasesNotesThatWouldOutlastItThenStopsEverything) {
     give_bank();
     play_without_sequence();
