@@ -253,6 +253,8 @@ const Property* Element::GetLocalProperty(PropertyId id) const {
 const Property* Element::GetProperty(PropertyId id) {
   auto it = cascaded_.find(id);
   if (it != cascaded_.end()) return &it->second;
+  // An inherited property nobody set here comes from the nearest ancestor that has it.
+  if (parent_ && property_inherited(id)) return parent_->GetProperty(id);
   const PropertyDefinition* def = StyleSheetSpecification::instance().definition(id);
   return def ? &def->default_value : nullptr;
 }

@@ -224,6 +224,16 @@ float LayoutEngine::layout_inline_run(Element& block, const std::vector<Element*
     float free = width - line.width;
     if (bcv.text_align == keyword::AlignRight) x += free;
     else if (bcv.text_align == keyword::AlignCenter) x += free / 2;
+    // Justified lines (all but a paragraph's last) spread their free space over inner spaces.
+    float space_extra = 0;
+    bool ends_in_break = line.end > line.begin && atoms[line.end - 1].kind == Atom::Break;
+    if (bcv.text_align == keyword::AlignJustify && &line != &lines.back() && !ends_in_break && free > 0) {
+      size_t last = line.end;
+      while (last > line.begin && atoms[last - 1].kind == Atom::Space) --last;
+      int spaces = 0;
+      for (size_t i = line.begin; i < last; ++i) spaces += atoms[i].kind == Atom::Space;
+      if (spaces > 0) space_extra = free / spaces;
+    }
     ElementText* frag_owner = nullptr;
     for (size_t i = line.begin; i < line.end; ++i) {
       Atom& a = atoms[i];
@@ -252,6 +262,10 @@ float LayoutEngine::layout_inline_run(Element& block, const std::vector<Element*
       fl.width += a.width;
       grow(t, {x, baseline - a.above, a.width, a.above + a.below});
       x += a.width;
+      if (a.kind == Atom::Space && space_extra > 0) {
+        x += space_extra;
+        frag_owner = nullptr;  // the next word starts a fragment of its own at its new place
+      }
     }
     y = baseline + below;
   }

@@ -68,6 +68,13 @@ TEST(Api, PropertiesSetFromCode) {
   EXPECT_EQ(cv.font_weight, 650);
   ASSERT_TRUE(cv.transform);
   EXPECT_EQ(e->GetLocalProperty(PropertyId::Height)->to_string(), "10dp");
+  // Values as the cascade chose them: own, inherited, or the default.
+  Element* child = s.add(e, "span");
+  e->SetProperty("focus", "none");
+  s.update();
+  EXPECT_EQ(child->GetProperty(PropertyId::Focus)->to_string(), "none");
+  EXPECT_EQ(child->GetProperty(PropertyId::Width)->to_string(), "auto");
+  EXPECT_EQ(e->GetProperty(PropertyId::Height)->to_string(), "10dp");
   e->RemoveProperty(PropertyId::Height);
   s.update();
   EXPECT_TRUE(e->GetComputedValues().height.is_auto());

@@ -160,7 +160,8 @@ TEST(Layout, InlineTextBreaksIntoLines) {
       "<div id='r'>ab<br/>cd</div>"
       "<div id='s'>ab<span id='ib' style='display:inline-block; width:30px; height:20px'/>cd</div>"
       "<div id='t' style='white-space:nowrap; width:10px'>aa bb</div>"
-      "<div id='u' style='padding:5px 7px'>ab</div>");
+      "<div id='u' style='padding:5px 7px'>ab</div>"
+      "<div id='j' style='width:60px; text-align:justify'>aaaa bb cc dddd</div>");
   s.update();
   auto* p = s.doc->GetElementById("p");
   EXPECT_EQ(test::border_box(p), (Rectf{0, 0, 60, 20}));
@@ -187,6 +188,14 @@ TEST(Layout, InlineTextBreaksIntoLines) {
 
   auto* t = static_cast<ElementText*>(s.doc->GetElementById("t")->GetChild(0));
   EXPECT_EQ(t->lines.size(), 1u);
+  // Justified: line 1 "aaaa bb cc" (45 wide) gets 15 more over two spaces; the last line stays left.
+  auto* j = static_cast<ElementText*>(s.doc->GetElementById("j")->GetChild(0));
+  ASSERT_EQ(j->lines.size(), 4u);
+  EXPECT_EQ(j->lines[1].text, "bb ");
+  EXPECT_EQ(j->lines[1].position.x, 30);
+  EXPECT_EQ(j->lines[2].position.x, 50);
+  EXPECT_EQ(j->lines[3].text, "dddd");
+  EXPECT_EQ(j->lines[3].position.x, 0);
   // Text starts inside the padding.
   Element* u = s.doc->GetElementById("u");
   EXPECT_EQ(test::border_box(u->GetChild(0)), (Rectf{7, test::border_box(u).y + 5, 10, 10}));
