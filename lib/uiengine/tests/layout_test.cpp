@@ -238,3 +238,29 @@ TEST(Layout, UnchangedFrameDoesNoWork) {
 
 }  // namespace
 }  // namespace uiengine
+
+namespace uiengine {
+namespace {
+
+TEST(Layout, HorizontalOverflowGetsItsOwnBar) {
+  test::install_theme_colours();
+  test::Screen s(400, 300, 1, StyleSheetContainer::parse(test::base_sheet_text()));
+  s.doc->SetInnerRML(
+      "<div id='h' style='width:100px; height:60px; overflow:auto; display:flex'>"
+      "<div style='width:300px; height:10px; flex-shrink:0'/></div>");
+  s.update();
+  Element* h = s.doc->GetElementById("h");
+  EXPECT_EQ(h->GetScrollWidth(), 300);
+  EXPECT_EQ(h->GetClientWidth(), 100);
+  EXPECT_EQ(h->GetClientHeight(), 48);
+  Element* bar = nullptr;
+  for (int i = h->GetNumChildren(); i < h->GetNumChildren(true); ++i)
+    if (h->GetChild(i)->GetTagName() == "scrollbarhorizontal" && h->GetChild(i)->IsVisible()) bar = h->GetChild(i);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(test::border_box(bar), (Rectf{0, 48, 100, 12}));
+  h->SetScrollLeft(500);
+  EXPECT_EQ(h->GetScrollLeft(), 200);
+}
+
+}  // namespace
+}  // namespace uiengine
