@@ -88,6 +88,10 @@ void Player::handle(uint32_t e) const {
         }
         GameStackFrame frame(ctx, 0x28);
         uint32_t read = frame.address(0x18);
+        // A meta event the reader does not know writes nothing into the record; starting it
+        // with no type makes that end the chain of sequence events instead of acting on
+        // whatever the frame held.
+        game_half(rdram, read) = 0xFFFF;
         set_args(ctx, target, read);
         sequence_next_event_800092C4(rdram, ctx);
         switch (game_s16(rdram, read)) {

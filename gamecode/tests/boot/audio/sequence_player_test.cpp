@@ -371,6 +371,20 @@ TEST_F(SeqPlayerTest, LoopsJumpBackTheirCountThenPlayOn) {
     EXPECT_EQ(w(p + seq_player::loop_count), 0u);
 }
 
+TEST_F(SeqPlayerTest, AnUnknownMetaEventEndsTheChainOfSequenceEvents) {
+    give_bank();
+    // Note on, then a track name 10 ticks later: the sequence stops being read there.
+    load_midi({0x00, 0x90, 60, 100, 0x0A, 0xFF, 0x03, 0x01, 'x', 0x0A, 0x80, 60, 64, 0x00, 0xFF, 0x2F, 0x00});
+    call(sequence_player_set_sequence_80009850, {p, sequence_record});
+    call(sequence_player_play_800098D0, {p});
+    run_until(200000);
+    EXPECT_EQ(w(p + seq_player::state), 1u);   // still playing, with nothing more to read
+    auto queue = pending(p + seq_player::queue);
+    EXPECT_EQ(std::count_if(queue.begin(), queue.end(), [](auto e) { return e.first == 0; }), 0);
+    ASSERT_EQ(notes().size(), 1u);
+    EXPECT_EQ(b(notes()[0] + voice_state::key), 60);   // its note off was never read
+}
+
 TEST_F(SeqPlayerTest, EndlessLoopsNeverCountDown) {
     give_bank();
     load_midi({0x00, 0x90, 60, 100, 0x64, 0x80, 60, 64, 0x64, 0xFF, 0x2F, 0x00});
