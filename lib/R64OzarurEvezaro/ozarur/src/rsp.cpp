@@ -49,10 +49,10 @@ bool run_rsp_task(uint8_t* rdram, const OSTask* task) {
     }
     auto& dmem = state().dmem;
     std::memcpy(dmem.data() + task_offset, task, sizeof(OSTask));
+    // DMEM keeps game memory's byte order and the source is 8-byte aligned, so the words copy as
+    // they stand.
     GameAddress data = game_memory_base_address | (task->ucode_data & 0xFF'FFF8u);
-    for (uint32_t i = 0; i < data_copy_size; i++) {
-        dmem_byte(i) = game_byte(rdram, data + i);
-    }
+    std::memcpy(dmem.data(), game_pointer(rdram, data), data_copy_size);
     int exit_reason = ucode(rdram, task->ucode);
     if (exit_reason != 1) {
         std::fprintf(stderr, "RSP ucode %u exited unexpectedly. exit_reason: %i\n", task->type, exit_reason);
