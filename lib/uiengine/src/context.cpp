@@ -110,9 +110,12 @@ Matrix4f element_transform(Element& e, const Matrix4f& parent, float dp_ratio) {
     Matrix4f m;
     switch (p.type) {
       case TransformPrimitive::Type::Translate2D: {
-        float sx = p.unit == Unit::DP ? dp_ratio : 1, sy = sx;
-        float x = p.unit == Unit::PERCENT ? p.values[0] * size.x / 100 : p.values[0] * sx;
-        float y = p.unit == Unit::PERCENT ? p.values[1] * size.y / 100 : p.values[1] * sy;
+        // Percentages are of the element's own border box.
+        auto resolve = [&](float v, Unit u, float extent) {
+          return u == Unit::PERCENT ? v * extent / 100 : u == Unit::DP ? v * dp_ratio : v;
+        };
+        float x = resolve(p.values[0], p.units[0], size.x);
+        float y = resolve(p.values[1], p.units[1], size.y);
         m = translate(x, y);
         break;
       }

@@ -120,26 +120,27 @@ bool parse_transform(std::string_view text, Transform& out) {
       p.type = TransformPrimitive::Type::Translate2D;
       p.values[0] = vals[0].first;
       p.values[1] = vals.size() > 1 ? vals[1].first : 0;
-      p.unit = unit_of(vals[0].second);
+      p.units[0] = unit_of(vals[0].second);
+      p.units[1] = vals.size() > 1 ? unit_of(vals[1].second) : Unit::PX;
     } else if (fn == "translatex" && vals.size() == 1) {
       p.type = TransformPrimitive::Type::Translate2D;
       p.values[0] = vals[0].first;
-      p.unit = unit_of(vals[0].second);
+      p.units[0] = unit_of(vals[0].second);
     } else if (fn == "translatey" && vals.size() == 1) {
       p.type = TransformPrimitive::Type::Translate2D;
       p.values[1] = vals[0].first;
-      p.unit = unit_of(vals[0].second);
+      p.units[1] = unit_of(vals[0].second);
     } else if (fn == "scale" && !vals.empty() && vals.size() <= 2) {
       p.type = TransformPrimitive::Type::Scale2D;
       p.values[0] = vals[0].first;
       p.values[1] = vals.size() > 1 ? vals[1].first : vals[0].first;
-      p.unit = Unit::NUMBER;
+      p.units[0] = p.units[1] = Unit::NUMBER;
     } else if (fn == "rotate" && vals.size() == 1) {
       p.type = TransformPrimitive::Type::Rotate2D;
       float a = vals[0].first;
       if (vals[0].second == "rad") a = a * 180.0f / 3.14159265f;
       p.values[0] = a;
-      p.unit = Unit::DEG;
+      p.units[0] = p.units[1] = Unit::DEG;
     } else {
       return false;
     }

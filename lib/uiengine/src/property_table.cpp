@@ -340,9 +340,9 @@ std::string Property::to_string() const {
       if (!t || !*t) return r;
       for (auto& p : (*t)->primitives) {
         if (!r.empty()) r += ' ';
-        const char* u = p.unit == Unit::DP ? "dp" : p.unit == Unit::PERCENT ? "%" : "px";
+        auto u = [](Unit unit) { return unit == Unit::DP ? "dp" : unit == Unit::PERCENT ? "%" : "px"; };
         if (p.type == TransformPrimitive::Type::Translate2D)
-          std::snprintf(buf, sizeof buf, "translate(%g%s, %g%s)", p.values[0], u, p.values[1], u);
+          std::snprintf(buf, sizeof buf, "translate(%g%s, %g%s)", p.values[0], u(p.units[0]), p.values[1], u(p.units[1]));
         else if (p.type == TransformPrimitive::Type::Scale2D)
           std::snprintf(buf, sizeof buf, "scale(%g, %g)", p.values[0], p.values[1]);
         else

@@ -58,7 +58,7 @@ TEST(Api, PropertiesSetFromCode) {
   EXPECT_FALSE(e->SetProperty(PropertyId::Invalid, Property(1.0f, Unit::PX)));
   EXPECT_EQ(e->GetLocalProperty(PropertyId::Invalid), nullptr);
   auto t = std::make_shared<Transform>();
-  t->primitives.push_back({TransformPrimitive::Type::Rotate2D, {20, 0}, Unit::DEG});
+  t->primitives.push_back({TransformPrimitive::Type::Rotate2D, {20, 0}, {Unit::DEG, Unit::DEG}});
   EXPECT_TRUE(e->SetProperty(PropertyId::Transform, Property(TransformPtr(t), Unit::TRANSFORM)));
   s.update();
   const ComputedValues& cv = e->GetComputedValues();

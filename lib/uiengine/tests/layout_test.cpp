@@ -145,6 +145,15 @@ TEST(Layout, FlexCases) {
        "<div id='a' style='font-size:10px; padding-top:6px'>a</div><div id='b' style='font-size:20px'>b</div>"
        "<div id='c' style='width:5px; height:4px'/></div>",
        {{"a", 0, 0, 5, 16}, {"b", 5, 3, 10, 10}, {"c", 15, 10, 5, 4}}},
+      {"column wrap with centred lines",
+       "<div style='display:flex; flex-direction:column; flex-wrap:wrap; height:50px; width:200px; align-content:center'>"
+       "<div id='a' style='width:40px;height:20px'/><div id='b' style='width:40px;height:20px'/>"
+       "<div id='d' style='width:40px;height:20px'/></div>",
+       {{"a", 60, 0, 40, 20}, {"b", 60, 20, 40, 20}, {"d", 100, 0, 40, 20}}},
+      {"wrap-reverse stacks lines from the cross end",
+       "<div style='display:flex; flex-wrap:wrap-reverse; width:100px; height:100px; align-content:flex-start'>"
+       "<div id='a' style='width:60px;height:20px'/><div id='b' style='width:60px;height:30px'/></div>",
+       {{"a", 0, 80, 60, 20}, {"b", 0, 50, 60, 30}}},
       {"nested flex rows size from content",
        "<div style='display:flex; font-size:10px; line-height:10px'><div id='a' style='display:flex; padding:2px'>"
        "<div id='b' style='width:20px;height:6px'/><div id='d' style='width:30px;height:6px'/></div></div>",

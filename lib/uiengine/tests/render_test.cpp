@@ -145,6 +145,29 @@ TEST_F(Golden, TextInputWithCaret) {
   compare("text_input_caret");
 }
 
+TEST_F(Golden, TogglesTransformsAndBorders) {
+  doc->SetInnerRML(
+      "<div style='padding: 24dp; display: flex; flex-direction: column; row-gap: 20dp'>"
+      "<div style='display: flex; column-gap: 16dp; align-items: center'>"
+      "<button id='off' style='position: relative; width: 64dp; height: 32dp; border-radius: 16dp; padding: 0;"
+      " background-color: Background2; border: 2dp Border'>"
+      "<div style='position: absolute; top: 50%; left: 4dp; width: 22dp; height: 22dp; border-radius: 11dp;"
+      " background-color: rgba(242, 242, 242, 153); transform: translate(0, -50%)'/></button>"
+      "<button id='on' style='position: relative; width: 64dp; height: 32dp; border-radius: 16dp; padding: 0;"
+      " background-color: Primary; border: 2dp PrimaryL'>"
+      "<div style='position: absolute; top: 50%; left: 4dp; width: 22dp; height: 22dp; border-radius: 11dp;"
+      " background-color: Text; transform: translate(32dp, -50%)'/></button>"
+      "<div style='width: 32dp; height: 32dp; background-color: PrimaryL; transform: rotate(45deg)'/>"
+      "<div style='width: 48dp; height: 24dp; background-color: Primary; transform: scale(1.5, 0.5)'/>"
+      "</div>"
+      "<div style='height: 60dp; border-width: 2dp 6dp 10dp 14dp; border-color: #ff0000 #00ff00 #0000ff #ffff00;"
+      " border-radius: 4dp 20dp 0 30dp; background-color: Elevated'/>"
+      "<div style='height: 40dp; background-color: PrimaryL; opacity: 0.5; border-radius: 8dp; padding: 8dp'>"
+      "<div style='height: 24dp; background-color: Primary; opacity: 0.5'>half of half</div></div>"
+      "</div>");
+  compare("toggles_transforms_borders");
+}
+
 }  // namespace
 }  // namespace uiengine
 

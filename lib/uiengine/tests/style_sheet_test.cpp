@@ -78,6 +78,7 @@ TEST_F(StyleSheetTest, ShorthandsExpandToLonghands) {
       {"overflow: hidden auto", {{"overflow-x", "hidden"}, {"overflow-y", "auto"}}},
       {"inset: 0", {{"top", "0px"}, {"left", "0px"}}},
       {"transform: rotate(20deg) translate(5dp, 5dp)", {{"transform", "rotate(20deg) translate(5dp, 5dp)"}}},
+      {"transform: translate(0, -50%) scale(2)", {{"transform", "translate(0px, -50%) scale(2, 2)"}}},
       {"background: rgba(255, 0, 0, 128)", {{"background-color", "rgba(255,0,0,128)"}}},
       {"color: #F80", {{"color", "rgba(255,136,0,255)"}}},
       {"color: #ff880080", {{"color", "rgba(255,136,0,128)"}}},

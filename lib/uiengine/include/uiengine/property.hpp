@@ -38,12 +38,13 @@ enum class PropertyId : uint8_t {
 };
 constexpr int kPropertyCount = static_cast<int>(PropertyId::Count);
 
-// One primitive of a 2D transform; angles in degrees, translations carry their unit.
+// One primitive of a 2D transform; angles in degrees, each translation value carries its own
+// unit (translate(0, -50%) mixes them).
 struct TransformPrimitive {
   enum class Type : uint8_t { Translate2D, Scale2D, Rotate2D };
   Type type = Type::Translate2D;
   float values[2] = {0, 0};
-  Unit unit = Unit::PX;
+  Unit units[2] = {Unit::PX, Unit::PX};
   friend bool operator==(const TransformPrimitive&, const TransformPrimitive&) = default;
 };
 
