@@ -38,6 +38,8 @@ Element::Element(const std::string& tag) : tag_(to_lower(tag)) {}
 Element::~Element() {
   for (auto& l : listeners_) l.listener->OnDetach(this);
   if (Context* ctx = GetContext()) ctx->on_element_removed(this);
+  // Children go while this element is still whole: their clean-up may look up the tree.
+  destroy_children();
 }
 
 void Element::destroy_children() {
