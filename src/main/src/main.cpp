@@ -1,15 +1,132 @@
-// The program's entry. For now it checks its own version and ends; the start-up sequence grows
-// here as the host shell is built.
-#include <string>
+// The program's entry: prepares the process, the audio output, the data folder and the stored
+// ROM, hands the runtime its host callbacks and runs it until the program is to end. Every step
+// runs once, on the main thread, in this order; later steps rely on earlier ones.
+#include <SDL2/SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gamecode/sections.hpp"
 #include "ozarur/error.hpp"
+#include "ozarur/platform/process.hpp"
+#include "vessik/audio_output.hpp"
+#include "vessik/data_folder.hpp"
+#include "vessik/data_store.hpp"
+#include "vessik/hitch_profiler.hpp"
+#include "vessik/host_callbacks.hpp"
+#include "vessik/host_window.hpp"
+#include "vessik/input/input_layer.hpp"
+#include "vessik/input_script.hpp"
+#include "vessik/launcher.hpp"
+#include "vessik/race/simulation.hpp"
+#include "vessik/rom_import.hpp"
 #include "vessik/version.hpp"
+#include "zarnik/game_registry.hpp"
+#include "zarnik/runtime_start.hpp"
+#include "zarnik/sections.hpp"
+#include "zarnikui/app_folder.hpp"
+#include "zarnikui/program_config.hpp"
+
+namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-    auto version = vessik::parse_version(vessik::program_version);
+    std::string version_text(vessik::program_version);
+    std::optional<ozarur::ProjectVersion> version = vessik::parse_version(version_text);
     if (!version) {
-        ozarur::show_error_message("Invalid version string: " + std::string(vessik::program_version));
+        ozarur::show_error_message("Invalid version string: " + version_text);
         return 1;
+    }
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+
+    vessik::hitch_profiler_start();
+
+    // The executable's folder is the working folder: the controller mappings, the UI's assets and
+    // the portable-mode markers are found relative to it.
+    fs::path executable = ozarur::platform::executable_path();
+    if (!executable.empty()) {
+        std::error_code ec;
+        fs::current_path(executable.parent_path(), ec);
+    }
+
+    zarnikui::programconfig::set_program_name(std::string(vessik::program_name));
+    zarnikui::programconfig::set_program_id(vessik::program_id);
+
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (!vessik::open_audio_output(vessik::audio_device_rate)) {
+        return 1;
+    }
+    if (SDL_GameControllerAddMappingsFromRW(SDL_RWFromFile("zarnikcontrollerdb.txt", "rb"), 1) < 0) {
+        std::fprintf(stderr, "Failed to load controller mappings: %s\n", SDL_GetError());
+    }
+
+    fs::path sim_folder = vessik::sim_data_dir();
+    if (vessik::sim_enabled() && sim_folder.empty()) {
+        std::fprintf(stderr, "VESSIK_SIM needs VESSIK_DATA_DIR (the run's own data folder)\n");
+        return 1;
+    }
+    if (!sim_folder.empty()) {
+        std::error_code ec;
+        fs::create_directories(sim_folder, ec);
+        zarnik::set_data_folder(sim_folder);
+    } else {
+        vessik::apply_pending_data_move();
+        zarnik::set_data_folder(zarnikui::get_app_folder_path());
+    }
+    vessik::data_store_load_and_migrate();
+
+    for (const zarnik::GameEntry& entry : vessik::builtin_game_table()) {
+        zarnik::register_game(entry);
+    }
+    const std::string game_id = vessik::builtin_game_table().front().game_id;
+    zarnik::check_stored_roms();
+    bool first_boot_test = !sim_folder.empty() && std::getenv("VESSIK_TEST_FIRST_BOOT") != nullptr;
+    if (!zarnik::is_rom_valid(game_id) && !first_boot_test) {
+        vessik::auto_import_rom(game_id, arguments);
+    }
+
+    zarnik::register_overlays(gamecode::game_overlay_config(), gamecode::game_overlays_by_index());
+    zarnik::input::set_single_player_mode(true);
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--input-script" && i + 1 < arguments.size()) {
+            vessik::parse_input_script(arguments[++i]);
+        } else if (arguments[i] == "--debug-rumble") {
+            zarnik::input::set_debug_rumble_enabled(true);
+        }
+    }
+    if (vessik::sim_enabled()) {
+        zarnik::input::set_scripted_input_enabled(true);
+    }
+
+    // The launcher's frame runs from the event pump until the UI draws the launcher.
+    vessik::set_pump_frame_hook(vessik::launcher_update);
+
+    ozarur::RspCallbacks rsp{vessik::get_rsp_microcode_host};
+    ozarur::RendererCallbacks renderer{vessik::create_render_context_host, nullptr};
+    ozarur::AudioCallbacks audio{vessik::queue_game_samples, vessik::audio_frames_remaining,
+                                 vessik::set_game_audio_rate};
+    ozarur::InputCallbacks input{zarnik::input::poll_input, vessik::get_input_host, zarnik::input::set_rumble,
+                                 vessik::connected_device_info_host};
+    ozarur::GfxCallbacks gfx{vessik::create_gfx_sdl, vessik::create_window_sdl, vessik::pump_host_events};
+    ozarur::EventsCallbacks events{vessik::vi_callback_host, nullptr};
+    ozarur::ErrorCallbacks error{vessik::host_message_box};
+    ozarur::ThreadsCallbacks threads{vessik::game_thread_name_host};
+
+    vessik::register_texture_pack_types();
+
+    zarnik::zarnik_start(*version, ozarur::no_window, rsp, renderer, audio, input, gfx, events, error, threads);
+
+    // Settings are written as they change; whatever is still queued goes out now.
+    vessik::data_store_flush();
+    vessik::close_audio_output();
+    if (zarnik::game_threads_may_run()) {
+        // The game's threads stay parked on game memory to the end: leave without running
+        // static destructors under them.
+        ozarur::platform::quick_exit(0);
     }
     return 0;
 }

@@ -9,7 +9,6 @@ namespace vessik {
 
 inline constexpr std::string_view program_version = "1.0.55";
 inline constexpr std::string_view program_name = "Vessik: Zarniked";
-inline constexpr std::string_view program_id = "VessikZarniked";
 
 // "major.minor.patch" with each number a non-empty run of decimal digits of at most 65535,
 // then nothing or a suffix beginning with '-' or '+' (kept whole). Anything else is invalid.

@@ -1,0 +1,36 @@
+// The built-in game table. Kept alone in its file: the end-to-end test links its own table in
+// place of this one (a test executable only; the program always has this table).
+#include <vector>
+
+#include "gamecode/boot/entry.hpp"
+#include "vessik/host_callbacks.hpp"
+
+namespace vessik {
+
+namespace {
+
+// The XXH3-64 digest of the one supported cartridge image (big-endian order), as the ROM checks
+// compute it.
+constexpr uint64_t supported_rom_digest = 0x2B6E'1C4F'93A7'D508ull;
+
+std::vector<zarnik::GameEntry> make_table() {
+    zarnik::GameEntry entry;
+    entry.rom_digest = supported_rom_digest;
+    entry.internal_name = "VESSIK";
+    entry.display_name = "Vessik: Racing Across Time";
+    entry.game_id = game_id;
+    entry.mod_game_id = mod_game_id;
+    entry.save_type = zarnik::SaveType::none;  // the game saves on the Controller Pak
+    entry.entry_address = int64_t(int32_t(0x80000400));
+    entry.entry_function = boot_entry_80000400;
+    return {entry};
+}
+
+} // namespace
+
+std::span<const zarnik::GameEntry> builtin_game_table() {
+    static const std::vector<zarnik::GameEntry> table = make_table();
+    return table;
+}
+
+} // namespace vessik

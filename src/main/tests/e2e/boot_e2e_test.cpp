@@ -1,0 +1,123 @@
+// The program as a whole: the e2e executable (the program with a test game) run in simulation
+// mode on a synthetic cartridge, from the command line to the game's main routine and back out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/synthetic_cartridge.hpp"
+
+namespace vessik {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;  // exit status, or -1 when killed
+    std::string out;
+    std::string err;
+};
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+RunResult run_program(const fs::path& folder, const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::string>& environment) {
+    fs::path out = folder / "stdout.txt", err = folder / "stderr.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        clearenv();
+        setenv("PATH", "/usr/bin:/bin", 1);
+        setenv("HOME", folder.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(VESSIK_E2E_EXECUTABLE)};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = read_all(out);
+    result.err = read_all(err);
+    return result;
+}
+
+class BootE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("vessik_e2e_" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "roms");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    fs::path root_;
+};
+
+TEST_F(BootE2eTest, SimulationModeNeedsItsDataFolder) {
+    RunResult r = run_program(root_, {}, {{"VESSIK_SIM", "1"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("VESSIK_SIM needs VESSIK_DATA_DIR (the run's own data folder)\n"), std::string::npos) << r.err;
+}
+
+TEST_F(BootE2eTest, ImportsTheRomBootsToTheMainRoutineAndStopsCleanly) {
+    // The user's file is in the byte-swapped order; the stored copy is normalised.
+    fs::path rom = root_ / "roms" / "my game.v64";
+    std::vector<uint8_t> swapped = e2e::byte_swapped(e2e::synthetic_cartridge());
+    std::ofstream(rom, std::ios::binary).write(reinterpret_cast<const char*>(swapped.data()), swapped.size());
+    fs::path data = root_ / "data";
+    std::map<std::string, std::string> environment{{"VESSIK_SIM", "1"}, {"VESSIK_DATA_DIR", data.string()}};
+
+    RunResult first = run_program(root_, {"--input-script", rom.string(), rom.string()}, environment);
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find("Imported ROM from " + rom.string() + "\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("[e2e] main routine running"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("SDL Video Driver: dummy"), std::string::npos) << first.out;
+
+    // The data folder as the program lays it out.
+    std::string stored = read_all(data / "vessik.n64.us.z64");
+    const std::vector<uint8_t>& expected = e2e::synthetic_cartridge();
+    EXPECT_TRUE(stored.size() == expected.size() && std::memcmp(stored.data(), expected.data(), stored.size()) == 0);
+    EXPECT_TRUE(fs::is_directory(data / "mods"));
+    EXPECT_TRUE(fs::is_directory(data / "mod_config"));
+    EXPECT_TRUE(fs::is_directory(data / "saves"));
+    EXPECT_FALSE(fs::exists(root_ / ".local"));  // nothing written to the user's own data folder
+
+    // With the ROM stored nothing is imported again, even with a candidate given.
+    RunResult second = run_program(root_, {rom.string()}, environment);
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    EXPECT_EQ(second.out.find("Imported ROM"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("[e2e] main routine running"), std::string::npos) << second.out;
+}
+
+} // namespace
+} // namespace vessik

@@ -1,0 +1,52 @@
+#include "vessik/host_callbacks.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ozarur/game_memory.hpp"
+#include "ozarur/records.hpp"
+#include "rsp/aspMain.hpp"
+
+namespace vessik {
+namespace {
+
+TEST(HostCallbacksTest, BuiltInGame) {
+    auto table = builtin_game_table();
+    ASSERT_EQ(table.size(), 1u);
+    const zarnik::GameEntry& game = table.front();
+    EXPECT_EQ(game.game_id, "vessik.n64.us");
+    EXPECT_EQ(game.mod_game_id, "vessik");
+    EXPECT_EQ(game.internal_name, "VESSIK");
+    EXPECT_EQ(game.display_name.size(), 26u);
+    EXPECT_EQ(uint64_t(game.entry_address), 0xFFFFFFFF80000400ull);
+    EXPECT_NE(game.entry_function, nullptr);
+    EXPECT_EQ(game.save_type, zarnik::SaveType::none);
+    EXPECT_EQ(game.thread_start_callback, nullptr);
+    EXPECT_EQ(game.pre_entry_callback, nullptr);
+}
+
+TEST(HostCallbacksTest, RspTasksByType) {
+    ozarur::OSTask task{};
+    task.type = 2;
+    EXPECT_EQ(get_rsp_microcode_host(&task), &aspMain);
+    for (uint32_t type : {1u, 4u}) {
+        task.type = type;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(get_rsp_microcode_host(&task), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unknown task: " + std::to_string(type) + "\n");
+    }
+}
+
+TEST(HostCallbacksTest, GameThreadNames) {
+    uint8_t* rdram = ozarur::reserve_game_memory();
+    ASSERT_NE(rdram, nullptr);
+    set_host_rdram(rdram);
+    ozarur::game_word(rdram, 0x80100000 + ozarur::thread_record::id) = 3;
+    ozarur::game_word(rdram, 0x80100100 + ozarur::thread_record::id) = uint32_t(-1);
+    EXPECT_EQ(game_thread_name_host(0x80100000), "[Game] 3");
+    EXPECT_EQ(game_thread_name_host(0x80100100), "[Game] -1");
+    set_host_rdram(nullptr);
+    ozarur::release_game_memory(rdram);
+}
+
+} // namespace
+} // namespace vessik

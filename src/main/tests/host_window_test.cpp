@@ -1,0 +1,176 @@
+#include "vessik/host_window.hpp"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "ozarur/runtime_state.hpp"
+
+// Last: its macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+
+namespace vessik {
+namespace {
+
+TEST(HostWindowTest, TestWindowSize) {
+    struct Case {
+        const char* value;
+        int width, height;  // 0: ignored
+    } cases[] = {{"1280x720", 1280, 720}, {"320x240", 320, 240}, {"300x720", 0, 0}, {"1280", 0, 0},
+                 {"1280x200", 0, 0},      {"x720", 0, 0},        {"", 0, 0},         {"-5x-5", 0, 0}};
+    for (const Case& c : cases) {
+        auto size = parse_test_window_size(c.value);
+        if (c.width == 0) {
+            EXPECT_FALSE(size.has_value()) << c.value;
+        } else {
+            ASSERT_TRUE(size.has_value()) << c.value;
+            EXPECT_EQ(*size, std::make_pair(c.width, c.height)) << c.value;
+        }
+    }
+    EXPECT_FALSE(parse_test_window_size(nullptr).has_value());
+}
+
+// An X server of this test's own on a display nobody uses; stopped by the destructor.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        for (int n = 90; n < 140; ++n) {
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+                continue;
+            }
+            display_ = ":" + std::to_string(n);
+            break;
+        }
+        if (display_.empty()) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 100 && pid_ > 0; ++i) {
+            if (Display* d = XOpenDisplay(display_.c_str())) {
+                XCloseDisplay(d);
+                ready_ = true;
+                return;
+            }
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~PrivateXServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool ready() const { return ready_; }
+    const std::string& display() const { return display_; }
+
+private:
+    std::string display_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+TEST(HostWindowTest, RealWindowUnderXvfbHasTheTitleAndTestSize) {
+    PrivateXServer server;
+    if (!server.ready()) GTEST_SKIP() << "Xvfb could not be started";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("VESSIK_TEST_WINDOW", "1280x720", 1);
+    create_gfx_sdl();
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    ozarur::WindowHandle handle = create_window_sdl(nullptr);
+    ASSERT_NE(main_window(), nullptr);
+    EXPECT_EQ(handle.thread_id, uint32_t(gettid()));
+
+    // Read back through X itself, not through SDL.
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    auto window = Window(reinterpret_cast<uintptr_t>(handle.window));
+    char* name = nullptr;
+    ASSERT_NE(XFetchName(display, window, &name), 0);
+    EXPECT_STREQ(name, "Vessik: Zarniked");
+    XFree(name);
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(display, window, &attributes), 0);
+    EXPECT_EQ(attributes.width, 1280);
+    EXPECT_EQ(attributes.height, 720);
+    XCloseDisplay(display);
+
+    SDL_DestroyWindow(main_window());
+    SDL_Quit();
+    unsetenv("VESSIK_TEST_WINDOW");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
+int count_back_button_events() {
+    SDL_PumpEvents();
+    SDL_Event events[64];
+    int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
+    int back = 0;
+    for (int i = 0; i < n; ++i) back += events[i].button.button == SDL_BUTTON_X2;
+    return back;
+}
+
+void push_escape(bool repeat) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    key.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&key);
+}
+
+TEST(HostWindowTest, EscapeBecomesOneBackButtonPairWhileTheGameRuns) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ozarur::reset_runtime_state_for_tests();
+
+    // Before the game starts: nothing.
+    push_escape(false);
+    EXPECT_FALSE(push_escape_as_back_button());
+    EXPECT_EQ(count_back_button_events(), 0);
+
+    // Running: two queued presses and a repeat give one pair; the keys stay queued.
+    ozarur::set_start_request("vessik.n64.us", "");
+    push_escape(true);
+    push_escape(false);
+    EXPECT_TRUE(push_escape_as_back_button());
+    EXPECT_EQ(count_back_button_events(), 2);
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 3);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    // Only repeats: none.
+    push_escape(true);
+    EXPECT_FALSE(push_escape_as_back_button());
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    // The settings modal shown: none.
+    set_settings_modal_query([] { return true; });
+    push_escape(false);
+    EXPECT_FALSE(push_escape_as_back_button());
+    set_settings_modal_query(nullptr);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    ozarur::reset_runtime_state_for_tests();
+    SDL_Quit();
+}
+
+} // namespace
+} // namespace vessik
