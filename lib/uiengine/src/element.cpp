@@ -387,6 +387,22 @@ Vector2f Element::GetAbsoluteOffset(BoxArea area) {
   return {pos.x + a.x, pos.y + a.y};
 }
 
+Element* Element::GetOffsetParent() const {
+  for (Element* p = parent_; p; p = p->parent_)
+    if (p->computed_.position != keyword::PositionStatic || !p->parent_) return p;
+  return nullptr;
+}
+
+float Element::GetOffsetLeft() {
+  Element* op = GetOffsetParent();
+  return GetAbsoluteOffset(BoxArea::Border).x - (op ? op->GetAbsoluteOffset(BoxArea::Padding).x : 0);
+}
+
+float Element::GetOffsetTop() {
+  Element* op = GetOffsetParent();
+  return GetAbsoluteOffset(BoxArea::Border).y - (op ? op->GetAbsoluteOffset(BoxArea::Padding).y : 0);
+}
+
 float Element::GetClientWidth() const {
   return box_.size(BoxArea::Padding).x - (scrollbar_v_ ? Context::scrollbar_thickness(*this, true) : 0);
 }

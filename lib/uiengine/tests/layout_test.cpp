@@ -219,6 +219,8 @@ TEST(Layout, OverflowScrollsWithAScrollBar) {
   EXPECT_EQ(v->GetClientWidth(), 388);
   EXPECT_EQ(v->GetScrollHeight(), 250);
   EXPECT_EQ(test::border_box(s.doc->GetElementById("c")), (Rectf{0, 0, 388, 250}));
+  EXPECT_EQ(s.doc->GetElementById("c")->GetOffsetTop(), 0);
+  EXPECT_EQ(s.doc->GetElementById("c")->GetOffsetParent(), s.doc);
   v->SetScrollTop(1000);  // clamped
   s.update();
   EXPECT_EQ(v->GetScrollTop(), 150);

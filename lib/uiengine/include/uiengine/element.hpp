@@ -127,8 +127,10 @@ class Element {
   const Box& GetBox() const { return box_; }
   Vector2f GetAbsoluteOffset(BoxArea area = BoxArea::Content);
   Vector2f GetRelativeOffset() const { return relative_offset_; }
-  float GetOffsetLeft() const { return relative_offset_.x; }
-  float GetOffsetTop() const { return relative_offset_.y; }
+  // The nearest positioned ancestor (or the document); offsets are from its padding edge.
+  Element* GetOffsetParent() const;
+  float GetOffsetLeft();
+  float GetOffsetTop();
   float GetOffsetWidth() const { return box_.size(BoxArea::Border).x; }
   float GetOffsetHeight() const { return box_.size(BoxArea::Border).y; }
   float GetClientWidth() const;
