@@ -26,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto font_pack_grace = std::chrono::seconds(2);
 
 struct Launcher {
+    const zarnik::GameEntry* game = nullptr;  // the built-in game unless a test set one
     LauncherPhase phase = LauncherPhase::waiting_for_rom;
     bool rom_checked = false;
     fs::file_time_type last_rom_write{};
@@ -36,7 +37,9 @@ struct Launcher {
 };
 Launcher g_launcher;
 
-const zarnik::GameEntry& game() { return builtin_game_table().front(); }
+const zarnik::GameEntry& game() {
+    return g_launcher.game != nullptr ? *g_launcher.game : builtin_game_table().front();
+}
 
 // The stored ROM is re-tested only when its file's write time changes.
 bool stored_rom_became_valid() {
@@ -153,6 +156,9 @@ void launcher_request_start() {
 }
 
 LauncherPhase launcher_phase() { return g_launcher.phase; }
-void reset_launcher_for_tests() { g_launcher = Launcher{}; }
+void reset_launcher_for_tests(const zarnik::GameEntry* game) {
+    g_launcher = Launcher{};
+    g_launcher.game = game;
+}
 
 } // namespace vessik

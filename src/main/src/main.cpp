@@ -122,11 +122,11 @@ int main(int argc, char** argv) {
 
     // Settings are written as they change; whatever is still queued goes out now.
     vessik::data_store_flush();
-    vessik::close_audio_output();
     if (zarnik::game_threads_may_run()) {
-        // The game's threads stay parked on game memory to the end: leave without running
-        // static destructors under them.
+        // The game's threads stay parked on game memory (and may still reach the audio output)
+        // to the end: leave without closing the device or running static destructors under them.
         ozarur::platform::quick_exit(0);
     }
+    vessik::close_audio_output();
     return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+
 #include "ozarur/game_memory.hpp"
 #include "ozarur/records.hpp"
 #include "rsp/aspMain.hpp"
@@ -46,6 +49,32 @@ TEST(HostCallbacksTest, GameThreadNames) {
     EXPECT_EQ(game_thread_name_host(0x80100100), "[Game] -1");
     set_host_rdram(nullptr);
     ozarur::release_game_memory(rdram);
+}
+
+} // namespace
+} // namespace vessik
+
+#include <thread>
+
+#include "zarnikui/message_box.hpp"
+
+namespace vessik {
+namespace {
+
+std::atomic<int> g_boxes{0};
+
+TEST(HostCallbacksTest, AnErrorBoxIsClosedBeforeTheRaisingThreadGoesOn) {
+    // A fatal error raised on a game thread ends the program right after this call returns, so
+    // the box must have been shown and closed by then.
+    zarnikui::set_message_box_handler([](const std::string& title, const std::string& text) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (title == "Vessik: Zarniked" && text == "Something broke") g_boxes++;
+    });
+    testing::internal::CaptureStdout();
+    std::thread game_thread([] { host_message_box("Something broke"); EXPECT_EQ(g_boxes.load(), 1); });
+    game_thread.join();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ERROR] Something broke\n");
+    zarnikui::set_message_box_handler(nullptr);
 }
 
 } // namespace

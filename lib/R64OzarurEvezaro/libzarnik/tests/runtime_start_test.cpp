@@ -108,16 +108,22 @@ void register_test_game(bool takes_mods) {
 }
 
 // Runs the runtime with the pump calling `step` once per millisecond.
-void run_runtime(void (*step)(int pump)) {
+void run_runtime(void (*step)(int pump), ozarur::WindowHandle window = ozarur::no_window) {
     static void (*s_step)(int) = nullptr;
     s_step = step;
     ozarur::GfxCallbacks gfx;
     gfx.update_gfx = [](void*) { s_step(g_seen.pumps++); };
+    // A window handed in is used as it is; only "no window yet" asks the host for one.
+    gfx.create_window = [](void*) -> ozarur::WindowHandle {
+        CHILD_CHECK(!"create_window called for a real window");
+        return {};
+    };
+    if (window == ozarur::no_window) gfx.create_window = nullptr;
     ozarur::RendererCallbacks renderer;
     renderer.create_render_context = make_stub;
     ozarur::ErrorCallbacks error;
     error.message_box = record_message;
-    zarnik_start(ozarur::ProjectVersion{1, 0, 55, ""}, ozarur::no_window, {}, renderer, {}, {}, gfx, {}, error, {});
+    zarnik_start(ozarur::ProjectVersion{1, 0, 55, ""}, window, {}, renderer, {}, {}, gfx, {}, error, {});
 }
 
 [[noreturn]] void exit_before_any_start() {
@@ -125,9 +131,10 @@ void run_runtime(void (*step)(int pump)) {
     fs::path folder = fresh_data_folder();
     set_data_folder(folder);
     register_test_game(false);
+    static int host_window = 0;
     run_runtime([](int pump) {
         if (pump == 20) ozarur::request_exit();
-    });
+    }, ozarur::WindowHandle{&host_window, 7});
     CHILD_CHECK(ozarur::game_status() == ozarur::GameStatus::exit_before_start);
     CHILD_CHECK(g_seen.entries == 0);
     CHILD_CHECK(!game_threads_may_run());

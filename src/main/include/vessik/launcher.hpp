@@ -11,6 +11,7 @@
 
 #include "ozarur/callbacks.hpp"
 #include "ozarur/renderer.hpp"
+#include "zarnik/game_registry.hpp"
 #include "zarnik/mods/mod_context.hpp"
 
 namespace vessik {
@@ -37,6 +38,7 @@ void launcher_request_start();
 // What the launcher is doing, for tests and logs.
 enum class LauncherPhase { waiting_for_rom, preparing, start_requested, start_failed };
 LauncherPhase launcher_phase();
-void reset_launcher_for_tests();
+// Starts over with another game in place of the built-in one (tests).
+void reset_launcher_for_tests(const zarnik::GameEntry* game);
 
 } // namespace vessik
