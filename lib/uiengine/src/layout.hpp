@@ -37,6 +37,8 @@ struct LayoutEngine {
   float text_max_content_width(Element& text);
   // Widest line of an inline run laid out without wrapping.
   float inline_run_max_width(const std::vector<Element*>& items);
+  // Height of one text node's lines at a width (lays the text out there).
+  float text_height(Element& text, float width);
 
   // Box edges from computed values; auto margins resolve to 0 here.
   Box edges(const Element& e, float cb_width) const;

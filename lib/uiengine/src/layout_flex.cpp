@@ -23,6 +23,7 @@ struct Item {
   float grow = 0, shrink = 1;
   bool frozen = false;
   bool stretched = false;
+  bool text = false;  // a run of loose text: an anonymous item
   float outer_main() const { return target + margin_main[0] + margin_main[1]; }
 };
 
@@ -48,6 +49,10 @@ std::optional<float> first_baseline(const Element& e) {
   return std::nullopt;
 }
 
+float LayoutEngine::text_height(Element& text, float width) {
+  return layout_inline_run(*text.GetParentNode(), {&text}, 0, 0, width);
+}
+
 float LayoutEngine::layout_flex_content(Element& e, float content_width, std::optional<float> content_height) {
   const ComputedValues& cv = e.computed_;
   bool row = cv.flex_direction == keyword::Row || cv.flex_direction == keyword::RowReverse;
@@ -69,10 +74,14 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
     if (ccv.display == keyword::DisplayNone) { c->laid_out_ = true; c->box_ = {}; continue; }
     if (is_out_of_flow(ccv)) { c->relative_offset_ = origin; continue; }
     if (c->IsTextNode()) {
-      // Loose text in a flex box: lay it out as an anonymous line of its own.
-      std::vector<Element*> run{c};
-      c->relative_offset_ = origin;
-      layout_inline_run(e, run, origin.x, origin.y, content_width);
+      // Loose text is an anonymous item: as wide as its text, as tall as its lines.
+      Item it{c};
+      it.text = true;
+      it.min_main = 0;
+      it.max_main = 1e30f;
+      it.base = row ? inline_run_max_width({c}) : text_height(*c, content_width);
+      it.hypo = it.base;
+      items.push_back(it);
       continue;
     }
     Item it{c};
@@ -205,7 +214,14 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
       bool cross_auto = row ? ccv.height.is_auto() : ccv.width.is_auto();
       it.stretched = align == keyword::SelfStretch && cross_auto && !it.auto_cross[0] && !it.auto_cross[1];
       if (!row && it.stretched) f.width = std::max(0.0f, content_width - it.margin_cross[0] - it.margin_cross[1]);
-      layout_box(*it.e, cb_w, cb_h, f, !row && !it.stretched);
+      if (it.text) {
+        it.stretched = false;
+        float w = row ? it.target : std::min(inline_run_max_width({it.e}), content_width);
+        it.e->box_ = {};
+        it.e->box_.content = {w, row ? text_height(*it.e, w) : it.target};
+      } else {
+        layout_box(*it.e, cb_w, cb_h, f, !row && !it.stretched);
+      }
       Vector2f size = it.e->box_.size(BoxArea::Border);
       it.cross = row ? size.y : size.x;
       line.cross = std::max(line.cross, it.cross + it.margin_cross[0] + it.margin_cross[1]);
@@ -318,6 +334,12 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
       float cross_coord = line.cross_pos + coff;
       it.e->relative_offset_ = row ? Vector2f{origin.x + main_coord, origin.y + cross_coord}
                                    : Vector2f{origin.x + cross_coord, origin.y + main_coord};
+      if (it.text) {
+        // Lines placed where the item landed; the run sets the text's own offset and box.
+        layout_inline_run(e, {it.e}, it.e->relative_offset_.x, it.e->relative_offset_.y, it.e->box_.content.x);
+        pos += it.outer_main() + between;
+        continue;
+      }
       // Margins as used, so hit tests and scroll extents see them.
       Box& b = it.e->box_;
       int ms = row ? 3 : 0, me = row ? 1 : 2;

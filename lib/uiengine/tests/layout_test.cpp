@@ -154,6 +154,10 @@ TEST(Layout, FlexCases) {
        "<div style='display:flex; flex-wrap:wrap-reverse; width:100px; height:100px; align-content:flex-start'>"
        "<div id='a' style='width:60px;height:20px'/><div id='b' style='width:60px;height:30px'/></div>",
        {{"a", 0, 80, 60, 20}, {"b", 0, 50, 60, 30}}},
+      {"loose text is an anonymous flex item",
+       "<div id='r' style='display:flex; font-size:10px; line-height:10px; align-items:center; height:30px'>"
+       "ab cd<div id='a' style='width:10px; height:4px'/>ef</div>",
+       {{"a", 22.5f, 13, 10, 4}}},
       {"nested flex rows size from content",
        "<div style='display:flex; font-size:10px; line-height:10px'><div id='a' style='display:flex; padding:2px'>"
        "<div id='b' style='width:20px;height:6px'/><div id='d' style='width:30px;height:6px'/></div></div>",
@@ -208,6 +212,13 @@ TEST(Layout, InlineTextBreaksIntoLines) {
   // Text starts inside the padding.
   Element* u = s.doc->GetElementById("u");
   EXPECT_EQ(test::border_box(u->GetChild(0)), (Rectf{7, test::border_box(u).y + 5, 10, 10}));
+  // Loose text in a flex row takes its place as an item.
+  s.doc->SetInnerRML("<div id='f' style='display:flex; align-items:center; height:30px'>ab cd<div style='width:10px'/>ef</div>");
+  s.update();
+  Element* f = s.doc->GetElementById("f");
+  EXPECT_EQ(test::border_box(f->GetChild(0)), (Rectf{0, 10, 22.5f, 10}));
+  EXPECT_EQ(test::border_box(f->GetChild(2)), (Rectf{32.5f, 10, 10, 10}));
+  EXPECT_EQ(static_cast<ElementText*>(f->GetChild(2))->lines.size(), 1u);
 }
 
 TEST(Layout, OverflowScrollsWithAScrollBar) {
