@@ -138,6 +138,16 @@ Matrix4f element_transform(Element& e, const Matrix4f& parent, float dp_ratio) {
   return parent * local;
 }
 
+// Maps a point through the inverse of a 2D affine transform; false when it is singular.
+bool inverse_2d(const Matrix4f& m, Vector2f p, Vector2f& out) {
+  float a = m.at(0, 0), b = m.at(0, 1), c = m.at(1, 0), d = m.at(1, 1), tx = m.at(0, 3), ty = m.at(1, 3);
+  float det = a * d - b * c;
+  if (std::fabs(det) < 1e-12f) return false;
+  float x = p.x - tx, y = p.y - ty;
+  out = {(d * x - b * y) / det, (-c * x + a * y) / det};
+  return true;
+}
+
 bool is_scrollbar(const Element& e) { return !e.IsDomChild() && e.GetTagName().rfind("scrollbar", 0) == 0; }
 
 // Painting order. A layer is the document or a positioned box: first its normal flow in tree
@@ -240,10 +250,13 @@ struct HitTester {
       bool ignored_ancestor = false;
       for (const Element* p = e.GetParentNode(); p && ignore; p = p->GetParentNode()) ignored_ancestor |= p == ignore;
       if (ignored_ancestor) continue;
+      if (!it->clip.contains(point)) continue;
+      // The box is tested where it is drawn: the point is taken back through the transform.
+      Vector2f local = point;
+      if (!it->transform.is_identity() && !inverse_2d(it->transform, point, local)) continue;
       Vector2f p = e.GetAbsoluteOffset(BoxArea::Border);
       Vector2f sz = e.box_.size(BoxArea::Border);
-      if (point.x >= p.x && point.y >= p.y && point.x < p.x + sz.x && point.y < p.y + sz.y && it->clip.contains(point))
-        return &e;
+      if (local.x >= p.x && local.y >= p.y && local.x < p.x + sz.x && local.y < p.y + sz.y) return &e;
     }
     return nullptr;
   }

@@ -290,6 +290,14 @@ TEST(Layering, PositionedBoxesCoverLaterRowsForPaintAndHits) {
   EXPECT_EQ(s.context.GetElementAtPoint({50, 45}), s.doc->GetElementById("pop"));
   EXPECT_EQ(s.context.GetElementAtPoint({150, 45}), s.doc->GetElementById("row2"));
   EXPECT_EQ(s.context.GetElementAtPoint({50, 45}, s.doc->GetElementById("pop")), s.doc->GetElementById("row2"));
+  // Hits follow transforms: moved 100 to the right, the box is found where it is drawn.
+  s.doc->GetElementById("pop")->SetProperty("transform", "translate(100px, 0)");
+  s.update();
+  EXPECT_EQ(s.context.GetElementAtPoint({150, 45}), s.doc->GetElementById("pop"));
+  EXPECT_EQ(s.context.GetElementAtPoint({50, 45}), s.doc->GetElementById("row2"));
+  s.doc->GetElementById("pop")->SetProperty("transform", "scale(0, 1)");  // singular: nothing to hit
+  s.update();
+  EXPECT_EQ(s.context.GetElementAtPoint({50, 45}), s.doc->GetElementById("row2"));
 }
 
 }  // namespace
