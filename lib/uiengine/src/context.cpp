@@ -57,8 +57,13 @@ void Context::SetDensityIndependentPixelRatio(float ratio) {
 }
 
 void Context::Update() {
-  for (auto& d : documents_)
-    if (d->IsShown()) d->UpdateDocument();
+  // An element's update may close a document: walk a snapshot and skip what has gone.
+  std::vector<ElementDocument*> docs;
+  for (auto& d : documents_) docs.push_back(d.get());
+  for (ElementDocument* d : docs) {
+    bool present = std::any_of(documents_.begin(), documents_.end(), [&](auto& p) { return p.get() == d; });
+    if (present && d->IsShown()) d->UpdateDocument();
+  }
 }
 
 float Context::scrollbar_thickness(const Element& e, bool vertical) {
