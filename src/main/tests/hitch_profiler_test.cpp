@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <iterator>
+#include <signal.h>
 #include <thread>
 
 namespace vessik {
@@ -111,6 +113,40 @@ std::filesystem::path log_path() {
 
 TEST(HitchProfilerTest, LogsModulesNamesEventsAndSamplesOfABlockedGameThread) {
     EXPECT_EXIT(profile_a_blocked_game_thread(), ::testing::ExitedWithCode(0), "");
+}
+
+// A thread that never answers (it blocks the sampling signal) is given up within 100 ms, the log
+// says so, and the other threads go on being sampled.
+[[noreturn]] void a_thread_that_never_answers() {
+    alarm(20);
+    std::filesystem::path path = log_path();
+    setenv("VESSIK_HITCH_LOG", path.c_str(), 1);
+    std::atomic<bool> stop{false};
+    std::thread deaf([&] {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGPROF);
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        pthread_setname_np(pthread_self(), "[Game] 9");
+        while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    hitch_profiler_start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    hitch_profiler_event("marker");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    hitch_profiler_flush();
+    stop = true;
+    deaf.join();
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CHILD_CHECK(text.find(" watchdog\n") != std::string::npos);
+    CHILD_CHECK(text.find(" marker\n") != std::string::npos);
+    std::filesystem::remove(path);
+    std::_Exit(0);
+}
+
+TEST(HitchProfilerTest, AThreadThatNeverAnswersIsGivenUpAndLogged) {
+    EXPECT_EXIT(a_thread_that_never_answers(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HitchProfilerTest, AnEmptySwitchStartsNothing) {

@@ -120,6 +120,29 @@ TEST(HostWindowTest, RealWindowUnderXvfbHasTheTitleAndTestSize) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
+[[noreturn]] void hidden_in_simulation_mode(const char* display) {
+    alarm(20);
+    setenv("DISPLAY", display, 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("VESSIK_SIM", "1", 1);
+    unsetenv("VESSIK_SIM_SHOW");
+    unsetenv("VESSIK_TEST_WINDOW");
+    create_gfx_sdl();
+    ozarur::WindowHandle handle = create_window_sdl(nullptr);
+    bool hidden = (SDL_GetWindowFlags(main_window()) & SDL_WINDOW_HIDDEN) != 0;
+    Display* x = XOpenDisplay(display);
+    XWindowAttributes attributes;
+    bool unmapped = x != nullptr && XGetWindowAttributes(x, Window(reinterpret_cast<uintptr_t>(handle.window)), &attributes) &&
+                    attributes.map_state == IsUnmapped && attributes.width == 1600 && attributes.height == 900;
+    std::_Exit(hidden && unmapped ? 0 : 3);
+}
+
+TEST(HostWindowTest, InSimulationModeTheWindowExistsButStaysHidden) {
+    PrivateXServer server;
+    if (!server.ready()) GTEST_SKIP() << "Xvfb could not be started";
+    EXPECT_EXIT(hidden_in_simulation_mode(server.display().c_str()), ::testing::ExitedWithCode(0), "");
+}
+
 int count_back_button_events() {
     SDL_PumpEvents();
     SDL_Event events[64];
