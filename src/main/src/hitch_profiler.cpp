@@ -33,7 +33,6 @@ namespace vessik {
 namespace {
 
 constexpr int max_frames = 96;
-constexpr int sample_signal = SIGPROF;
 constexpr int64_t tick_us = 1000;
 constexpr int64_t min_wait_us = 100;
 constexpr int64_t module_rescan_us = 5'000'000;
@@ -53,6 +52,7 @@ struct HitchThread {
     bool always_sample = false;
     bool seen = false;
     std::string name;
+    bool deaf = false;  // once failed to answer: left out from then on
 };
 
 struct HitchEvent {
@@ -211,12 +211,13 @@ void write_events(Profiler& p, int64_t now) {
 }
 
 // Signals the thread and waits for its answer; false when it does not answer in time.
-bool sample_thread(Profiler& p, pid_t tid, int& count, int64_t& time) {
+bool sample_thread(Profiler& p, HitchThread& thread, int& count, int64_t& time) {
+    pid_t tid = thread.tid;
     SampleSlot& slot = p.slot;
     slot.target = tid;
     slot.state = slot_armed;
     time = now_us();
-    if (syscall(SYS_tgkill, getpid(), tid, sample_signal) != 0) {
+    if (syscall(SYS_tgkill, getpid(), tid, hitch_sample_signal()) != 0) {
         slot.state = slot_idle;
         return false;
     }
@@ -229,7 +230,10 @@ bool sample_thread(Profiler& p, pid_t tid, int& count, int64_t& time) {
         if (errno == EINTR) continue;
         int armed = slot_armed;
         if (slot.state.compare_exchange_strong(armed, slot_idle)) {
-            p.watchdog_count++;  // never answered (it may have ended); given up
+            // Never answered: it blocks the signal or is stuck. Waiting on it every tick would
+            // stall the profiler, so it is left out from now on.
+            p.watchdog_count++;
+            thread.deaf = true;
             return false;
         }
         // Mid-walk when the time ran out: its answer is on the way.
@@ -248,10 +252,10 @@ void sample_all(Profiler& p) {
         if (!read_cpu_ns(t.cpu_clock, cpu)) continue;
         uint64_t delta = cpu - t.last_cpu_ns;
         t.last_cpu_ns = cpu;
-        if (delta == 0 && !t.always_sample) continue;
+        if (t.deaf || (delta == 0 && !t.always_sample)) continue;
         int count = 0;
         int64_t time = 0;
-        if (!sample_thread(p, t.tid, count, time)) continue;
+        if (!sample_thread(p, t, count, time)) continue;
         uintptr_t addresses[max_frames];
         int n = 0;
         for (int i = 0; i < count; ++i) addresses[n++] = reinterpret_cast<uintptr_t>(p.slot.addresses[i]);
@@ -327,6 +331,8 @@ void profiler_thread(Profiler* p) {
 
 } // namespace
 
+int hitch_sample_signal() { return SIGRTMIN + 6; }
+
 uint64_t hitch_stack_hash(const uintptr_t* addresses, int count) {
     uint64_t h = 0x14650FB0739D0383ull;
     for (int i = 0; i < count; ++i) h = (h ^ uint64_t(addresses[i])) * 0x100000001B3ull;
@@ -358,7 +364,7 @@ void hitch_profiler_start() {
         action.sa_flags = SA_SIGINFO | SA_RESTART;
         sigemptyset(&action.sa_mask);
         g_profiler = p;
-        sigaction(sample_signal, &action, nullptr);
+        sigaction(hitch_sample_signal(), &action, nullptr);
         std::fprintf(log, "F %lld\n", 1'000'000'000ll);
         ozarur::present_profile_hook = hitch_present_event;
         ozarur::gfx_task_profile_hook = hitch_display_list_event;

@@ -116,7 +116,7 @@ TEST(HitchProfilerTest, LogsModulesNamesEventsAndSamplesOfABlockedGameThread) {
 }
 
 // A thread that never answers (it blocks the sampling signal) is given up within 100 ms, the log
-// says so, and the other threads go on being sampled.
+// says so once, and the profiler goes on at its pace.
 [[noreturn]] void a_thread_that_never_answers() {
     alarm(20);
     std::filesystem::path path = log_path();
@@ -125,13 +125,13 @@ TEST(HitchProfilerTest, LogsModulesNamesEventsAndSamplesOfABlockedGameThread) {
     std::thread deaf([&] {
         sigset_t set;
         sigemptyset(&set);
-        sigaddset(&set, SIGPROF);
+        sigaddset(&set, hitch_sample_signal());
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
         pthread_setname_np(pthread_self(), "[Game] 9");
         while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
     hitch_profiler_start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     hitch_profiler_event("marker");
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     hitch_profiler_flush();
@@ -139,7 +139,9 @@ TEST(HitchProfilerTest, LogsModulesNamesEventsAndSamplesOfABlockedGameThread) {
     deaf.join();
     std::ifstream in(path);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CHILD_CHECK(text.find(" watchdog\n") != std::string::npos);
+    std::size_t first = text.find(" watchdog\n");
+    CHILD_CHECK(first != std::string::npos);
+    CHILD_CHECK(text.find(" watchdog\n", first + 1) == std::string::npos);
     CHILD_CHECK(text.find(" marker\n") != std::string::npos);
     std::filesystem::remove(path);
     std::_Exit(0);

@@ -6,7 +6,7 @@
 // Threads are sampled by a signal that the sampled thread answers by walking its own stack (it is
 // never suspended from outside). The walk must not take locks the interrupted code may hold; the
 // unwinder here finds frames through the loader's lock-free object lookup. A thread that does
-// not answer within 100 ms is given up for that tick and a "watchdog" event is logged.
+// not answer within 100 ms is given up, left out of later ticks, and a "watchdog" event logged.
 //
 // Log records, one per line, the kind first:
 //   F <ticks per second>            once, first (ticks are nanoseconds)
@@ -28,6 +28,9 @@ void hitch_profiler_event(std::string_view text);
 void hitch_display_list_event(int flag);
 void hitch_present_event(int flag);
 
+// The signal a sampled thread answers: a real-time one, which SDL's threads (unlike the
+// profiling signal) leave unblocked.
+int hitch_sample_signal();
 // The stack hash that gives stacks their ids.
 uint64_t hitch_stack_hash(const uintptr_t* addresses, int count);
 // Flushes the log now (tests).
