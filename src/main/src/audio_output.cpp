@@ -14,6 +14,7 @@
 #include "ozarur/error.hpp"
 #include "vessik/cars/car_addons.hpp"
 #include "vessik/content/audiopellix.hpp"
+#include "vessik/host_callbacks.hpp"
 #include "vessik/race/simulation.hpp"
 
 namespace vessik {
@@ -256,9 +257,11 @@ bool open_audio_output(uint32_t rate) {
     SDL_AudioSpec have{};
     s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (s.device == 0) {
-        ozarur::show_error_message(std::string("No audio device could be found. Please make sure an audio device is "
-                                               "available.\nError opening audio device: ") +
-                                   SDL_GetError());
+        // Before the runtime starts no error callback is registered: the box is shown directly.
+        std::string text = std::string("No audio device could be found. Please make sure an audio device is "
+                                       "available.\nError opening audio device: ") +
+                           SDL_GetError();
+        host_message_box(text.c_str());
         return false;
     }
     SDL_PauseAudioDevice(s.device, 0);

@@ -35,7 +35,8 @@ std::string read_all(const fs::path& path) {
 }
 
 RunResult run_program(const fs::path& folder, const std::vector<std::string>& arguments,
-                      const std::map<std::string, std::string>& environment) {
+                      const std::map<std::string, std::string>& environment,
+                      const char* executable = VESSIK_E2E_EXECUTABLE) {
     fs::path out = folder / "stdout.txt", err = folder / "stderr.txt";
     pid_t pid = fork();
     if (pid == 0) {
@@ -49,7 +50,7 @@ RunResult run_program(const fs::path& folder, const std::vector<std::string>& ar
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(VESSIK_E2E_EXECUTABLE)};
+        std::vector<char*> argv{const_cast<char*>(executable)};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
@@ -87,6 +88,19 @@ TEST_F(BootE2eTest, SimulationModeNeedsItsDataFolder) {
     RunResult r = run_program(root_, {}, {{"VESSIK_SIM", "1"}});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("VESSIK_SIM needs VESSIK_DATA_DIR (the run's own data folder)\n"), std::string::npos) << r.err;
+}
+
+TEST_F(BootE2eTest, TheProgramEndsWithStatus1WhenNoAudioDeviceOpens) {
+    fs::path data = root_ / "data";
+    RunResult r = run_program(root_, {}, {{"VESSIK_SIM", "1"}, {"VESSIK_DATA_DIR", data.string()},
+                                          {"SDL_AUDIODRIVER", "no-such-driver"}},
+                              VESSIK_EXECUTABLE);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("[ERROR] No audio device could be found. Please make sure an audio device is available.\n"
+                         "Error opening audio device: "),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(data));  // nothing further ran
 }
 
 TEST_F(BootE2eTest, ImportsTheRomBootsToTheMainRoutineAndStopsCleanly) {
