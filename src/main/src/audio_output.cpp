@@ -313,15 +313,18 @@ void queue_game_samples(int16_t* samples, std::size_t count) {
     float volume = float(s.main_volume.load()) / 100.0f;
     float* block = s.resampler.prepare(count);
     convert_game_samples(samples, count, volume, block);
-    wings::mix_sound(block, count / 2, rate, sample_scale * volume);
-    audiopellix::mix(block, count, rate, 0.5f * volume);
-    audio::mix_pc_samples(block, count, rate, sample_scale * volume);
-    if (count < 9) {
+    // The block goes on in whole stereo frames: a lone last sample would shift every later
+    // frame's channels through the kept tail.
+    std::size_t floats = count & ~std::size_t(1);
+    wings::mix_sound(block, floats / 2, rate, sample_scale * volume);
+    audiopellix::mix(block, floats, rate, 0.5f * volume);
+    audio::mix_pc_samples(block, floats, rate, sample_scale * volume);
+    if (count < 9 || floats < 9) {
         return;  // too short to carry a tail: mixed, never queued
     }
     std::size_t bytes = 0;
     std::string error;
-    const float* part = s.resampler.finish(count, bytes, error);
+    const float* part = s.resampler.finish(floats, bytes, error);
     if (part == nullptr) {
         converter_failed("Error using SDL audio converter", error);
     }

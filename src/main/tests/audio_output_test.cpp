@@ -158,6 +158,11 @@ TEST(AudioOutputTest, DeviceOpensAndShortBuffersAreNeverQueued) {
     EXPECT_EQ(game_audio_rate(), 32000u);
     std::vector<int16_t> longer(1066, 1000);
     queue_game_samples(longer.data(), longer.size());
+    // Malformed lengths (a lone sample, an odd count) go through without reading or writing
+    // past their buffers.
+    std::vector<int16_t> odd(1067, 1000);
+    queue_game_samples(odd.data(), odd.size());
+    queue_game_samples(odd.data(), 1);
     set_game_audio_rate(48000);
     close_audio_output();
     SDL_Quit();
