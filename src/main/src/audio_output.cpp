@@ -75,7 +75,13 @@ void write_stem(std::FILE* file, const float* block, std::size_t count) {
 
 void open_stems(Levels& levels, const char* folder_text, uint32_t rate) {
     std::filesystem::path folder(reinterpret_cast<const char8_t*>(folder_text));
-    std::filesystem::create_directories(folder);  // a failure ends the program with its error
+    try {
+        std::filesystem::create_directories(folder);
+    } catch (const std::filesystem::filesystem_error& e) {
+        // No stems without their folder: the run ends with the file system's own words.
+        std::fprintf(stderr, "%s\n", e.what());
+        OZARUR_FATAL_EXIT(1);
+    }
     const char* names[4] = {"vessik.f32", "wings.f32", "car_engines.f32", "pellix.f32"};
     for (int i = 0; i < 4; ++i) {
         levels.stems[i] = std::fopen((folder / names[i]).c_str(), "wb");

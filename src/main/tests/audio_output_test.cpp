@@ -200,3 +200,15 @@ TEST(AudioOutputTest, LevelsLogAndStems) {
 
 } // namespace
 } // namespace vessik
+
+namespace vessik {
+namespace {
+
+TEST(AudioOutputTest, AStemFolderThatCannotBeMadeEndsTheRunWithTheFileSystemsError) {
+    std::vector<int16_t> samples(64, 0);
+    EXPECT_EXIT(measure_audio_levels(samples.data(), samples.size(), "/proc/no-stems-here/stems"),
+                ::testing::ExitedWithCode(1), "cannot create directories");
+}
+
+} // namespace
+} // namespace vessik
