@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "ozarur/error.hpp"
@@ -162,8 +164,14 @@ void zarnik_start(const ozarur::ProjectVersion& version, ozarur::WindowHandle wi
         window = gfx.create_window(gfx_data);
     }
 
-    init_mod_folders();
-    open_mods();
+    // A data folder that cannot take the mods folders leaves the game without mods, not the
+    // program without a start.
+    try {
+        init_mod_folders();
+        open_mods();
+    } catch (const std::filesystem::filesystem_error& e) {
+        ozarur::show_error_message(std::string("Could not prepare the mods folder: ") + e.what());
+    }
 
     uint8_t* rdram = ozarur::reserve_game_memory();
     if (rdram == nullptr) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,26 @@ ModLoadResult working_loader(const GameEntry&, const std::string& mode, uint8_t*
     CHILD_CHECK(g_seen.heap_offset == 0x01001240u);
     fs::remove_all(folder);
     std::_Exit(0);
+}
+
+[[noreturn]] void unusable_data_folder() {
+    alarm(20);
+    fs::path folder = fresh_data_folder();
+    fs::path file = folder / "not-a-folder";
+    std::ofstream(file) << "x";
+    set_data_folder(file);
+    register_test_game(false);
+    run_runtime([](int pump) {
+        if (pump == 20) ozarur::request_exit();
+    });
+    CHILD_CHECK(g_seen.messages.size() == 1);
+    CHILD_CHECK(g_seen.messages[0].rfind("Could not prepare the mods folder: ", 0) == 0);
+    fs::remove_all(folder);
+    std::_Exit(0);
+}
+
+TEST(RuntimeStartTest, AnUnusableDataFolderIsReportedAndTheRuntimeStillRuns) {
+    EXPECT_EXIT(unusable_data_folder(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RuntimeStartTest, ExitFromTheLauncherBeforeAnyStartStopsEverything) {
