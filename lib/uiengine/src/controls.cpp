@@ -190,8 +190,6 @@ void ElementFormControlInput::ProcessDefaultAction(Event& event) {
   }
 }
 
-void ElementFormControlInput::OnUpdate() {}
-
 void ElementFormControlInput::GenerateContentGeometry(GeometryList& out) {
   FontEngine* fonts;
   FontFaceHandle face = face_for(*this, fonts);

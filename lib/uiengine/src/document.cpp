@@ -216,15 +216,18 @@ void ElementDocument::UpdateDocument() {
   float dp = context_ ? context_->GetDensityIndependentPixelRatio() : 1;
   if (dirty & (DirtyStyle | DirtyChildStyle)) {
     if (update_styles(*this, &in.index, dp, stats_)) layout_dirty_ = true;
+    geometry_dirty_ = true;  // restyling sets geometry bits directly
   }
-  // Elements ask for their per-frame work after their styles are known.
-  auto update = [](auto& self, Element& e) -> void {
-    e.OnUpdate();
-    for (int i = 0; i < e.GetNumChildren(true); ++i) self(self, *e.GetChild(i));
-  };
-  update(update, *this);
+  // Elements that asked for it do their per-frame work after their styles are known. A copy:
+  // an update may add or remove such elements.
+  if (!update_elements_.empty()) {
+    std::vector<Element*> elements = update_elements_;
+    for (Element* e : elements)
+      if (std::find(update_elements_.begin(), update_elements_.end(), e) != update_elements_.end()) e->OnUpdate();
+  }
   if (dirty & (DirtyStyle | DirtyChildStyle)) {
     if (update_styles(*this, &in.index, dp, stats_)) layout_dirty_ = true;
+    geometry_dirty_ = true;
   }
   if (layout_dirty_) {
     LayoutEngine engine;
@@ -241,8 +244,21 @@ void ElementDocument::UpdateDocument() {
     place_scrollbars(*this, in.index, dp, stats_);
     scrollbars_dirty_ = false;
   }
-  GeometryBuilder builder{context_ ? context_->GetFontEngine() : nullptr, stats_};
-  builder.build(*this, 1);
+  // Nothing marked: no walk at all.
+  if (geometry_dirty_) {
+    geometry_dirty_ = false;
+    GeometryBuilder builder{context_ ? context_->GetFontEngine() : nullptr, stats_};
+    builder.build(*this, 1);
+  }
+}
+
+void ElementDocument::register_update(Element* e) {
+  if (std::find(update_elements_.begin(), update_elements_.end(), e) == update_elements_.end())
+    update_elements_.push_back(e);
+}
+
+void ElementDocument::unregister_update(Element* e) {
+  update_elements_.erase(std::remove(update_elements_.begin(), update_elements_.end(), e), update_elements_.end());
 }
 
 }  // namespace uiengine

@@ -37,6 +37,8 @@ Element::Element(const std::string& tag) : tag_(to_lower(tag)) {}
 
 Element::~Element() {
   for (auto& l : listeners_) l.listener->OnDetach(this);
+  // The virtual WantsUpdate is gone by now: unregistering is a harmless no-op for others.
+  if (owner_document_ && owner_document_ != this) owner_document_->unregister_update(this);
   if (Context* ctx = GetContext()) ctx->on_element_removed(this);
   // Children go while this element is still whole: their clean-up may look up the tree.
   destroy_children();
@@ -56,8 +58,18 @@ Context* Element::GetContext() const {
 }
 
 void Element::set_owner_document(ElementDocument* doc) {
+  if (doc != owner_document_ && WantsUpdate()) {
+    if (owner_document_ && owner_document_ != this) owner_document_->unregister_update(this);
+    if (doc && doc != this) doc->register_update(this);
+  }
   owner_document_ = doc;
+  if (doc) doc->request_geometry_update();
   for (auto& c : children_) c->set_owner_document(doc);
+}
+
+void Element::mark_geometry_dirty() {
+  dirty |= DirtyGeometry;
+  if (owner_document_) owner_document_->request_geometry_update();
 }
 
 void Element::attach(Element* child, bool dom) {

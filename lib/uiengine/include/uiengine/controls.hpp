@@ -24,7 +24,6 @@ class ElementFormControlInput : public ElementFormControl {
   void ProcessDefaultAction(Event& event) override;
   void GenerateContentGeometry(GeometryList& out) override;
   bool GetIntrinsicDimensions(Vector2f& dimensions) override;
-  void OnUpdate() override;
 
   const std::string& type() const { return type_; }
   // Caret position and selection, in bytes of the value.
@@ -60,6 +59,7 @@ class ElementFormControlSelect : public ElementFormControl {
   void HideSelectBox();
   void ProcessDefaultAction(Event& event) override;
   void OnUpdate() override;
+  bool WantsUpdate() const override { return true; }
 
  private:
   void adopt_options();

@@ -2,6 +2,7 @@
 // A document: the root element of one tree in a context, with its style sheet.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "uiengine/element.hpp"
 #include "uiengine/style_sheet.hpp"
@@ -37,6 +38,10 @@ class ElementDocument : public Element {
   void UpdateDocument();
   void request_layout() { layout_dirty_ = true; }
   void request_scrollbar_update() { scrollbars_dirty_ = true; }
+  void request_geometry_update() { geometry_dirty_ = true; }
+  // Elements that take part in the per-update hook (see Element::WantsUpdate).
+  void register_update(Element* e);
+  void unregister_update(Element* e);
   bool layout_dirty() const { return layout_dirty_; }
   // Counters for tests and benchmarks: how often each pass really ran.
   struct Stats {
@@ -54,6 +59,8 @@ class ElementDocument : public Element {
   bool shown_ = false;
   bool layout_dirty_ = true;
   bool scrollbars_dirty_ = true;
+  bool geometry_dirty_ = true;
+  std::vector<Element*> update_elements_;
   Stats stats_;
 };
 

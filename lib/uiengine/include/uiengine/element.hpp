@@ -147,7 +147,9 @@ class Element {
 
   // Hooks for element kinds.
   virtual void OnAttributeChange(const ElementAttributes& changed);
+  // Called once per update for elements whose WantsUpdate is true while they are in a document.
   virtual void OnUpdate() {}
+  virtual bool WantsUpdate() const { return false; }
   // Replaced content (images): intrinsic size in pixels; false when the element has none.
   virtual bool GetIntrinsicDimensions(Vector2f& dimensions) { return false; }
   // Adds content geometry (text, image, caret) in border-box coordinates.
@@ -180,7 +182,7 @@ class Element {
   std::map<PropertyId, Property> cascaded_;  // resolved per-element values (after inheritance)
 
   void mark_style_dirty(bool subtree = false);
-  void mark_geometry_dirty() { dirty |= DirtyGeometry; }
+  void mark_geometry_dirty();
   void request_layout();
 
  protected:
