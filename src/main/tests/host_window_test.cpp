@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,38 +40,35 @@ TEST(HostWindowTest, TestWindowSize) {
     EXPECT_FALSE(parse_test_window_size(nullptr).has_value());
 }
 
-// An X server of this test's own on a display nobody uses; stopped by the destructor.
+// An X server of this test's own; Xvfb picks a free display itself (tests may run side by side)
+// and tells its number through a pipe. Stopped by the destructor.
 class PrivateXServer {
 public:
     PrivateXServer() {
-        for (int n = 90; n < 140; ++n) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-                continue;
-            }
-            display_ = ":" + std::to_string(n);
-            break;
-        }
-        if (display_.empty()) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            close(fds[0]);
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                   nullptr);
             _exit(127);
         }
-        for (int i = 0; i < 100 && pid_ > 0; ++i) {
-            if (Display* d = XOpenDisplay(display_.c_str())) {
-                XCloseDisplay(d);
-                ready_ = true;
-                return;
-            }
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        close(fds[1]);
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char c;
+        while (pid_ > 0 && poll(&wait, 1, 5000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return;
+        display_ = ":" + number;
+        if (Display* d = XOpenDisplay(display_.c_str())) {
+            XCloseDisplay(d);
+            ready_ = true;
         }
     }
     ~PrivateXServer() {
