@@ -286,3 +286,22 @@ TEST(Layout, HorizontalOverflowGetsItsOwnBar) {
 
 }  // namespace
 }  // namespace uiengine
+
+namespace uiengine {
+namespace {
+
+TEST(Layout, ViewAndDensityChangesRelayout) {
+  test::Screen s(400, 300, 1, StyleSheetContainer::parse("div { display: block; }"));
+  s.doc->SetInnerRML("<div id='a' style='width:50%; height:10dp'/>");
+  s.update();
+  EXPECT_EQ(test::border_box(s.doc->GetElementById("a")), (Rectf{0, 0, 200, 10}));
+  s.context.SetDimensions({800, 600});
+  s.context.SetDensityIndependentPixelRatio(600.0f / 1080.0f * 2);
+  s.update();
+  Rectf r = test::border_box(s.doc->GetElementById("a"));
+  EXPECT_EQ(r.width, 400);
+  EXPECT_FLOAT_EQ(r.height, 10 * 600.0f / 1080.0f * 2);
+}
+
+}  // namespace
+}  // namespace uiengine
