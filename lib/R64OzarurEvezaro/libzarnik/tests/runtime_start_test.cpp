@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -59,7 +60,12 @@ struct Seen {
     uint32_t boot_word = 0, tv = 0, rom_base = 0, memory_size = 0;
     uint32_t heap_offset = 0;
     std::atomic<int> pumps{0};
+    std::mutex messages_mutex;  // written on the Game Start Thread, read by the pump
     std::vector<std::string> messages;
+    std::vector<std::string> message_copy() {
+        std::lock_guard lock(messages_mutex);
+        return messages;
+    }
 } g_seen;
 
 constexpr const char* game_id = "vessik.start-test";
@@ -82,7 +88,15 @@ void test_entry(uint8_t* rdram, ozarur::GameContext*) {
     ozarur::request_exit();
 }
 
-void record_message(const char* text) { g_seen.messages.push_back(text); }
+void record_message(const char* text) {
+    std::lock_guard lock(g_seen.messages_mutex);
+    g_seen.messages.push_back(text);
+}
+
+// The first failed start has been reported and the status is back to waiting.
+bool start_was_abandoned() {
+    return !g_seen.message_copy().empty() && ozarur::game_status() == ozarur::GameStatus::waiting;
+}
 
 fs::path fresh_data_folder() {
     fs::path folder = fs::temp_directory_path() / ("vessik-runtime-start-" + std::to_string(getpid()));
@@ -171,16 +185,18 @@ void run_runtime(void (*step)(int pump), ozarur::WindowHandle window = ozarur::n
     set_data_folder(folder);
     register_test_game(false);
     run_runtime([](int pump) {
+        static bool retried = false;
         if (pump == 5) request_game_start(game_id, "");
-        if (pump == 200) {
-            CHILD_CHECK(g_seen.messages.size() == 1);
-            CHILD_CHECK(g_seen.messages[0] == "Error opening stored ROM! Please restart this program.");
-            CHILD_CHECK(ozarur::game_status() == ozarur::GameStatus::waiting);
+        if (pump > 5 && !retried && start_was_abandoned()) {
+            retried = true;
+            std::vector<std::string> messages = g_seen.message_copy();
+            CHILD_CHECK(messages.size() == 1);
+            CHILD_CHECK(messages[0] == "Error opening stored ROM! Please restart this program.");
             CHILD_CHECK(g_seen.entries == 0);
             store_rom(folder);
             request_game_start(game_id, "");
         }
-        if (pump == 2000) ozarur::request_exit();  // the entry did not run: fail below
+        if (pump == 10000) ozarur::request_exit();  // the entry did not run: fail below
     });
     CHILD_CHECK(g_seen.entries == 1);
     fs::remove_all(folder);
@@ -207,16 +223,18 @@ ModLoadResult working_loader(const GameEntry&, const std::string& mode, uint8_t*
     register_test_game(true);
     set_mod_loader(failing_loader);
     run_runtime([](int pump) {
+        static bool retried = false;
         if (pump == 5) request_game_start(game_id, "mode-a");
-        if (pump == 200) {
-            CHILD_CHECK(g_seen.messages.size() == 1);
-            CHILD_CHECK(g_seen.messages[0] ==
+        if (pump > 5 && !retried && start_was_abandoned()) {
+            retried = true;
+            std::vector<std::string> messages = g_seen.message_copy();
+            CHILD_CHECK(messages.size() == 1);
+            CHILD_CHECK(messages[0] ==
                         "Error loading mods:\n\nbroken.mod: Missing dependency (needs other.mod)\nother.mod: Wrong game\n");
-            CHILD_CHECK(ozarur::game_status() == ozarur::GameStatus::waiting);
             set_mod_loader(working_loader);
             request_game_start(game_id, "mode-b");
         }
-        if (pump == 2000) ozarur::request_exit();
+        if (pump == 10000) ozarur::request_exit();
     });
     CHILD_CHECK(g_seen.entries == 1);
     // The heap begins above what the mods used, on a 16-byte boundary.
@@ -235,8 +253,9 @@ ModLoadResult working_loader(const GameEntry&, const std::string& mode, uint8_t*
     run_runtime([](int pump) {
         if (pump == 20) ozarur::request_exit();
     });
-    CHILD_CHECK(g_seen.messages.size() == 1);
-    CHILD_CHECK(g_seen.messages[0].rfind("Could not prepare the mods folder: ", 0) == 0);
+    std::vector<std::string> messages = g_seen.message_copy();
+    CHILD_CHECK(messages.size() == 1);
+    CHILD_CHECK(messages[0].rfind("Could not prepare the mods folder: ", 0) == 0);
     fs::remove_all(folder);
     std::_Exit(0);
 }
