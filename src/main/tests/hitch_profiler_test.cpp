@@ -28,6 +28,18 @@ namespace {
         }                                                                           \
     } while (0)
 
+// Waits at the bottom of `depth` frames of its own.
+[[gnu::noinline]] int wait_deep(int depth, std::mutex& m, std::condition_variable& cv, bool& done) {
+    if (depth > 0) {
+        int below = wait_deep(depth - 1, m, cv, done);
+        asm volatile("" ::: "memory");  // keeps the frame: no tail call
+        return below + 1;
+    }
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return done; });
+    return 0;
+}
+
 std::filesystem::path log_path() {
     return std::filesystem::temp_directory_path() / ("vessik_hitch_" + std::to_string(getpid()) + ".log");
 }
@@ -46,14 +58,21 @@ std::filesystem::path log_path() {
         std::unique_lock lock(m);
         cv.wait(lock, [&] { return done; });
     });
-    while (game_tid == 0) std::this_thread::yield();
+    std::atomic<pid_t> deep_tid{0};
+    std::thread deep([&] {
+        pthread_setname_np(pthread_self(), "[Game] 8");
+        deep_tid = pid_t(syscall(SYS_gettid));
+        wait_deep(150, m, cv, done);
+    });
+    while (game_tid == 0 || deep_tid == 0) std::this_thread::yield();
     hitch_profiler_start();
     hitch_profiler_start();  // a second start does nothing
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     hitch_display_list_event(1);
     hitch_display_list_event(0);
     hitch_present_event(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pthread_setname_np(game.native_handle(), "[Game] 4");  // a new name gets a second T record
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     hitch_profiler_flush();
     {
         std::lock_guard lock(m);
@@ -61,13 +80,15 @@ std::filesystem::path log_path() {
     }
     cv.notify_all();
     game.join();
+    deep.join();
 
     std::ifstream in(path);
     std::string line;
     CHILD_CHECK(std::getline(in, line) && line == "F 1000000000");
     std::set<std::string> events;
     std::set<unsigned> stacks;
-    int modules = 0, game_samples = 0, names = 0;
+    int modules = 0, game_samples = 0, names = 0, renames = 0, deep_samples = 0;
+    std::map<unsigned, int> depth_of;
     bool libc = false;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -78,6 +99,7 @@ std::filesystem::path log_path() {
             libc |= line.find("libc.so") != std::string::npos;
         } else if (kind == "T") {
             names += line == "T " + std::to_string(game_tid.load()) + " [Game] 3";
+            renames += line == "T " + std::to_string(game_tid.load()) + " [Game] 4";
         } else if (kind == "E") {
             long long time;
             std::string text;
@@ -91,6 +113,7 @@ std::filesystem::path log_path() {
             int depth = 0;
             while (fields >> std::hex >> address) ++depth;
             CHILD_CHECK(depth >= 1 && depth <= 96);
+            depth_of[id] = depth;
         } else if (kind == "s") {
             long long time;
             unsigned long tid;
@@ -98,12 +121,17 @@ std::filesystem::path log_path() {
             fields >> time >> tid >> id;
             CHILD_CHECK(stacks.count(id) == 1);  // its stack came first
             game_samples += tid == unsigned(game_tid.load());
+            if (tid == unsigned(deep_tid.load())) {
+                ++deep_samples;
+                CHILD_CHECK(depth_of[id] == 96);  // 150 frames deep: cut at 96
+            }
         } else {
             CHILD_CHECK(!"unknown record");
         }
     }
     CHILD_CHECK(modules >= 2 && libc);
-    CHILD_CHECK(names == 1);
+    CHILD_CHECK(names == 1 && renames == 1);
+    CHILD_CHECK(deep_samples > 0);
     // Blocked the whole time, yet sampled tick after tick by its name.
     CHILD_CHECK(game_samples >= 20);
     CHILD_CHECK(events.count("D") && events.count("d") && events.count("P"));
