@@ -240,7 +240,7 @@ void compute_element(Element& e, const RuleIndex* index, float dp_ratio, float r
 }
 
 void mark_geometry_subtree(Element& e) {
-  e.dirty |= DirtyGeometry;
+  e.mark_geometry_dirty();
   for (int i = 0; i < e.GetNumChildren(true); ++i) mark_geometry_subtree(*e.GetChild(i));
 }
 
@@ -257,12 +257,12 @@ bool update_styles(Element& root, const RuleIndex* index, float dp_ratio, Elemen
       bool layout_same = same_layout(old, e.computed_);
       e.dirty &= ~DirtyStyle;
       // Geometry is rebuilt when drawing changes; a layout change rebuilds it if boxes move.
-      if (!layout_same || !same_paint(old, e.computed_)) e.dirty |= DirtyGeometry;
+      if (!layout_same || !same_paint(old, e.computed_)) e.mark_geometry_dirty();
       if (!layout_same || !e.laid_out_) layout = true;
       if (!same_inherited(old, e.computed_)) force = true;
       // Descendants draw with the product of their ancestors' opacities.
       if (old.opacity != e.computed_.opacity) mark_geometry_subtree(e);
-      if (e.IsTextNode() && !(old.color == e.computed_.color)) e.dirty |= DirtyGeometry;
+      if (e.IsTextNode() && !(old.color == e.computed_.color)) e.mark_geometry_dirty();
     }
     if (force || (e.dirty & DirtyChildStyle)) {
       for (int i = 0; i < e.GetNumChildren(true); ++i) self(self, *e.GetChild(i), force);

@@ -30,7 +30,7 @@ const std::shared_ptr<StyleSheetContainer>& engine_sheet() {
 }
 
 void mark_all_dirty(Element& e) {
-  e.dirty |= DirtyStyle | DirtyChildStyle | DirtyGeometry;
+  e.dirty |= DirtyStyle | DirtyChildStyle | DirtyGeometry | DirtyChildGeometry;
   for (int i = 0; i < e.GetNumChildren(true); ++i) mark_all_dirty(*e.GetChild(i));
 }
 
@@ -98,6 +98,7 @@ struct GeometryBuilder {
   void build(Element& e, float opacity) {
     const ComputedValues& cv = e.computed_;
     if (cv.display == keyword::DisplayNone) return;
+    if (!(e.dirty & (DirtyGeometry | DirtyChildGeometry))) return;  // nothing inside changed
     float o = opacity * cv.opacity;
     if (e.dirty & DirtyGeometry) {
       e.geometry_.clear();
@@ -125,6 +126,7 @@ struct GeometryBuilder {
       }
       e.dirty &= ~DirtyGeometry;
     }
+    e.dirty &= ~DirtyChildGeometry;
     for (int i = 0; i < e.GetNumChildren(true); ++i) build(*e.GetChild(i), o);
   }
 };

@@ -69,6 +69,7 @@ void Element::set_owner_document(ElementDocument* doc) {
 
 void Element::mark_geometry_dirty() {
   dirty |= DirtyGeometry;
+  for (Element* p = parent_; p && !(p->dirty & DirtyChildGeometry); p = p->parent_) p->dirty |= DirtyChildGeometry;
   if (owner_document_) owner_document_->request_geometry_update();
 }
 
@@ -274,7 +275,8 @@ const Property* Element::GetProperty(PropertyId id) {
 }
 
 void Element::mark_style_dirty(bool subtree) {
-  dirty |= DirtyStyle | DirtyGeometry;
+  // Geometry is marked by the cascade, and only where drawing really changes.
+  dirty |= DirtyStyle;
   if (subtree)
     for (auto& c : children_) c->mark_style_dirty(true);
   for (Element* p = parent_; p && !(p->dirty & DirtyChildStyle); p = p->parent_) p->dirty |= DirtyChildStyle;

@@ -42,6 +42,7 @@ enum DirtyFlags : uint8_t {
   DirtyStyle = 1,      // computed values must be recomputed for this element
   DirtyChildStyle = 2, // some descendant has DirtyStyle
   DirtyGeometry = 4,   // cached geometry must be rebuilt
+  DirtyChildGeometry = 8,  // some descendant has DirtyGeometry
 };
 
 class Element {
