@@ -36,7 +36,7 @@ std::string read_all(const fs::path& path) {
 
 RunResult run_program(const fs::path& folder, const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& environment,
-                      const char* executable = VESSIK_E2E_EXECUTABLE) {
+                      const char* executable = VESSIK_E2E_EXECUTABLE, const fs::path& terminate_once = {}) {
     fs::path out = folder / "stdout.txt", err = folder / "stderr.txt";
     pid_t pid = fork();
     if (pid == 0) {
@@ -59,7 +59,15 @@ RunResult run_program(const fs::path& folder, const std::vector<std::string>& ar
     RunResult result;
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool terminated = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
+        // SIGTERM reaches the program as SDL's quit event: the user closing it.
+        // Sent once `terminate_once` exists, which the runtime makes after SDL is up.
+        if (!terminate_once.empty() && !terminated && fs::exists(terminate_once)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            kill(pid, SIGTERM);
+            terminated = true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -101,6 +109,21 @@ TEST_F(BootE2eTest, TheProgramEndsWithStatus1WhenNoAudioDeviceOpens) {
               std::string::npos)
         << r.out;
     EXPECT_FALSE(fs::exists(data));  // nothing further ran
+}
+
+TEST_F(BootE2eTest, FirstBootTestSkipsTheImportAndQuitsCleanlyFromTheLauncher) {
+    fs::path rom = root_ / "roms" / "game.z64";
+    const std::vector<uint8_t>& image = e2e::synthetic_cartridge();
+    std::ofstream(rom, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+    fs::path data = root_ / "data";
+    RunResult r = run_program(root_, {rom.string()},
+                              {{"VESSIK_SIM", "1"}, {"VESSIK_DATA_DIR", data.string()}, {"VESSIK_TEST_FIRST_BOOT", ""}},
+                              VESSIK_E2E_EXECUTABLE, data / "mods");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Imported ROM"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[e2e] main routine"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(data / "vessik.n64.us.z64"));
+    EXPECT_TRUE(fs::is_directory(data / "mods"));
 }
 
 TEST_F(BootE2eTest, ImportsTheRomBootsToTheMainRoutineAndStopsCleanly) {
