@@ -118,27 +118,40 @@ TEST(HostWindowTest, RealWindowUnderXvfbHasTheTitleAndTestSize) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
-[[noreturn]] void hidden_in_simulation_mode(const char* display) {
+[[noreturn]] void window_in_simulation_mode(const char* display, bool show) {
     alarm(20);
     setenv("DISPLAY", display, 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("VESSIK_SIM", "1", 1);
-    unsetenv("VESSIK_SIM_SHOW");
+    if (show) {
+        setenv("VESSIK_SIM_SHOW", "", 1);
+    } else {
+        unsetenv("VESSIK_SIM_SHOW");
+    }
     unsetenv("VESSIK_TEST_WINDOW");
     create_gfx_sdl();
     ozarur::WindowHandle handle = create_window_sdl(nullptr);
     bool hidden = (SDL_GetWindowFlags(main_window()) & SDL_WINDOW_HIDDEN) != 0;
     Display* x = XOpenDisplay(display);
-    XWindowAttributes attributes;
-    bool unmapped = x != nullptr && XGetWindowAttributes(x, Window(reinterpret_cast<uintptr_t>(handle.window)), &attributes) &&
-                    attributes.map_state == IsUnmapped && attributes.width == 1600 && attributes.height == 900;
-    std::_Exit(hidden && unmapped ? 0 : 3);
+    XWindowAttributes attributes{};
+    auto window = Window(reinterpret_cast<uintptr_t>(handle.window));
+    // A shown window becomes viewable once the server has mapped it.
+    for (int i = 0; i < 100; ++i) {
+        SDL_PumpEvents();
+        if (x == nullptr || !XGetWindowAttributes(x, window, &attributes) || attributes.map_state != IsUnmapped || !show) break;
+        usleep(10000);
+    }
+    bool sized = attributes.width == 1600 && attributes.height == 900;
+    bool as_asked = show ? (!hidden && attributes.map_state == IsViewable) : (hidden && attributes.map_state == IsUnmapped);
+    std::_Exit(sized && as_asked ? 0 : 3);
 }
 
-TEST(HostWindowTest, InSimulationModeTheWindowExistsButStaysHidden) {
+TEST(HostWindowTest, InSimulationModeTheWindowStaysHiddenUnlessAskedToShow) {
     PrivateXServer server;
     if (!server.ready()) GTEST_SKIP() << "Xvfb could not be started";
-    EXPECT_EXIT(hidden_in_simulation_mode(server.display().c_str()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(window_in_simulation_mode(server.display().c_str(), false), ::testing::ExitedWithCode(0), "");
+    // VESSIK_SIM_SHOW (set, even empty) shows it.
+    EXPECT_EXIT(window_in_simulation_mode(server.display().c_str(), true), ::testing::ExitedWithCode(0), "");
 }
 
 int count_back_button_events() {
