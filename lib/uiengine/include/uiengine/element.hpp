@@ -157,8 +157,7 @@ class Element {
   virtual void GenerateContentGeometry(GeometryList& out) {}
   virtual bool IsTextNode() const { return false; }
 
-  // Engine internals shared by cascade, layout, drawing and input.
-  struct Internal;
+  // Engine internals shared by cascade, layout, drawing and input; not for programs.
   uint8_t dirty = DirtyStyle | DirtyGeometry;
   ComputedValues computed_;
   Box box_;
@@ -180,7 +179,7 @@ class Element {
   GeometryList geometry_;
   // Rules applied in the last cascade, so property queries need not match again.
   std::vector<const struct StyleRule*> matched_rules_;
-  std::map<PropertyId, Property> cascaded_;  // resolved per-element values (after inheritance)
+  std::map<PropertyId, Property> cascaded_;  // the winning rule or local value per property set here
 
   void mark_style_dirty(bool subtree = false);
   void mark_geometry_dirty();
