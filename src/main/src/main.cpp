@@ -45,7 +45,10 @@ int main(int argc, char** argv) {
     vessik::hitch_profiler_start();
 
     // The executable's folder is the working folder: the controller mappings, the UI's assets and
-    // the portable-mode markers are found relative to it.
+    // the portable-mode markers are found relative to it. Paths the user gave (ROM files, the
+    // simulation data folder) still count from the folder the program was started in.
+    std::error_code launch_error;
+    fs::path launch_folder = fs::current_path(launch_error);
     fs::path executable = ozarur::platform::executable_path();
     if (!executable.empty()) {
         std::error_code ec;
@@ -64,6 +67,9 @@ int main(int argc, char** argv) {
     }
 
     fs::path sim_folder = vessik::sim_data_dir();
+    if (!sim_folder.empty()) {
+        sim_folder = launch_folder / sim_folder;
+    }
     if (vessik::sim_enabled() && sim_folder.empty()) {
         std::fprintf(stderr, "VESSIK_SIM needs VESSIK_DATA_DIR (the run's own data folder)\n");
         return 1;
@@ -85,7 +91,7 @@ int main(int argc, char** argv) {
     zarnik::check_stored_roms();
     bool first_boot_test = !sim_folder.empty() && std::getenv("VESSIK_TEST_FIRST_BOOT") != nullptr;
     if (!zarnik::is_rom_valid(game_id) && !first_boot_test) {
-        vessik::auto_import_rom(game_id, arguments);
+        vessik::auto_import_rom(game_id, arguments, launch_folder);
     }
 
     zarnik::register_overlays(gamecode::game_overlay_config(), gamecode::game_overlays_by_index());

@@ -9,7 +9,8 @@ namespace vessik {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> rom_candidates_from_arguments(const std::vector<std::string>& arguments) {
+std::vector<fs::path> rom_candidates_from_arguments(const std::vector<std::string>& arguments,
+                                                    const fs::path& launch_folder) {
     std::vector<fs::path> candidates;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--input-script") {
@@ -17,7 +18,7 @@ std::vector<fs::path> rom_candidates_from_arguments(const std::vector<std::strin
             continue;
         }
         if (!arguments[i].empty() && arguments[i][0] != '-') {
-            candidates.emplace_back(reinterpret_cast<const char8_t*>(arguments[i].c_str()));
+            candidates.push_back(launch_folder / fs::path(reinterpret_cast<const char8_t*>(arguments[i].c_str())));
         }
     }
     return candidates;
@@ -44,8 +45,9 @@ std::vector<fs::path> rom_search_folders(const fs::path& working_folder, const s
     return folders;
 }
 
-bool auto_import_rom(const std::string& game_id, const std::vector<std::string>& arguments) {
-    std::vector<fs::path> candidates = rom_candidates_from_arguments(arguments);
+bool auto_import_rom(const std::string& game_id, const std::vector<std::string>& arguments,
+                     const fs::path& launch_folder) {
+    std::vector<fs::path> candidates = rom_candidates_from_arguments(arguments, launch_folder);
     std::error_code ec;
     fs::path working = fs::current_path(ec);
     const char* appimage = std::getenv("APPIMAGE");

@@ -17,6 +17,9 @@ TEST(RomImportTest, CommandLineCandidates) {
     ASSERT_EQ(candidates.size(), 2u);
     EXPECT_EQ(candidates[0], fs::path("a.z64"));
     EXPECT_EQ(candidates[1], fs::path("b.n64"));
+    // Relative paths count from the folder the program was started in; absolute ones stand.
+    candidates = rom_candidates_from_arguments({"roms/a.z64", "/abs/b.z64"}, "/home/user");
+    EXPECT_EQ(candidates, (std::vector<fs::path>{"/home/user/roms/a.z64", "/abs/b.z64"}));
 }
 
 TEST(RomImportTest, FolderCandidatesMatchTheExtensionExactly) {

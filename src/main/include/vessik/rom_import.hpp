@@ -10,8 +10,10 @@
 namespace vessik {
 
 // Arguments after the program name that do not begin with "-"; the argument after
-// "--input-script" is the script, never a candidate.
-std::vector<std::filesystem::path> rom_candidates_from_arguments(const std::vector<std::string>& arguments);
+// "--input-script" is the script, never a candidate. Relative paths count from `launch_folder`,
+// the working folder the program was started in (start-up moves to the executable's folder).
+std::vector<std::filesystem::path> rom_candidates_from_arguments(const std::vector<std::string>& arguments,
+                                                                 const std::filesystem::path& launch_folder = {});
 // The folder's entries in listing order whose extension is exactly ".z64", ".n64" or ".v64".
 // A folder that cannot be read (or stops being readable) gives what was listed so far.
 std::vector<std::filesystem::path> rom_candidates_in_folder(const std::filesystem::path& folder);
@@ -20,6 +22,7 @@ std::vector<std::filesystem::path> rom_search_folders(const std::filesystem::pat
                                                       const std::string& appimage);
 
 // Tries every candidate; prints "Imported ROM from <path>" for the one that imports.
-bool auto_import_rom(const std::string& game_id, const std::vector<std::string>& arguments);
+bool auto_import_rom(const std::string& game_id, const std::vector<std::string>& arguments,
+                     const std::filesystem::path& launch_folder = {});
 
 } // namespace vessik

@@ -44,6 +44,7 @@ RunResult run_program(const fs::path& folder, const std::vector<std::string>& ar
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(o, 1);
         dup2(e, 2);
+        if (chdir(folder.c_str()) != 0) _exit(126);
         clearenv();
         setenv("PATH", "/usr/bin:/bin", 1);
         setenv("HOME", folder.c_str(), 1);
@@ -148,6 +149,15 @@ TEST_F(BootE2eTest, ImportsTheRomBootsToTheMainRoutineAndStopsCleanly) {
     EXPECT_TRUE(fs::is_directory(data / "mod_config"));
     EXPECT_TRUE(fs::is_directory(data / "saves"));
     EXPECT_FALSE(fs::exists(root_ / ".local"));  // nothing written to the user's own data folder
+
+    // Paths given relative to where the program was started.
+    fs::path relative_data = root_ / "relative-data";
+    RunResult relative = run_program(root_, {"roms/my game.v64"},
+                                     {{"VESSIK_SIM", "1"}, {"VESSIK_DATA_DIR", "relative-data"}});
+    ASSERT_EQ(relative.status, 0) << relative.out << relative.err;
+    EXPECT_NE(relative.out.find("Imported ROM from " + (root_ / "roms/my game.v64").string() + "\n"), std::string::npos)
+        << relative.out;
+    EXPECT_TRUE(fs::exists(relative_data / "vessik.n64.us.z64"));
 
     // With the ROM stored nothing is imported again, even with a candidate given.
     RunResult second = run_program(root_, {rom.string()}, environment);
