@@ -10,7 +10,9 @@ namespace vessik {
 namespace {
 
 // The XXH3-64 digest of the one supported cartridge image (big-endian order), as the ROM checks
-// compute it.
+// compute it. The digest of that image has not been recorded here yet: this value is a stand-in
+// that no real image matches, so a genuine cartridge is refused as "wrong version" until the real
+// digest replaces it. The display name below is likewise a stand-in of the title's length.
 constexpr uint64_t supported_rom_digest = 0x2B6E'1C4F'93A7'D508ull;
 
 std::vector<zarnik::GameEntry> make_table() {

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "child_process.hpp"
+#include "testsupport/child_process.hpp"
 #include "temp_data_folder.hpp"
 #include "vessik/data_store.hpp"
 
@@ -15,7 +15,7 @@ class DataStoreCrashTest : public testing_support::TempDataFolder {};
 TEST_F(DataStoreCrashTest, KilledWriterLosesNothingWrittenBefore) {
     std::mt19937 random(7);
     for (int round = 0; round < 6; round++) {
-        long last = testing_support::run_and_kill(VESSIK_DATA_STORE_CRASH_HELPER, {data_.string()},
+        long last = testsupport::run_and_kill(VESSIK_DATA_STORE_CRASH_HELPER, {data_.string()},
                                                   int(1 + random() % 20), std::chrono::microseconds(random() % 3000));
         ASSERT_GE(last, 0) << "helper did not start";
         data_store_reset_for_tests();

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <random>
 
-#include "child_process.hpp"
+#include "testsupport/child_process.hpp"
 #include "zarnik/mods/mod_list.hpp"
 #include "zarnik/pak_image.hpp"
 #include "zarnik/safe_file.hpp"
@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
     long kill_helper(const char* mode, std::mt19937& random) {
-        return testing_support::run_and_kill(LIBZARNIK_CRASH_HELPER, {mode, dir.string()}, int(1 + random() % 20),
+        return testsupport::run_and_kill(LIBZARNIK_CRASH_HELPER, {mode, dir.string()}, int(1 + random() % 20),
                                              std::chrono::microseconds(random() % 3000));
     }
     fs::path dir;

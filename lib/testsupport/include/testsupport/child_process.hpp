@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace zarnik::testing_support {
+namespace testsupport {
 
 // Starts the program, reads its numbers until `lines` have come, waits `delay`, kills it and
 // returns the last number it reported (0 when none, -1 when it could not be started).
@@ -57,4 +57,4 @@ inline long run_and_kill(const std::string& program, const std::vector<std::stri
     return last;
 }
 
-} // namespace zarnik::testing_support
+} // namespace testsupport
