@@ -5,7 +5,7 @@
 #include "uiengine/context.hpp"
 #include "uiengine/document.hpp"
 #include "uiengine/factory.hpp"
-#include "uiengine/property_specification.hpp"
+#include "uiengine/style_sheet_properties.hpp"
 
 namespace uiengine {
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "uiengine/controls.hpp"
-#include "uiengine/property_specification.hpp"
+#include "uiengine/style_sheet_properties.hpp"
 
 namespace uiengine {
 

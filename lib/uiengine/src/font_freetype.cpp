@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "uiengine/font_engine.hpp"
-#include "uiengine/property_specification.hpp"
+#include "uiengine/style_sheet_properties.hpp"
 #include "uiengine/render_interface.hpp"
 
 namespace uiengine {

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "layout.hpp"
-#include "uiengine/property_specification.hpp"
+#include "uiengine/style_sheet_properties.hpp"
 
 namespace uiengine {
 

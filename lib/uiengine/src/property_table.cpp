@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "uiengine/property_specification.hpp"
+#include "uiengine/style_sheet_properties.hpp"
 
 namespace uiengine {
 

@@ -8,7 +8,7 @@
 #include "uiengine/controls.hpp"
 #include "uiengine/cpu_rasteriser.hpp"
 #include "uiengine/factory.hpp"
-#include "uiengine/property_specification.hpp"
+#include "uiengine/style_sheet_properties.hpp"
 
 namespace uiengine::test {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "uiengine/property_specification.hpp"
+#include "uiengine/style_sheet_properties.hpp"
 
 namespace uiengine {
 

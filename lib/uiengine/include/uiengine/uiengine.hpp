@@ -30,7 +30,7 @@
 #include "uiengine/font_engine.hpp"
 #include "uiengine/input.hpp"
 #include "uiengine/property.hpp"
-#include "uiengine/property_specification.hpp"
+#include "uiengine/style_sheet_properties.hpp"
 #include "uiengine/render_interface.hpp"
 #include "uiengine/style_sheet.hpp"
 #include "uiengine/system_interface.hpp"

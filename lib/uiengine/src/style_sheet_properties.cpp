@@ -1,4 +1,4 @@
-#include "uiengine/property_specification.hpp"
+#include "uiengine/style_sheet_properties.hpp"
 
 #include <algorithm>
 #include <cmath>
