@@ -8,6 +8,7 @@
 #include <random>
 
 #include "boot/boot_test_support.hpp"
+#include "gamecode/testing/deflate_fixtures.hpp"
 #include "gamecode/boot/loaders.hpp"
 
 namespace {
@@ -33,21 +34,7 @@ const std::vector<uint8_t>& original() {
 }
 
 const std::vector<uint8_t>& stream() {
-    static std::vector<uint8_t> packed = [] {
-        const auto& data = original();
-        uLongf size = compressBound(uLong(data.size()));
-        std::vector<uint8_t> out(size);
-        z_stream z{};
-        deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-        z.next_in = const_cast<Bytef*>(data.data());
-        z.avail_in = uInt(data.size());
-        z.next_out = out.data();
-        z.avail_out = uInt(out.size());
-        deflate(&z, Z_FINISH);
-        out.resize(z.total_out);
-        deflateEnd(&z);
-        return out;
-    }();
+    static std::vector<uint8_t> packed = gamecode::testing::raw_deflate(original(), 6);
     return packed;
 }
 

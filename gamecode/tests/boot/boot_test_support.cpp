@@ -1,5 +1,7 @@
 #include "boot/boot_test_support.hpp"
 
+#include "gamecode/testing/deflate_fixtures.hpp"
+
 #include <cstring>
 
 #include "ozarur/game_memory.hpp"
@@ -112,26 +114,6 @@ FakeCartridge::FakeCartridge() {
 
 FakeCartridge::~FakeCartridge() { current = nullptr; }
 
-void seed_deflate_tables() {
-    uint8_t* m = rdram();
-    static const uint32_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-    static const uint16_t length_base[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27, 31,
-                                             35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0,  0};
-    static const uint16_t length_extra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
-                                              3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
-    static const uint16_t distance_base[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                               33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                               1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-    static const uint16_t distance_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                                6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-    for (uint32_t i = 0; i < 19; ++i) game_word(m, 0x8001AAA0 + 4 * i) = order[i];
-    for (uint32_t i = 0; i < 31; ++i) game_half(m, 0x8001AAEC + 2 * i) = length_base[i];
-    for (uint32_t i = 0; i < 31; ++i) game_half(m, 0x8001AB2C + 2 * i) = length_extra[i];
-    for (uint32_t i = 0; i < 30; ++i) game_half(m, 0x8001AB6C + 2 * i) = distance_base[i];
-    for (uint32_t i = 0; i < 30; ++i) game_half(m, 0x8001ABA8 + 2 * i) = distance_extra[i];
-    for (uint32_t i = 0; i < 17; ++i) game_half(m, 0x8001ABE4 + 2 * i) = uint16_t((1u << i) - 1);
-    game_word(m, 0x8001AC08) = 9;
-    game_word(m, 0x8001AC0C) = 6;
-}
+void seed_deflate_tables() { gamecode::testing::seed_deflate_tables(rdram()); }
 
 } // namespace boot_test

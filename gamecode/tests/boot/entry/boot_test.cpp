@@ -4,7 +4,6 @@
 // exits from inside the main routine once it has checked what it sees.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cfenv>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <random>
 
 #include "boot/boot_test_support.hpp"
+#include "gamecode/testing/deflate_fixtures.hpp"
 #include "gamecode/boot/entry.hpp"
 #include "gamecode/boot/library.hpp"
 #include "gamecode/sections.hpp"
@@ -45,20 +45,6 @@ std::vector<uint8_t> synthetic_main_segment() {
     std::mt19937 rng(21);
     for (size_t i = 0; i < code.size(); ++i) code[i] = uint8_t(i % 7 == 0 ? rng() : i / 64);
     return code;
-}
-
-std::vector<uint8_t> raw_deflate(const std::vector<uint8_t>& data) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(deflateBound(&z, uLong(data.size())));
-    z.next_in = const_cast<Bytef*>(data.data());
-    z.avail_in = uInt(data.size());
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
 }
 
 #define BOOT_CHECK(condition)                                                        \
@@ -159,7 +145,7 @@ std::filesystem::path data_folder(int owner) {
     std::copy(magic, magic + 4, image.begin());
     ozarur::copy_from_game(m, image.data() + 0x1000 + (0x8001AAA0 - 0x80000400), 0x8001AAA0, 0x170);
     image.resize(0xAFD0C0, 0);
-    std::vector<uint8_t> stream = raw_deflate(synthetic_main_segment());
+    std::vector<uint8_t> stream = gamecode::testing::raw_deflate(synthetic_main_segment());
     image.insert(image.end(), stream.begin(), stream.end());
     image_size = image.size();
 

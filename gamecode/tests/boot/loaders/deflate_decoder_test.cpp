@@ -7,6 +7,7 @@
 #include <random>
 
 #include "boot/boot_test_support.hpp"
+#include "gamecode/testing/deflate_fixtures.hpp"
 #include "gamecode/boot/loaders.hpp"
 #include "gamecode/main_d/main_segment_d.hpp"
 #include "zarnik/sections.hpp"
@@ -19,19 +20,7 @@ namespace {
 constexpr uint32_t stream_offset = 0x2000;
 constexpr uint32_t destination = 0x80400000;
 
-std::vector<uint8_t> raw_deflate(const std::vector<uint8_t>& data, int level, int strategy) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy), Z_OK);
-    std::vector<uint8_t> out(deflateBound(&z, uLong(data.size())) + 16);
-    z.next_in = const_cast<Bytef*>(data.data());
-    z.avail_in = uInt(data.size());
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
+using gamecode::testing::raw_deflate;
 
 std::vector<uint8_t> zlib_inflate(const std::vector<uint8_t>& stream, size_t expected) {
     z_stream z{};
