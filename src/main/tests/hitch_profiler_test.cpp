@@ -4,7 +4,6 @@
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,16 +16,10 @@
 #include <signal.h>
 #include <thread>
 
+#include "testsupport/child_check.hpp"
+
 namespace vessik {
 namespace {
-
-#define CHILD_CHECK(cond)                                                           \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-            std::_Exit(3);                                                          \
-        }                                                                           \
-    } while (0)
 
 // Waits at the bottom of `depth` frames of its own.
 [[gnu::noinline]] int wait_deep(int depth, std::mutex& m, std::condition_variable& cv, bool& done) {

@@ -41,17 +41,10 @@ TEST(LauncherTest, ProgressNeverGoesBackNorPastItsTarget) {
 
 #include "ozarur/runtime_state.hpp"
 #include "zarnik/game_registry.hpp"
+#include "testsupport/child_check.hpp"
 
 namespace vessik {
 namespace {
-
-#define CHILD_CHECK(cond)                                                           \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-            std::_Exit(3);                                                          \
-        }                                                                           \
-    } while (0)
 
 namespace fs = std::filesystem;
 

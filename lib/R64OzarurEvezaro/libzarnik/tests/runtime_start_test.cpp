@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -18,19 +17,12 @@
 #include "ozarur/runtime_state.hpp"
 #include "zarnik/game_heap.hpp"
 #include "zarnik/game_start.hpp"
+#include "testsupport/child_check.hpp"
 
 namespace zarnik {
 namespace {
 
 namespace fs = std::filesystem;
-
-#define CHILD_CHECK(cond)                                                       \
-    do {                                                                        \
-        if (!(cond)) {                                                          \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-            std::_Exit(3);                                                      \
-        }                                                                       \
-    } while (0)
 
 class StubContext final : public ozarur::renderer::RendererContext {
 public:
