@@ -295,6 +295,22 @@ struct VulkanRaytracingPipeline : VulkanPipeline {
 VkRenderPass createRenderPass(VulkanDevice* device, const VkFormat* colorFormats, uint32_t colorCount,
                               VkFormat depthFormat, VkSampleCountFlagBits sampleCount);
 
+// An attachment whose contents live across the pass: loaded at its start and stored at its end,
+// in one layout throughout. Colour attachments leave stencil alone; depth-stencil ones keep it.
+inline VkAttachmentDescription keptAttachment(VkFormat format, VkSampleCountFlagBits samples, VkImageLayout layout,
+                                              bool keepStencil) {
+    VkAttachmentDescription attachment{};
+    attachment.format = format;
+    attachment.samples = samples;
+    attachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+    attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    attachment.stencilLoadOp = keepStencil ? VK_ATTACHMENT_LOAD_OP_LOAD : VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+    attachment.stencilStoreOp = keepStencil ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    attachment.initialLayout = layout;
+    attachment.finalLayout = layout;
+    return attachment;
+}
+
 // ---- Framebuffers and queries ------------------------------------------------------------
 
 struct VulkanFramebuffer : RenderFramebuffer {

@@ -30,16 +30,8 @@ VulkanFramebuffer::VulkanFramebuffer(VulkanDevice* device, const RenderFramebuff
             width = texture->desc.width;
             height = texture->desc.height;
         }
-        VkAttachmentDescription attachment{};
-        attachment.format = format;
-        attachment.samples = VkSampleCountFlagBits(texture->desc.multisampling.sampleCount);
-        attachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-        attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        attachment.initialLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-        attachment.finalLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-        attachments.push_back(attachment);
+        attachments.push_back(keptAttachment(format, VkSampleCountFlagBits(texture->desc.multisampling.sampleCount),
+                                             VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, false));
         colorReferences.push_back({i, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL});
         views.push_back(view);
     }
@@ -78,22 +70,14 @@ VulkanFramebuffer::VulkanFramebuffer(VulkanDevice* device, const RenderFramebuff
         }
         const VkImageLayout layout = desc.depthAttachmentReadOnly ? VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL
                                                                   : VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-        VkAttachmentDescription attachment{};
-        attachment.format = vkFormatOf(viewDesc.format);
-        attachment.samples = VkSampleCountFlagBits(texture->desc.multisampling.sampleCount);
+        VkAttachmentDescription attachment = keptAttachment(
+            vkFormatOf(viewDesc.format), VkSampleCountFlagBits(texture->desc.multisampling.sampleCount), layout, true);
         if (desc.depthAttachmentReadOnly && device->loadStoreOpNoneSupported) {
             attachment.loadOp = VK_ATTACHMENT_LOAD_OP_NONE_EXT;
             attachment.storeOp = VK_ATTACHMENT_STORE_OP_NONE_EXT;
             attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_NONE_EXT;
             attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_NONE_EXT;
-        } else {
-            attachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-            attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-            attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-            attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_STORE;
         }
-        attachment.initialLayout = layout;
-        attachment.finalLayout = layout;
         attachments.push_back(attachment);
         depthReference = {desc.colorAttachmentsCount, layout};
         views.push_back(view);
