@@ -82,6 +82,14 @@ fs::path mod_path_by_index(std::size_t index) {
     return locked([&](mods::ModContext& context) { return context.get_mod_path_by_index(index); });
 }
 
+mods::ModImport mod_import_by_index(std::size_t index, std::size_t import_index) {
+    return locked([&](mods::ModContext& context) { return context.get_mod_import(index, import_index); });
+}
+
+mods::DependencyStatus mod_dependency_met(std::size_t index, const std::string& dependency_id) {
+    return locked([&](mods::ModContext& context) { return context.is_dependency_met(index, dependency_id); });
+}
+
 void enable_mod(const std::string& mod_id, bool enabled) {
     locked([&](mods::ModContext& context) { context.enable_mod(mod_id, enabled, true); });
 }
@@ -102,8 +110,21 @@ uint32_t mod_block_reason(const std::string& mod_id) {
     return locked([&](mods::ModContext& context) { return context.get_block_reason(mod_id); });
 }
 
+config::ConfigSchema get_mod_config_schema(const std::string& mod_id) {
+    // Copied under the lock: the schema belongs to a mod that closing the mods destroys.
+    return locked([&](mods::ModContext& context) { return context.get_mod_config_schema(mod_id); });
+}
+
+std::shared_ptr<config::Config> get_mod_config(const std::string& mod_id) {
+    return locked([&](mods::ModContext& context) { return context.get_mod_config(mod_id); });
+}
+
 std::vector<uint8_t> get_mod_thumbnail(const std::string& mod_id) {
     return locked([&](mods::ModContext& context) { return context.get_mod_thumbnail(mod_id); });
+}
+
+config::ConfigValue get_mod_config_value(std::size_t index, const std::string& option_id) {
+    return locked([&](mods::ModContext& context) { return context.get_mod_config_value(index, option_id); });
 }
 
 std::string get_game_mode() {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
 #include "zarnik/game_registry.hpp"
+#include "mods/symbol_file.hpp"
 #include "zarnik/mods/mod_list.hpp"
 
 namespace zarnik {
@@ -24,6 +27,10 @@ protected:
         init_mod_folders();
     }
     void TearDown() override {
+        {
+            std::lock_guard lock(mods::mod_context_mutex());
+            mods::mod_context().clear_loaded_mods();
+        }
         close_mods();
         fs::remove_all(dir);
     }
@@ -113,6 +120,114 @@ TEST_F(ModWrappersTest, WrappersAreSafeFromManyThreads) {
         });
     }
     for (auto& thread : threads) thread.join();
+}
+
+// A code mod "main" that needs "lib" at 1.2.0 (loaded as 1.10.0: numbers compare as numbers),
+// "old" at 2.0.0 (loaded as 1.9.9) and optionally "extra" (never loaded), with four options.
+class ModConfigWrappersTest : public ModWrappersTest {
+protected:
+    void SetUp() override {
+        ModWrappersTest::SetUp();
+        add_mod("main", R"({"id": "main", "version": "1.0.0",
+            "dependencies": ["lib:1.2.0", "old:2.0.0"], "optional_dependencies": ["extra"],
+            "config_schema": {"options": [
+                {"id": "difficulty", "name": "Difficulty", "type": "Enum", "options": ["Easy", "Hard"], "default": "Hard"},
+                {"id": "volume", "name": "Volume", "type": "Number", "max": 100, "default": 40},
+                {"id": "greeting", "name": "Greeting", "type": "String", "default": "hi"},
+                {"id": "boost", "name": "Boost", "type": "Bool", "default": true,
+                 "disabled_from": {"id": "difficulty", "matches": ["Easy"]}}]}})");
+        auto symbols = mods::test::SymbolFile{{"lib", "extra"}, {{"lib_func", 0}, {"extra_func", 1}}}.bytes();
+        std::ofstream(dir / "mods" / "main" / "mod_syms.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(symbols.data()), std::streamsize(symbols.size()));
+        add_mod("lib", R"({"id": "lib", "version": "1.10.0"})");
+        add_mod("old", R"({"id": "old", "version": "1.9.9"})");
+        std::string out = open_and_capture();
+        ASSERT_EQ(out.find("Error opening mod"), std::string::npos) << out;
+        main_index = std::size_t(mod_index_by_id("main"));
+    }
+    void load(const std::string& mod_id) {
+        std::size_t index = std::size_t(mod_index_by_id(mod_id));
+        std::lock_guard lock(mods::mod_context_mutex());
+        mods::mod_context().record_loaded_mod(index);
+    }
+    std::size_t main_index = 0;
+};
+
+TEST_F(ModConfigWrappersTest, SchemaAndConfigOfAModAndOfAnUnknownId) {
+    config::ConfigSchema schema = get_mod_config_schema("main");
+    ASSERT_EQ(schema.options.size(), 4u);
+    EXPECT_EQ(schema.options[3].id, "boost");
+    EXPECT_EQ(schema.options_by_id.at("volume"), 1u);
+    EXPECT_TRUE(schema.disabled_dependencies.dependents_by_source.at(0).contains(3));
+    EXPECT_TRUE(get_mod_config_schema("nope").options.empty());
+    EXPECT_TRUE(get_mod_config_schema("lib").options.empty());
+
+    auto config = get_mod_config("main");
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(config->is_mod_config());
+    EXPECT_EQ(config->file_name(), "main.json");
+    EXPECT_EQ(config->get_option_value("greeting"), config::ConfigValue(std::string("hi")));
+    EXPECT_EQ(get_mod_config("nope"), nullptr);
+    // The handle outlives the closed mods.
+    close_mods();
+    EXPECT_EQ(config->get_option_value("volume"), config::ConfigValue(40.0));
+    EXPECT_EQ(get_mod_config("main"), nullptr);
+}
+
+TEST_F(ModConfigWrappersTest, ValuesByIndexAndOptionId) {
+    EXPECT_EQ(get_mod_config_value(main_index, "difficulty"), config::ConfigValue(uint32_t(1)));
+    EXPECT_EQ(get_mod_config_value(main_index, "volume"), config::ConfigValue(40.0));
+    EXPECT_EQ(get_mod_config_value(main_index, "greeting"), config::ConfigValue(std::string("hi")));
+    EXPECT_EQ(get_mod_config_value(main_index, "boost"), config::ConfigValue(true));
+    EXPECT_EQ(get_mod_config_value(main_index, "unknown").index(), 0u);
+    EXPECT_EQ(get_mod_config_value(3, "volume").index(), 0u);
+    EXPECT_EQ(get_mod_config_value(SIZE_MAX, "volume").index(), 0u);
+    // A value changed through the shared configuration is what the wrapper reads next.
+    get_mod_config("main")->current_values()["volume"] = 75.0;
+    EXPECT_EQ(get_mod_config_value(main_index, "volume"), config::ConfigValue(75.0));
+}
+
+TEST_F(ModConfigWrappersTest, ImportsByIndex) {
+    EXPECT_EQ(mod_import_by_index(main_index, 0), (mods::ModImport{"lib", "lib_func"}));
+    EXPECT_EQ(mod_import_by_index(main_index, 1), (mods::ModImport{"extra", "extra_func"}));
+    EXPECT_EQ(mod_import_by_index(main_index, 2), mods::ModImport{});
+    EXPECT_EQ(mod_import_by_index(std::size_t(mod_index_by_id("lib")), 0), mods::ModImport{});
+    EXPECT_EQ(mod_import_by_index(3, 0), mods::ModImport{});
+}
+
+TEST_F(ModConfigWrappersTest, DependencyStatus) {
+    using enum mods::DependencyStatus;
+    EXPECT_EQ(mod_dependency_met(main_index, "lib"), not_loaded);
+    load("main");
+    load("lib");
+    load("old");
+    EXPECT_EQ(mod_dependency_met(main_index, "lib"), met);
+    EXPECT_EQ(mod_dependency_met(main_index, "old"), too_old);
+    EXPECT_EQ(mod_dependency_met(main_index, "extra"), not_loaded);
+    // Loaded, but "lib" does not declare "main": the asking mod's manifest decides.
+    EXPECT_EQ(mod_dependency_met(std::size_t(mod_index_by_id("lib")), "main"), not_declared);
+    EXPECT_EQ(mod_dependency_met(main_index, "undeclared"), not_declared);
+    EXPECT_EQ(mod_dependency_met(3, "lib"), not_declared);
+}
+
+TEST_F(ModConfigWrappersTest, EachWaitsForTheModContextLock) {
+    std::atomic<int> done{0};
+    std::thread thread;
+    {
+        std::lock_guard lock(mods::mod_context_mutex());
+        thread = std::thread([&] {
+            get_mod_config_schema("main");
+            get_mod_config("main");
+            get_mod_config_value(main_index, "volume");
+            mod_import_by_index(main_index, 0);
+            mod_dependency_met(main_index, "lib");
+            done = 1;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(done.load(), 0);
+    }
+    thread.join();
+    EXPECT_EQ(done.load(), 1);
 }
 
 TEST(ModBlockReasonTest, Texts) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,12 +31,24 @@ bool register_mod_container_type(const std::string& extension, const std::vector
                                  bool requires_manifest);
 std::string mod_name_by_index(std::size_t index);
 std::filesystem::path mod_path_by_index(std::size_t index);
+// Where import `import_index` of a code mod comes from; empty texts for an index out of range.
+mods::ModImport mod_import_by_index(std::size_t index, std::size_t import_index);
+// Whether a dependency the mod declares is loaded in a version at least the declared one.
+mods::DependencyStatus mod_dependency_met(std::size_t index, const std::string& dependency_id);
 void enable_mod(const std::string& mod_id, bool enabled);  // saves the mod list
 bool mod_is_enabled(const std::string& mod_id);
 bool mod_is_active(const std::string& mod_id);
 bool is_mod_blocked(const std::string& mod_id, const mods::ModVersion& version);
 uint32_t mod_block_reason(const std::string& mod_id);
+// A copy of the mod's option schema; empty for an unknown id.
+config::ConfigSchema get_mod_config_schema(const std::string& mod_id);
+// The mod's configuration, shared with the mod context (null for an unknown id). It has no lock
+// of its own; it stays valid after the mods are closed.
+std::shared_ptr<config::Config> get_mod_config(const std::string& mod_id);
 std::vector<uint8_t> get_mod_thumbnail(const std::string& mod_id);
+// The current value of one option of the mod at `index`; none for an index past the opened
+// mods or an unknown option.
+config::ConfigValue get_mod_config_value(std::size_t index, const std::string& option_id);
 std::string get_game_mode();
 std::string mod_id_for_file(const std::filesystem::path& path);
 std::filesystem::path get_mod_path(const std::string& mod_id);

@@ -1,6 +1,7 @@
 #include "zarnik/mods/mod_context.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include "zarnik/mods/mod_list.hpp"
 
@@ -150,7 +151,7 @@ void ModContext::enable_mod(const std::string& mod_id, bool enabled, bool save) 
 }
 
 bool ModContext::is_mod_enabled(const std::string& mod_id) const { return enabled_mods_.contains(mod_id); }
-bool ModContext::is_mod_active(const std::string& mod_id) const { return active_mods_.contains(mod_id); }
+bool ModContext::is_mod_active(const std::string& mod_id) const { return loaded_mods_.contains(mod_id); }
 
 void ModContext::set_mod_order(const std::string& mod_id, std::size_t position) {
     auto id = mod_ids_.find(mod_id);
@@ -281,6 +282,74 @@ bool ModContext::is_mod_blocked(const std::string& mod_id, const ModVersion& ver
     }
     return std::tie(version.major, version.minor, version.patch) <= std::tie(bound.major, bound.minor, bound.patch);
 }
+
+const config::ConfigSchema& ModContext::get_mod_config_schema(const std::string& mod_id) const {
+    const OpenedMod* mod = find(mod_id);
+    return mod ? mod->config->get_config_schema() : empty_config_schema_;
+}
+
+std::shared_ptr<config::Config> ModContext::get_mod_config(const std::string& mod_id) const {
+    const OpenedMod* mod = find(mod_id);
+    return mod ? mod->config : nullptr;
+}
+
+config::ConfigValue ModContext::get_mod_config_value(std::size_t index, const std::string& option_id) const {
+    if (index >= opened_mods_.size()) {
+        return std::monostate{};
+    }
+    std::lock_guard lock(mod_config_mutex_);
+    return opened_mods_[index].config->get_option_value(option_id);
+}
+
+config::ConfigValue ModContext::get_mod_config_value_by_id(const std::string& mod_id,
+                                                           const std::string& option_id) const {
+    auto it = mod_ids_.find(mod_id);
+    return it == mod_ids_.end() ? config::ConfigValue{} : get_mod_config_value(it->second, option_id);
+}
+
+ModImport ModContext::get_mod_import(std::size_t index, std::size_t import_index) const {
+    if (index >= opened_mods_.size()) {
+        return {};
+    }
+    const ModSymbolImports& symbols = opened_mods_[index].code_imports;
+    if (import_index >= symbols.imports.size()) {
+        return {};
+    }
+    const ModImportSymbol& symbol = symbols.imports[import_index];
+    // The symbol file lists a repeated dependency once, so a later index can point past the list.
+    std::string dependency = symbol.dependency_index < symbols.dependencies.size()
+                                 ? symbols.dependencies[symbol.dependency_index]
+                                 : std::string();
+    return {std::move(dependency), symbol.name};
+}
+
+DependencyStatus ModContext::is_dependency_met(std::size_t index, const std::string& dependency_id) const {
+    if (index >= opened_mods_.size()) {
+        return DependencyStatus::not_declared;
+    }
+    const OpenedMod& mod = opened_mods_[index];
+    auto declared = mod.dependencies_by_id.find(dependency_id);
+    if (declared == mod.dependencies_by_id.end()) {
+        return DependencyStatus::not_declared;
+    }
+    auto loaded = loaded_mods_.find(dependency_id);
+    if (loaded == loaded_mods_.end()) {
+        return DependencyStatus::not_loaded;
+    }
+    // Numbers compare as signed 32-bit values, the first difference deciding; suffixes do not count.
+    const ModVersion& wanted = mod.dependencies[declared->second].version;
+    const ModVersion& have = loaded->second;
+    auto key = [](const ModVersion& v) { return std::tuple{int32_t(v.major), int32_t(v.minor), int32_t(v.patch)}; };
+    return key(have) < key(wanted) ? DependencyStatus::too_old : DependencyStatus::met;
+}
+
+void ModContext::record_loaded_mod(std::size_t index) {
+    if (index < opened_mods_.size()) {
+        loaded_mods_[opened_mods_[index].mod_id] = opened_mods_[index].version;
+    }
+}
+
+void ModContext::clear_loaded_mods() { loaded_mods_.clear(); }
 
 std::mutex& mod_context_mutex() {
     static std::mutex mutex;

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "manifest_sections.hpp"
 #include "zarnik/mods/mod_context.hpp"
 
 namespace zarnik::mods {
@@ -119,7 +120,10 @@ ModOpenError parse_manifest(const std::vector<uint8_t>& bytes, OpenedMod& mod, s
     }
     mod.version = *version;
     mod.game_ids = {game_id};
-    return ModOpenError::good;
+    if (ModOpenError error = read_manifest_dependencies(manifest, mod, error_param); error != ModOpenError::good) {
+        return error;
+    }
+    return read_config_schema(manifest, *mod.config, error_param);
 }
 
 } // namespace
@@ -233,8 +237,19 @@ ModOpenError ModContext::open_mod(OpenedMod mod, std::string& error_param, const
                     mod.path.filename().c_str(), old_id.c_str(), mod.mod_id.c_str());
     }
     mod_ids_in_use_.insert(mod.mod_id);
+    // The configuration is named after the final id: its saved values live in "<id>.json".
+    mod.config->set_id(mod.mod_id);
+    mod.config->set_mod_version(std::to_string(mod.version.major) + "." + std::to_string(mod.version.minor) + "." +
+                                std::to_string(mod.version.patch) + mod.version.suffix);
 
     bool has_code = files->exists("mod_syms.bin");
+    if (has_code) {
+        // A symbol file that cannot be read is refused when the mod is loaded; opening only
+        // loses the import names.
+        if (auto symbols = files->read("mod_syms.bin")) {
+            mod.code_imports = read_mod_symbol_imports(*symbols).value_or(ModSymbolImports{});
+        }
+    }
     for (const std::string& game_id : mod.game_ids) {
         if (auto index = game_id_number(game_id)) {
             mod.game_indices.push_back(*index);

@@ -5,11 +5,13 @@
 //
 // Every call from outside the mod system is made under `mod_context_mutex` (see
 // zarnik/mod_wrappers.hpp), which is taken after the current-game mutex, never before it. The
-// class itself takes no lock.
+// class itself takes no other lock, except its own `mod_config_mutex_` while it reads a mod's
+// option value (mod code asks for those from game threads).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,20 +20,14 @@
 #include <vector>
 
 #include "zarnik/mods/mod_errors.hpp"
+#include "zarnik/mods/mod_manifest.hpp"
+#include "zarnik/mods/mod_symbols.hpp"
+#include "zarnik/mods/mod_version.hpp"
+#include "zarnikui/config/config.hpp"
 
 namespace zarnik::mods {
 
 class ModContext;
-
-struct ModVersion {
-    uint32_t major = 0;
-    uint32_t minor = 0;
-    uint32_t patch = 0;
-    std::string suffix;
-    bool operator==(const ModVersion&) const = default;
-};
-// "major.minor.patch" with an optional suffix beginning with '-' or '+'.
-std::optional<ModVersion> parse_mod_version(const std::string& text);
 
 // What kind of content a mod carries, recognised by a file inside it.
 struct ModContentType {
@@ -62,6 +58,26 @@ struct OpenedMod {
     bool enabled_by_default = true;
     bool custom_gamemode = false;
     bool runtime_toggleable = true;
+    std::vector<Dependency> dependencies;  // required, then optional, as the manifest lists them
+    std::unordered_map<std::string, std::size_t> dependencies_by_id;  // first position of each id
+    ModSymbolImports code_imports;  // from "mod_syms.bin"; empty for a mod without code
+    // Shared so that a configuration handed out stays valid when the mods are closed.
+    std::shared_ptr<config::Config> config = std::make_shared<config::Config>();
+};
+
+// Where one import of a code mod comes from.
+struct ModImport {
+    std::string dependency_id;
+    std::string function_name;
+    bool operator==(const ModImport&) const = default;
+};
+
+// The answer to a mod asking for one of its dependencies.
+enum class DependencyStatus : uint32_t {
+    met = 0,
+    not_declared = 1,  // the asking mod's manifest does not list the id
+    not_loaded = 2,    // listed, but no mod with that id is loaded for this run
+    too_old = 3,       // loaded, but older than the version the asking mod lists
 };
 
 // What the mod menu lists of a mod.
@@ -138,6 +154,22 @@ public:
     std::size_t count_custom_game_mode_mods(const std::string& mod_game_id, bool include_disabled) const;
     std::vector<std::string> mod_order_ids() const;
 
+    // Configuration. The schema of an unknown id is empty, its configuration null; a value of
+    // an index past the opened mods or of an unknown option is none.
+    const config::ConfigSchema& get_mod_config_schema(const std::string& mod_id) const;
+    std::shared_ptr<config::Config> get_mod_config(const std::string& mod_id) const;
+    config::ConfigValue get_mod_config_value(std::size_t index, const std::string& option_id) const;
+    config::ConfigValue get_mod_config_value_by_id(const std::string& mod_id, const std::string& option_id) const;
+
+    // Dependencies and imports. An index past the mod's imports, or an import whose
+    // dependency the symbol file does not list, gives empty texts.
+    ModImport get_mod_import(std::size_t index, std::size_t import_index) const;
+    DependencyStatus is_dependency_met(std::size_t index, const std::string& dependency_id) const;
+
+    // Mods loaded into the running game (recorded by mod loading; closing the mods keeps it).
+    void record_loaded_mod(std::size_t index);
+    void clear_loaded_mods();
+
     // Block list.
     void add_block_entry(const std::string& mod_id, const ModBlockEntry& entry);
     uint32_t get_block_reason(const std::string& mod_id) const;
@@ -163,7 +195,9 @@ private:
     std::unordered_set<std::string> mod_ids_in_use_;
     std::vector<std::size_t> mod_order_;
     std::unordered_set<std::string> enabled_mods_;
-    std::unordered_set<std::string> active_mods_;  // loaded into this run; filled by mod loading
+    std::unordered_map<std::string, ModVersion> loaded_mods_;  // id -> version, for this run
+    mutable std::mutex mod_config_mutex_;  // held while a mod's option value is read
+    const config::ConfigSchema empty_config_schema_;
     std::unordered_map<std::string, ModBlockEntry> block_list_;
 };
 

@@ -1,0 +1,160 @@
+#include "zarnik/mods/mod_manifest.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "zarnik/mods/mod_context.hpp"
+
+namespace zarnik::mods {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ModDependencyTest, Strings) {
+    struct Case {
+        const char* text;
+        std::optional<Dependency> expected;
+    };
+    const Case cases[] = {
+        {"other_mod:1.0.0", Dependency{"other_mod", {1, 0, 0, ""}, false}},
+        {"lib", Dependency{"lib", {}, false}},
+        {"_x9:2.3.4-beta", Dependency{"_x9", {2, 3, 4, "-beta"}, false}},
+        {"*", Dependency{"*", {}, false}},
+        {".", Dependency{".", {}, false}},
+        {"2fast", std::nullopt},
+        {"", std::nullopt},
+        {"lib:", std::nullopt},
+        {"lib:1.0", std::nullopt},
+        {"lib:1.0.65536", std::nullopt},
+        {"li-b", std::nullopt},
+        {":1.0.0", std::nullopt},
+        {"lib:1.0.0:2", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse_dependency(c.text), c.expected) << c.text;
+    }
+}
+
+class ManifestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vessik_manifest_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    // Opens a folder mod with this manifest; the error and its parameter.
+    std::pair<ModOpenError, std::string> open(const std::string& manifest) {
+        fs::path folder = dir / ("m" + std::to_string(count++));
+        fs::create_directories(folder);
+        std::ofstream(folder / "mod.json") << manifest;
+        std::string param;
+        ModOpenError error = context.open_mod_from_path(folder, param, {}, true);
+        return {error, param};
+    }
+    fs::path dir;
+    ModContext context;
+    int count = 0;
+};
+
+TEST_F(ManifestTest, BadFieldsRefuseTheModNamingTheField) {
+    using enum ModOpenError;
+    auto with_options = [](const std::string& options) {
+        return R"({"id": "x", "config_schema": {"options": [)" + options + "]}}";
+    };
+    struct Case {
+        std::string manifest;
+        ModOpenError error;
+        std::string param;
+    };
+    const Case cases[] = {
+        {R"({"dependencies": "a"})", incorrect_manifest_field_type, "dependencies"},
+        {R"({"optional_dependencies": ["a", 3]})", incorrect_manifest_field_type, "optional_dependencies"},
+        {R"({"dependencies": ["ok", "2fast"]})", invalid_dependency_string, "2fast"},
+        {R"({"config_schema": []})", incorrect_manifest_field_type, "config_schema"},
+        {R"({"config_schema": {}})", missing_config_schema_field, "options"},
+        {R"({"config_schema": {"options": {}}})", incorrect_manifest_field_type, "options"},
+        {with_options("3"), missing_config_schema_field, "id"},
+        {with_options(R"({"id": 1})"), incorrect_config_schema_type, "id"},
+        {with_options(R"({"id": "a"})"), missing_config_schema_field, "name"},
+        {with_options(R"({"id": "a", "name": "A", "description": 2, "type": "Bool"})"), incorrect_config_schema_type,
+         "description"},
+        {with_options(R"({"id": "a", "name": "A"})"), missing_config_schema_field, "type"},
+        {with_options(R"({"id": "a", "name": "A", "type": "bool"})"), incorrect_config_schema_type, "type"},
+        {with_options(R"({"id": "a", "name": "A", "type": "Enum", "options": ["x", "X"]})"), duplicate_enum_strings,
+         "options"},
+        {with_options(R"({"id": "a", "name": "A", "type": "Enum", "options": ["x"], "default": "y"})"),
+         invalid_config_schema_default, "default"},
+        {with_options(R"({"id": "a", "name": "A", "type": "Number", "step": "1"})"), incorrect_config_schema_type,
+         "step"},
+        {with_options(R"({"id": "a", "name": "A", "type": "Number", "precision": 1.5})"), incorrect_config_schema_type,
+         "precision"},
+        {with_options(R"({"id": "a", "name": "A", "type": "String", "default": false})"),
+         incorrect_config_schema_type, "default"},
+        {with_options(R"({"id": "a", "name": "A", "type": "Bool", "disabled_from": {"id": "a", "matches": []}})"),
+         invalid_disable_option_dependency, "disabled_from"},
+        {with_options(R"({"id": "a", "name": "A", "type": "Bool", "hidden_from": {"id": "n", "matches": true}})"),
+         invalid_hidden_option_dependency, "hidden_from"},
+        {with_options(R"({"id": "a", "name": "A", "type": "Bool", "hidden_from": {"id": "e", "matches": ["zz"]}},
+                         {"id": "e", "name": "E", "type": "Enum", "options": ["p"]})"),
+         invalid_hidden_option_dependency, "hidden_from"},
+    };
+    for (const Case& c : cases) {
+        auto [error, param] = open(c.manifest);
+        EXPECT_EQ(error, c.error) << c.manifest;
+        EXPECT_EQ(param, c.param) << c.manifest;
+    }
+    EXPECT_EQ(context.mod_count(), 0u);
+}
+
+TEST_F(ManifestTest, SchemaOptionsAndRulesAreRead) {
+    auto [error, param] = open(R"({"id": "m", "version": "1.2.3-rc", "config_schema": {"options": [
+        {"id": "speed", "name": "Speed", "type": "Enum", "options": ["Slow", "Fast", "Wild"], "default": "fast",
+         "hidden_from": {"id": "on", "matches": false}},
+        {"id": "scale", "name": "Scale", "type": "Number", "min": 1, "max": 9.5, "step": 0.5, "precision": 1,
+         "percent": true, "default": 2, "disabled_from": {"id": "speed", "matches": ["wild", "nope", "Slow"]}},
+        {"id": "label", "name": "Label", "description": "Shown", "type": "String"},
+        {"id": "on", "name": "On", "type": "Bool", "default": true}]}})");
+    ASSERT_EQ(error, ModOpenError::good) << param;
+    auto config = context.get_mod_config("m");
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->file_name(), "m.json");
+    EXPECT_EQ(config->mod_version(), "1.2.3-rc");
+    const config::ConfigSchema& schema = context.get_mod_config_schema("m");
+    ASSERT_EQ(schema.options.size(), 4u);
+    const auto& speed = std::get<config::ConfigOptionEnum>(schema.options[0].data);
+    EXPECT_EQ(speed.choices[2], (config::EnumChoice{2, "Wild", "Wild"}));
+    EXPECT_EQ(speed.default_value, 1u);
+    const auto& scale = std::get<config::ConfigOptionNumber>(schema.options[1].data);
+    EXPECT_EQ(scale.max, 9.5);
+    EXPECT_EQ(scale.precision, 1);
+    EXPECT_TRUE(scale.percent);
+    EXPECT_EQ(schema.options[2].description, "Shown");
+    EXPECT_EQ(context.get_mod_config_value(0, "speed"), config::ConfigValue(uint32_t(1)));
+    EXPECT_EQ(context.get_mod_config_value(0, "scale"), config::ConfigValue(2.0));
+    EXPECT_EQ(context.get_mod_config_value(0, "label"), config::ConfigValue(std::string()));
+    EXPECT_EQ(context.get_mod_config_value(0, "on"), config::ConfigValue(true));
+    // The enum rule stops at the first text that names no choice; a rule may name a later option.
+    EXPECT_EQ(schema.disabled_dependencies.values_by_dependent.at(1), std::vector<config::ConfigValue>{uint32_t(2)});
+    EXPECT_TRUE(schema.disabled_dependencies.dependents_by_source.at(0).contains(1));
+    EXPECT_EQ(schema.hidden_dependencies.values_by_dependent.at(0), std::vector<config::ConfigValue>{false});
+}
+
+TEST_F(ManifestTest, DependenciesKeepFirstPositionOfARepeatedId) {
+    auto [error, param] = open(R"({"id": "m", "dependencies": ["a:1.0.0", "b"], "optional_dependencies": ["a:2.0.0"]})");
+    ASSERT_EQ(error, ModOpenError::good) << param;
+    std::size_t index = 0;
+    ASSERT_TRUE(context.find_mod_index("m", index));
+    // Only "a" at 1.0.0 (the first entry) counts: 1.5.0 meets it.
+    context.record_loaded_mod(index);  // stands in for a loaded "m"; "a" is not loaded
+    EXPECT_EQ(context.is_dependency_met(index, "a"), DependencyStatus::not_loaded);
+    auto [a_error, a_param] = open(R"({"id": "a", "version": "1.5.0"})");
+    ASSERT_EQ(a_error, ModOpenError::good);
+    context.record_loaded_mod(1);
+    EXPECT_EQ(context.is_dependency_met(index, "a"), DependencyStatus::met);
+}
+
+} // namespace
+} // namespace zarnik::mods
