@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "ozarur/version.hpp"
 #include "zarnik/mods/mod_list.hpp"
 
 namespace zarnik::mods {
@@ -10,29 +11,11 @@ namespace zarnik::mods {
 namespace fs = std::filesystem;
 
 std::optional<ModVersion> parse_mod_version(const std::string& text) {
-    ModVersion version;
-    uint32_t* numbers[3] = {&version.major, &version.minor, &version.patch};
-    std::size_t pos = 0;
-    for (int n = 0; n < 3; n++) {
-        if (n > 0) {
-            if (pos >= text.size() || text[pos] != '.') return std::nullopt;
-            pos++;
-        }
-        std::size_t start = pos;
-        uint64_t value = 0;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-            value = value * 10 + uint64_t(text[pos] - '0');
-            if (value > 0xFFFFFFFFull) return std::nullopt;
-            pos++;
-        }
-        if (pos == start) return std::nullopt;
-        *numbers[n] = uint32_t(value);
-    }
-    if (pos < text.size() && text[pos] != '-' && text[pos] != '+') {
+    auto numbers = ozarur::parse_version_numbers(text, 0xFFFF'FFFFu);
+    if (!numbers) {
         return std::nullopt;
     }
-    version.suffix = text.substr(pos);
-    return version;
+    return ModVersion{numbers->major, numbers->minor, numbers->patch, std::move(numbers->suffix)};
 }
 
 ModContext::ModContext() {
