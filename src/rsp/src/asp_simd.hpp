@@ -8,8 +8,18 @@
 
 // The command loops are written with SSE2 intrinsics (the x86-64 baseline). Where the compiler
 // and loader allow it, the hottest commands are also built for AVX2, whose three-operand forms
-// drop most register copies, and the better one is picked at load time.
-#if defined(VESSIK_RSP_BASELINE_ONLY) || !(defined(__GNUC__) && defined(__x86_64__) && defined(__linux__))
+// drop most register copies, and the better one is picked at load time. The pick runs during
+// relocation, before ThreadSanitizer's runtime is up, so sanitized builds keep the baseline.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VESSIK_RSP_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define VESSIK_RSP_THREAD_SANITIZER 1
+#endif
+#if defined(VESSIK_RSP_BASELINE_ONLY) || defined(VESSIK_RSP_THREAD_SANITIZER) || \
+    !(defined(__GNUC__) && defined(__x86_64__) && defined(__linux__))
 #define VESSIK_RSP_HOT
 #else
 #define VESSIK_RSP_HOT __attribute__((target_clones("avx2", "default")))
