@@ -24,8 +24,9 @@ protected:
         return device().createTexture(desc);
     }
 
-    // Depth-tested solid quads: push constants carry the depth (vertex) and colour (pixel).
-    void makePipeline(bool withColor) {
+    // Solid quads, depth-tested unless asked otherwise: push constants carry the depth (vertex)
+    // and colour (pixel).
+    void makePipeline(bool withColor, bool withDepth = true) {
         const RenderPushConstantRange range{0, 0, 0, 32, RenderShaderStageFlag::VERTEX | RenderShaderStageFlag::PIXEL};
         RenderPipelineLayoutDesc layoutDesc;
         layoutDesc.pushConstantRanges = &range;
@@ -41,10 +42,12 @@ protected:
             desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
             desc.renderTargetCount = 1;
         }
-        desc.depthTargetFormat = RenderFormat::D32_FLOAT;
-        desc.depthEnabled = true;
-        desc.depthWriteEnabled = true;
-        desc.depthFunction = RenderComparisonFunction::LESS;
+        if (withDepth) {
+            desc.depthTargetFormat = RenderFormat::D32_FLOAT;
+            desc.depthEnabled = true;
+            desc.depthWriteEnabled = true;
+            desc.depthFunction = RenderComparisonFunction::LESS;
+        }
         pipeline = device().createGraphicsPipeline(desc);
     }
 
@@ -201,21 +204,7 @@ TEST_F(VulkanCommandListTest, IndexedDrawsAndFenceReuse) {
     fbDesc.colorAttachments = colors;
     fbDesc.colorAttachmentsCount = 1;
     auto framebuffer = device().createFramebuffer(fbDesc);
-    // A colour-only variant of the quad pipeline.
-    const RenderPushConstantRange range{0, 0, 0, 32, RenderShaderStageFlag::VERTEX | RenderShaderStageFlag::PIXEL};
-    RenderPipelineLayoutDesc layoutDesc;
-    layoutDesc.pushConstantRanges = &range;
-    layoutDesc.pushConstantRangesCount = 1;
-    layout = device().createPipelineLayout(layoutDesc);
-    vertex = context->shader(depth_quad_vert_spv, sizeof(depth_quad_vert_spv));
-    pixel = context->shader(solid_frag_spv, sizeof(solid_frag_spv));
-    RenderGraphicsPipelineDesc desc;
-    desc.pipelineLayout = layout.get();
-    desc.vertexShader = vertex.get();
-    desc.pixelShader = pixel.get();
-    desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
-    desc.renderTargetCount = 1;
-    pipeline = device().createGraphicsPipeline(desc);
+    makePipeline(true, false);  // colour only
     const uint16_t indices[] = {0, 1, 2};
     auto indexBuffer = context->uploadBuffer(indices, sizeof(indices), RenderBufferFlag::INDEX);
 

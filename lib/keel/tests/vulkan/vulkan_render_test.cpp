@@ -75,6 +75,30 @@ protected:
         return device().createGraphicsPipeline(desc);
     }
 
+    // A full-screen pass whose pixel shader samples the texture of the set that a push constant
+    // names.
+    std::unique_ptr<RenderPipelineLayout> boundlessLayout(const RenderDescriptorSetDesc& setDesc) {
+        static const RenderPushConstantRange pushRange{0, 0, 0, 4, RenderShaderStageFlag::PIXEL};
+        RenderPipelineLayoutDesc layoutDesc;
+        layoutDesc.pushConstantRanges = &pushRange;
+        layoutDesc.pushConstantRangesCount = 1;
+        layoutDesc.descriptorSetDescs = &setDesc;
+        layoutDesc.descriptorSetDescsCount = 1;
+        return device().createPipelineLayout(layoutDesc);
+    }
+
+    std::unique_ptr<RenderPipeline> boundlessPipeline(RenderPipelineLayout& layout) {
+        vertexShader = context->shader(fullscreen_vert_spv, sizeof(fullscreen_vert_spv));
+        pixelShader = context->shader(boundless_frag_spv, sizeof(boundless_frag_spv));
+        RenderGraphicsPipelineDesc desc;
+        desc.pipelineLayout = &layout;
+        desc.vertexShader = vertexShader.get();
+        desc.pixelShader = pixelShader.get();
+        desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
+        desc.renderTargetCount = 1;
+        return device().createGraphicsPipeline(desc);
+    }
+
     std::unique_ptr<RenderShader> vertexShader, pixelShader;
 };
 
@@ -245,22 +269,8 @@ TEST_F(VulkanRenderTest, BoundlessSetSamplesHundredsOfTexturesByIndex) {
         set->setTexture(1 + i, textures[i].get(), RenderTextureLayout::SHADER_READ);
     }
 
-    const RenderPushConstantRange pushRange{0, 0, 0, 4, RenderShaderStageFlag::PIXEL};
-    RenderPipelineLayoutDesc layoutDesc;
-    layoutDesc.pushConstantRanges = &pushRange;
-    layoutDesc.pushConstantRangesCount = 1;
-    layoutDesc.descriptorSetDescs = &setDesc;
-    layoutDesc.descriptorSetDescsCount = 1;
-    auto layout = device().createPipelineLayout(layoutDesc);
-    auto vertex = context->shader(fullscreen_vert_spv, sizeof(fullscreen_vert_spv));
-    auto pixel = context->shader(boundless_frag_spv, sizeof(boundless_frag_spv));
-    RenderGraphicsPipelineDesc desc;
-    desc.pipelineLayout = layout.get();
-    desc.vertexShader = vertex.get();
-    desc.pixelShader = pixel.get();
-    desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
-    desc.renderTargetCount = 1;
-    auto pipeline = device().createGraphicsPipeline(desc);
+    auto layout = boundlessLayout(setDesc);
+    auto pipeline = boundlessPipeline(*layout);
     auto target = colorTarget(device(), textureCount, 1);
     auto framebuffer = framebufferOf(target.get());
 
@@ -360,22 +370,8 @@ TEST_F(VulkanRenderTest, ImmutableSamplersAreBakedIntoTheLayout) {
     auto texture = device().createTexture(textureDesc);
     set->setTexture(1, texture.get(), RenderTextureLayout::SHADER_READ);  // no sampler written
 
-    const RenderPushConstantRange pushRange{0, 0, 0, 4, RenderShaderStageFlag::PIXEL};
-    RenderPipelineLayoutDesc layoutDesc;
-    layoutDesc.pushConstantRanges = &pushRange;
-    layoutDesc.pushConstantRangesCount = 1;
-    layoutDesc.descriptorSetDescs = &setDesc;
-    layoutDesc.descriptorSetDescsCount = 1;
-    auto layout = device().createPipelineLayout(layoutDesc);
-    auto vertex = context->shader(fullscreen_vert_spv, sizeof(fullscreen_vert_spv));
-    auto pixel = context->shader(boundless_frag_spv, sizeof(boundless_frag_spv));
-    RenderGraphicsPipelineDesc desc;
-    desc.pipelineLayout = layout.get();
-    desc.vertexShader = vertex.get();
-    desc.pixelShader = pixel.get();
-    desc.renderTargetFormat[0] = RenderFormat::R8G8B8A8_UNORM;
-    desc.renderTargetCount = 1;
-    auto pipeline = device().createGraphicsPipeline(desc);
+    auto layout = boundlessLayout(setDesc);
+    auto pipeline = boundlessPipeline(*layout);
     auto target = colorTarget(device(), 1, 1);
     auto framebuffer = framebufferOf(target.get());
     const uint32_t texel = 0xFF336699u;
