@@ -39,3 +39,35 @@ function(vessik_test name)
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;GTEST_DEATH_TEST_STYLE=threadsafe"
                TIMEOUT 300)
 endfunction()
+
+# vessik_test_helper(test_target helper SOURCES ... DEPS ... DEFINE MACRO)
+# A program a test runs as a child process (to kill it mid-write, say); the test finds it
+# through the compile definition MACRO.
+function(vessik_test_helper test_target helper)
+  cmake_parse_arguments(ARG "" "DEFINE" "SOURCES;DEPS" ${ARGN})
+  if(NOT TARGET ${test_target})
+    return()
+  endif()
+  add_executable(${helper} ${ARG_SOURCES})
+  target_link_libraries(${helper} PRIVATE ${ARG_DEPS})
+  vessik_target_defaults(${helper})
+  add_dependencies(${test_target} ${helper})
+  target_compile_definitions(${test_target} PRIVATE ${ARG_DEFINE}="$<TARGET_FILE:${helper}>")
+endfunction()
+
+# vessik_fuzzer(name SOURCES ... [DEPS ...] [INCLUDES ...] ARGS ...)
+# A libFuzzer target (clang, VESSIK_BUILD_FUZZERS only) with address and undefined-behaviour
+# checks; ctest runs it briefly with ARGS.
+function(vessik_fuzzer name)
+  if(NOT VESSIK_BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;INCLUDES;ARGS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  vessik_target_defaults(${name})
+  add_test(NAME ${name} COMMAND ${name} ${ARG_ARGS})
+endfunction()
