@@ -11,7 +11,7 @@ packages=(
   libimgui-dev zlib1g-dev libzip-dev libpolyclipping-dev librsvg2-dev
   liblzma-dev libflac-dev libvorbis-dev libasmjit-dev libcapstone-dev libgtk-3-dev
   libvulkan-dev libvulkan-volk-dev spirv-headers glslang-tools vulkan-validationlayers
-  xvfb xauth fonts-dejavu-core fonts-dejavu-extra
+  libx11-dev xvfb xauth fonts-dejavu-core fonts-dejavu-extra
 )
 # lavapipe from backports: the stock driver lacks descriptor indexing.
 backports_packages=(mesa-vulkan-drivers)
