@@ -30,11 +30,37 @@ fi
 
 [ ${#missing[@]} -eq 0 ] && [ $need_backports -eq 0 ] && exit 0
 
+# Backports come from the same archive the machine already uses for bookworm (a configured mirror
+# stays in use); the address is read from its apt sources, never written here.
+debian_archive_uri() {
+  local f
+  # deb822 files: the URIs of a stanza whose Suites include plain "bookworm".
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk 'BEGIN { RS = ""; FS = "\n" }
+      { uri = ""; suite = 0
+        for (i = 1; i <= NF; i++) {
+          if ($i ~ /^URIs:/) { sub(/^URIs:[ \t]*/, "", $i); split($i, u, /[ \t]+/); uri = u[1] }
+          if ($i ~ /^Suites:/) { n = split($i, s, /[ \t]+/); for (j = 2; j <= n; j++) if (s[j] == "bookworm") suite = 1 }
+        }
+        if (suite && uri != "") { print uri; exit }
+      }' "$f"
+  done | head -n 1 | grep . && return 0
+  # One-line format: "deb [options] URI bookworm components".
+  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+    awk '$1 == "deb" { i = 2; if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ } if ($(i + 1) == "bookworm") { print $i; exit } }' |
+    grep .
+}
+
 src=/etc/apt/sources.list.d/bookworm-backports.sources
-if [ ! -f "$src" ]; then
-  "${sudo_cmd[@]}" tee "$src" >/dev/null <<'SRC'
+if [ $need_backports -eq 1 ] && [ ! -f "$src" ]; then
+  if ! uri="$(debian_archive_uri)"; then
+    echo "setup: no apt source for bookworm is configured; cannot add bookworm-backports" >&2
+    exit 1
+  fi
+  "${sudo_cmd[@]}" tee "$src" >/dev/null <<SRC
 Types: deb
-URIs: http://deb.debian.org/debian
+URIs: $uri
 Suites: bookworm-backports
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
