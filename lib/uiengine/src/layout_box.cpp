@@ -275,6 +275,35 @@ Element* containing_block(Element& e) {
   return nullptr;
 }
 
+// One axis of an absolutely positioned box whose size is known: left + margins + width + right
+// fills the containing block. Returns where the border box starts within it and sets the used
+// margins. With neither inset set the caller uses the static position.
+struct AxisInsets {
+  std::optional<float> start, end;
+  bool auto_start = false, auto_end = false;  // margins
+};
+
+float solve_axis(const AxisInsets& in, float cb, float size, float& margin_start, float& margin_end, bool inline_axis) {
+  if (in.auto_start) margin_start = 0;
+  if (in.auto_end) margin_end = 0;
+  if (in.start && in.end) {
+    float free = cb - *in.start - *in.end - size - margin_start - margin_end;
+    if (in.auto_start && in.auto_end) {
+      // Across, auto margins may not go negative: the end one takes the overflow.
+      if (inline_axis && free < 0) margin_end = free;
+      else margin_start = margin_end = free / 2;
+    } else if (in.auto_start) {
+      margin_start = free;
+    } else if (in.auto_end) {
+      margin_end = free;
+    }
+    // Over-constrained without auto margins: the end inset is ignored.
+    return *in.start + margin_start;
+  }
+  if (in.start) return *in.start + margin_start;
+  return cb - *in.end - margin_end - size;
+}
+
 }  // namespace
 
 // Relative shifts, then absolutely positioned boxes, top-down so that containing blocks are
@@ -297,24 +326,29 @@ void LayoutEngine::place_positioned(Element& e) {
       Vector2f cb_size = cb ? cb->box_.size(BoxArea::Padding) : viewport;
       Vector2f static_pos = c->relative_offset_;
       resolve_edges(*c, cb_size.x);
+      auto inset = [](const LengthValue& v, float base) {
+        return v.is_auto() ? std::nullopt : std::optional<float>(v.resolve(base));
+      };
+      AxisInsets across{inset(cv.left, cb_size.x), inset(cv.right, cb_size.x), cv.margin[3].is_auto(), cv.margin[1].is_auto()};
+      AxisInsets down{inset(cv.top, cb_size.y), inset(cv.bottom, cb_size.y), cv.margin[0].is_auto(), cv.margin[2].is_auto()};
+      // An auto size between two insets stretches (auto margins counting 0), and min/max still
+      // apply; a box clamped narrower than the room is then placed by its margins.
       Forced forced;
-      bool l = !cv.left.is_auto(), r = !cv.right.is_auto(), t = !cv.top.is_auto(), bo = !cv.bottom.is_auto();
-      if (l && r && cv.width.is_auto())
-        forced.width = std::max(0.0f, cb_size.x - cv.left.resolve(cb_size.x) - cv.right.resolve(cb_size.x) -
-                                          c->box_.margin[1] - c->box_.margin[3]);
-      if (t && bo && cv.height.is_auto())
-        forced.height = std::max(0.0f, cb_size.y - cv.top.resolve(cb_size.y) - cv.bottom.resolve(cb_size.y) -
-                                           c->box_.margin[0] - c->box_.margin[2]);
+      if (across.start && across.end && cv.width.is_auto())
+        forced.width = clamp_width(*c, std::max(0.0f, cb_size.x - *across.start - *across.end - c->box_.margin[1] -
+                                                          c->box_.margin[3]), cb_size.x);
+      if (down.start && down.end && cv.height.is_auto())
+        forced.height = clamp_height(*c, std::max(0.0f, cb_size.y - *down.start - *down.end - c->box_.margin[0] -
+                                                            c->box_.margin[2]), cb_size.y);
       layout_box(*c, cb_size.x, cb_size.y, forced, true);
       Vector2f size = c->box_.size(BoxArea::Border);
       Vector2f parent_abs = e.GetAbsoluteOffset(BoxArea::Border);
+      float* m = c->box_.margin;
       Vector2f pos;
-      if (l) pos.x = cb_pos.x + cv.left.resolve(cb_size.x) + c->box_.margin[3];
-      else if (r) pos.x = cb_pos.x + cb_size.x - cv.right.resolve(cb_size.x) - c->box_.margin[1] - size.x;
-      else pos.x = parent_abs.x + static_pos.x + c->box_.margin[3];
-      if (t) pos.y = cb_pos.y + cv.top.resolve(cb_size.y) + c->box_.margin[0];
-      else if (bo) pos.y = cb_pos.y + cb_size.y - cv.bottom.resolve(cb_size.y) - c->box_.margin[2] - size.y;
-      else pos.y = parent_abs.y + static_pos.y + c->box_.margin[0];
+      if (across.start || across.end) pos.x = cb_pos.x + solve_axis(across, cb_size.x, size.x, m[3], m[1], true);
+      else pos.x = parent_abs.x + static_pos.x + m[3];
+      if (down.start || down.end) pos.y = cb_pos.y + solve_axis(down, cb_size.y, size.y, m[0], m[2], false);
+      else pos.y = parent_abs.y + static_pos.y + m[0];
       // Stored relative to the parent's border box, with the parent's scrolling undone.
       c->relative_offset_ = {pos.x - parent_abs.x + e.scroll_offset_.x, pos.y - parent_abs.y + e.scroll_offset_.y};
     }

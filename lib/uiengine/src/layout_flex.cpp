@@ -12,6 +12,7 @@ namespace {
 struct Item {
   Element* e;
   float base = 0;        // flex base size (border box, main axis)
+  float extra_main = 0;  // padding and border in the main axis: base - extra_main is the inner base
   float hypo = 0;        // clamped
   float target = 0;      // after flexing
   float min_main = 0, max_main = 1e30f;
@@ -25,6 +26,8 @@ struct Item {
   bool stretched = false;
   bool text = false;  // a run of loose text: an anonymous item
   float outer_main() const { return target + margin_main[0] + margin_main[1]; }
+  // Shrinking is weighted by the inner (content-box) base size, so padding never shrinks.
+  float scaled_shrink() const { return shrink * std::max(0.0f, base - extra_main); }
 };
 
 struct FlexLine {
@@ -32,6 +35,38 @@ struct FlexLine {
   float cross = 0;
   float cross_pos = 0;
 };
+
+// Where free space goes when boxes are spread along an axis: before the first and added between
+// neighbours. Values are justify-content's, which align-content shares; a spread that cannot
+// apply (one box, or no room) falls back to the start or the centre as CSS says.
+struct Spread {
+  float start = 0, between = 0;
+};
+static_assert(int(keyword::ContentFlexStart) == int(keyword::JustifyFlexStart) &&
+              int(keyword::ContentSpaceEvenly) == int(keyword::JustifySpaceEvenly));
+
+// An item's align-self, with auto resolved from the container's align-items.
+int align_of(const ComputedValues& container, const Element& item) {
+  int self = item.computed_.align_self;
+  return self == keyword::SelfAuto ? container.align_items + 1 : self;
+}
+
+Spread spread(int mode, float free, size_t n) {
+  switch (mode) {
+    case keyword::JustifyFlexEnd: return {free, 0};
+    case keyword::JustifyCenter: return {free / 2, 0};
+    case keyword::JustifySpaceBetween:
+      if (n > 1 && free > 0) return {0, free / (n - 1)};
+      return {};
+    case keyword::JustifySpaceAround:
+      if (free > 0) return {free / n / 2, free / n};
+      return {free / 2, 0};
+    case keyword::JustifySpaceEvenly:
+      if (free > 0) return {free / (n + 1), free / (n + 1)};
+      return {free / 2, 0};
+    default: return {};
+  }
+}
 
 }  // namespace
 
@@ -87,7 +122,10 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
     Item it{c};
     resolve_edges(*c, cb_w);
     const Box& b = c->box_;
+    // Main-start is the right or bottom side when reversed; the cross sides stay physical (top or
+    // left first), wrap-reverse being handled where lines and items are aligned.
     int ms = row ? 3 : 0, me = row ? 1 : 2, cs = row ? 0 : 3, ce = row ? 2 : 1;
+    if (reverse) std::swap(ms, me);
     it.margin_main[0] = b.margin[ms];
     it.margin_main[1] = b.margin[me];
     it.margin_cross[0] = b.margin[cs];
@@ -100,6 +138,7 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
     it.shrink = ccv.flex_shrink;
     float extra_main = row ? b.padding[1] + b.padding[3] + b.border[1] + b.border[3]
                            : b.padding[0] + b.padding[2] + b.border[0] + b.border[2];
+    it.extra_main = extra_main;
     // Flex base size.
     std::optional<float> basis;
     if (!ccv.flex_basis.is_auto() && (ccv.flex_basis.type == LengthValue::Length || avail_main)) {
@@ -112,10 +151,11 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
       if (row) {
         basis = max_content_width(*c);
       } else {
-        // Content height at the width the item will get.
-        bool stretch = (ccv.align_self == keyword::SelfAuto ? cv.align_items == keyword::ItemsStretch
-                                                             : ccv.align_self == keyword::SelfStretch) &&
-                       ccv.width.is_auto() && !it.auto_cross[0] && !it.auto_cross[1];
+        // Content height at the width the item will get: a single-line container's stretched
+        // items fill its width; in a multi-line one an auto width is fit-content until the
+        // lines are known.
+        bool stretch = !wrap && align_of(cv, *c) == keyword::SelfStretch && ccv.width.is_auto() &&
+                       !it.auto_cross[0] && !it.auto_cross[1];
         Forced f;
         if (stretch) f.width = std::max(0.0f, content_width - it.margin_cross[0] - it.margin_cross[1]);
         layout_box(*c, cb_w, cb_h, f, !stretch);
@@ -178,7 +218,7 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
           Item& it = items[i];
           free -= it.margin_main[0] + it.margin_main[1];
           if (it.frozen) free -= it.target;
-          else { free -= it.base; factor_sum += growing ? it.grow : it.shrink * it.base; any = true; }
+          else { free -= it.base; factor_sum += growing ? it.grow : it.scaled_shrink(); any = true; }
         }
         if (!any) break;
         // Growth factors below 1 in total take only that share of the free space.
@@ -187,7 +227,7 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
         for (size_t i = line.begin; i < line.end; ++i) {
           Item& it = items[i];
           if (it.frozen) continue;
-          float share = factor_sum > 0 ? (growing ? it.grow : it.shrink * it.base) / factor_sum : 0;
+          float share = factor_sum > 0 ? (growing ? it.grow : it.scaled_shrink()) / factor_sum : 0;
           float t = it.base + free * share;
           float c = std::clamp(t, it.min_main, std::max(it.min_main, it.max_main));
           violation += c - t;
@@ -197,7 +237,7 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
         for (size_t i = line.begin; i < line.end; ++i) {
           Item& it = items[i];
           if (it.frozen) continue;
-          float t = it.base + free * (factor_sum > 0 ? (growing ? it.grow : it.shrink * it.base) / factor_sum : 0);
+          float t = it.base + free * (factor_sum > 0 ? (growing ? it.grow : it.scaled_shrink()) / factor_sum : 0);
           if (violation == 0 || (violation > 0 && it.target > t) || (violation < 0 && it.target < t)) it.frozen = true;
         }
         if (violation == 0) break;
@@ -210,17 +250,20 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
       Forced f;
       if (row) f.width = it.target;
       else f.height = it.target;
-      int align = ccv.align_self == keyword::SelfAuto ? cv.align_items + 1 : ccv.align_self;
+      int align = align_of(cv, *it.e);
       bool cross_auto = row ? ccv.height.is_auto() : ccv.width.is_auto();
       it.stretched = align == keyword::SelfStretch && cross_auto && !it.auto_cross[0] && !it.auto_cross[1];
-      if (!row && it.stretched) f.width = std::max(0.0f, content_width - it.margin_cross[0] - it.margin_cross[1]);
+      // A column item's width: the container's for a stretched item of a single line, else
+      // fit-content (a multi-line container's lines are sized from these widths).
+      bool fill = !row && it.stretched && !wrap;
+      if (fill) f.width = std::max(0.0f, content_width - it.margin_cross[0] - it.margin_cross[1]);
       if (it.text) {
         it.stretched = false;
         float w = row ? it.target : std::min(inline_run_max_width({it.e}), content_width);
         it.e->box_ = {};
         it.e->box_.content = {w, row ? text_height(*it.e, w) : it.target};
       } else {
-        layout_box(*it.e, cb_w, cb_h, f, !row && !it.stretched);
+        layout_box(*it.e, cb_w, cb_h, f, !row && !fill);
       }
       Vector2f size = it.e->box_.size(BoxArea::Border);
       it.cross = row ? size.y : size.x;
@@ -234,19 +277,21 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
   // Line cross sizes and their placement.
   float total_cross = 0;
   for (size_t l = 0; l < lines.size(); ++l) total_cross += lines[l].cross + (l ? cross_gap : 0);
-  if (lines.size() == 1 && avail_cross) lines[0].cross = *avail_cross;
+  // A single-line container's line is as tall as the container; the lines of a multi-line one
+  // (even when there is only one) are spread by align-content.
   float cross_pos = 0, between = cross_gap;
-  if (lines.size() > 1 && avail_cross) {
+  if (!wrap && avail_cross) {
+    lines[0].cross = *avail_cross;
+  } else if (wrap && avail_cross) {
     float free = *avail_cross - total_cross;
     size_t n = lines.size();
-    switch (cv.align_content) {
-      case keyword::ContentFlexEnd: cross_pos = free; break;
-      case keyword::ContentCenter: cross_pos = free / 2; break;
-      case keyword::ContentSpaceBetween: if (free > 0) between += free / (n - 1); break;
-      case keyword::ContentSpaceAround: if (free > 0) { between += free / n; cross_pos = free / n / 2; } break;
-      case keyword::ContentSpaceEvenly: if (free > 0) { between += free / (n + 1); cross_pos = free / (n + 1); } break;
-      case keyword::ContentStretch: if (free > 0) for (auto& line : lines) line.cross += free / n; break;
-      default: break;
+    if (cv.align_content == keyword::ContentStretch) {
+      if (free > 0)
+        for (auto& line : lines) line.cross += free / n;
+    } else {
+      Spread sp = spread(cv.align_content, free, n);
+      cross_pos = sp.start;
+      between += sp.between;
     }
   }
   for (FlexLine& line : lines) {
@@ -276,20 +321,11 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
         for (int s = 0; s < 2; ++s)
           if (items[i].auto_main[s]) items[i].margin_main[s] += free / auto_count;
     } else if (n > 0) {
-      switch (cv.justify_content) {
-        case keyword::JustifyFlexEnd: pos = free; break;
-        case keyword::JustifyCenter: pos = free / 2; break;
-        case keyword::JustifySpaceBetween: if (n > 1 && free > 0) between += free / (n - 1); break;
-        case keyword::JustifySpaceAround: if (free > 0) { between += free / n; pos = free / n / 2; } else pos = free / 2; break;
-        case keyword::JustifySpaceEvenly: if (free > 0) { between += free / (n + 1); pos = free / (n + 1); } else pos = free / 2; break;
-        default: break;
-      }
+      Spread sp = spread(cv.justify_content, free, n);
+      pos = sp.start;
+      between += sp.between;
     }
     // Baseline-aligned items of a row line share the lowest first baseline among them.
-    auto align_of = [&](const Item& it) {
-      const ComputedValues& ccv = it.e->computed_;
-      return ccv.align_self == keyword::SelfAuto ? cv.align_items + 1 : ccv.align_self;
-    };
     auto baseline_of = [&](const Item& it) {
       std::optional<float> b = first_baseline(*it.e);
       return it.margin_cross[0] + (b ? *b : it.cross);
@@ -297,11 +333,10 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
     float max_baseline = 0;
     if (row)
       for (size_t k = 0; k < n; ++k)
-        if (align_of(items[line.begin + k]) == keyword::SelfBaseline)
+        if (align_of(cv, *items[line.begin + k].e) == keyword::SelfBaseline)
           max_baseline = std::max(max_baseline, baseline_of(items[line.begin + k]));
     for (size_t k = 0; k < n; ++k) {
       Item& it = items[line.begin + k];
-      const ComputedValues& ccv = it.e->computed_;
       // Stretch now that the line's cross size is known.
       if (it.stretched) {
         float cross = std::max(0.0f, line.cross - it.margin_cross[0] - it.margin_cross[1]);
@@ -317,10 +352,14 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
       }
       float cfree = line.cross - it.cross - it.margin_cross[0] - it.margin_cross[1];
       float coff = it.margin_cross[0];
-      if (it.auto_cross[0] && it.auto_cross[1]) coff += cfree / 2;
-      else if (it.auto_cross[0]) coff += cfree;
+      // Auto margins share only positive free space; an overflowing item keeps to the top or left.
+      if (it.auto_cross[0] && it.auto_cross[1]) coff += std::max(0.0f, cfree) / 2;
+      else if (it.auto_cross[0]) coff += std::max(0.0f, cfree);
       else if (!it.auto_cross[1]) {
-        int align = ccv.align_self == keyword::SelfAuto ? cv.align_items + 1 : ccv.align_self;
+        int align = align_of(cv, *it.e);
+        // Stretch that cannot apply (a definite cross size) is flex-start, which is the line's
+        // bottom or right under wrap-reverse.
+        if (align == keyword::SelfStretch && !it.stretched) align = keyword::SelfFlexStart;
         if (cv.flex_wrap == keyword::WrapReverse) {
           if (align == keyword::SelfFlexStart) align = keyword::SelfFlexEnd;
           else if (align == keyword::SelfFlexEnd) align = keyword::SelfFlexStart;
@@ -343,7 +382,7 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
       // Margins as used, so hit tests and scroll extents see them.
       Box& b = it.e->box_;
       int ms = row ? 3 : 0, me = row ? 1 : 2;
-      if (reverse) std::swap(ms, me);
+      if (reverse) std::swap(ms, me);  // as the margins were read
       b.margin[ms] = it.margin_main[0];
       b.margin[me] = it.margin_main[1];
       pos += it.outer_main() + between;

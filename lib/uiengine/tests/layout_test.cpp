@@ -165,6 +165,100 @@ TEST(Layout, FlexCases) {
   });
 }
 
+// Absolutely positioned boxes inside a 300x100 relative box at (0,0), which is their containing
+// block. Left + width + right (and top + height + bottom) must add up to the containing block:
+// auto margins take what is left, shared equally when both are auto.
+TEST(Layout, AbsoluteBoxesSolveInsetsMarginsAndLimits) {
+  auto in_cb = [](const char* style) {
+    return std::string("<div style='position:relative; width:300px; height:100px'><div id='a' style='position:absolute; ") +
+           style + "'/></div>";
+  };
+  const std::string centred = in_cb("left:10px; right:30px; top:10px; bottom:20px; width:100px; height:30px; margin:auto");
+  const std::string one_auto = in_cb("left:10px; right:30px; width:100px; height:5px; margin-left:auto");
+  const std::string too_big = in_cb("left:10px; right:30px; top:10px; bottom:20px; width:400px; height:150px; margin:auto");
+  const std::string max_w = in_cb("left:10px; right:30px; top:10px; bottom:20px; max-width:100px; max-height:40px");
+  const std::string max_w_auto = in_cb("left:10px; right:30px; max-width:100px; padding:0 5px; height:5px; margin:0 auto");
+  const std::string min_w = in_cb("left:10px; right:30px; min-width:280px; top:0; bottom:90px; min-height:20px");
+  run_cases({
+      // Free space 300-10-30-100 = 160 across: 80 each side, x = 10+80. Down: 100-10-20-30 = 40,
+      // 20 each, y = 10+20.
+      {"both auto margins centre", centred.c_str(), {{"a", 90, 30, 100, 30}}},
+      // The one auto margin takes all 160: x = 10+160.
+      {"one auto margin takes the rest", one_auto.c_str(), {{"a", 170, 0, 100, 5}}},
+      // Across: 300-40-400 = -140 free; auto margins may not go negative there, so the left one is
+      // 0 and x = 10. Down they share it: 100-30-150 = -80, -40 each, y = 10-40.
+      {"negative free space", too_big.c_str(), {{"a", 10, -30, 400, 150}}},
+      // The stretched 260x70 is clamped to 100x40; margins are 0, so the box sits at left/top.
+      {"max sizes clamp a stretched box", max_w.c_str(), {{"a", 10, 10, 100, 40}}},
+      // Content-box: max-width 100 + padding 10 = 110 wide; 300-40-110 = 150 free, 75 a side.
+      {"a clamped box centres with auto margins", max_w_auto.c_str(), {{"a", 85, 0, 110, 5}}},
+      // min-width 280 beats 260; min-height 20 beats 100-0-90 = 10.
+      {"min sizes grow a stretched box", min_w.c_str(), {{"a", 10, 0, 280, 20}}},
+  });
+}
+
+// The flex rules that once went wrong; each case is a 400px wide screen.
+TEST(Layout, FlexMarginsShrinkAndWrapRules) {
+  run_cases({
+      // Line is 50 tall, items 80: the cross free space is -30, and auto margins count as 0, so
+      // both items stay at the line's top.
+      {"cross auto margins never go negative",
+       "<div style='display:flex; height:50px'><div id='a' style='width:50px; height:80px; margin:auto 0'/>"
+       "<div id='b' style='width:50px; height:80px; margin-top:auto'/></div>",
+       {{"a", 0, 0, 50, 80}, {"b", 50, 0, 50, 80}}},
+      // row-reverse: main-start is the right. a: [350,400], its margin-left (main end) 10 puts b's
+      // margin box end at 340; b's main-start margin is its margin-right 20, so b ends at 320.
+      {"row-reverse reads margins from the reversed sides",
+       "<div style='display:flex; flex-direction:row-reverse'><div id='a' style='width:50px;height:5px;margin-left:10px'/>"
+       "<div id='b' style='width:50px;height:5px;margin-right:20px'/></div>",
+       {{"a", 350, 0, 50, 5}, {"b", 270, 0, 50, 5}}},
+      // column-reverse in 100px: a's main-start margin is its margin-bottom 5: a covers y 75..95;
+      // its margin-top 10 leaves b's bottom at 65, b 30 tall.
+      {"column-reverse reads margins from the reversed sides",
+       "<div style='display:flex; flex-direction:column-reverse; height:100px'>"
+       "<div id='a' style='height:20px; margin:10px 0 5px 0'/><div id='b' style='height:30px'/></div>",
+       {{"a", 0, 75, 400, 20}, {"b", 0, 35, 400, 30}}},
+      // row-reverse, a's auto margin-right is its main-start margin and takes the 300 free: a
+      // covers main 300..350 from the right (x 50), b main 350..400 (x 0).
+      {"row-reverse auto margin on the start side",
+       "<div style='display:flex; flex-direction:row-reverse'><div id='a' style='width:50px;height:5px;margin-right:auto'/>"
+       "<div id='b' style='width:50px;height:5px'/></div>",
+       {{"a", 50, 0, 50, 5}, {"b", 0, 0, 50, 5}}},
+      // 250 wide, 400 of border boxes: 150 to take away. a is 200 with 100 of padding, so its inner
+      // base is 100 against b's 200: a gives 50, b 100.
+      {"shrink weighs the inner base size",
+       "<div style='display:flex; width:250px'><div id='a' style='width:100px; padding:0 50px; height:5px'/>"
+       "<div id='b' style='width:200px; height:5px'/></div>"
+       "<div style='display:flex; width:250px'><div id='c' style='box-sizing:border-box; width:200px; padding:0 50px; height:5px'/>"
+       "<div id='d' style='width:200px; height:5px'/></div>",
+       {{"a", 0, 0, 150, 5}, {"b", 150, 0, 100, 5}, {"c", 0, 5, 150, 5}, {"d", 150, 5, 100, 5}}},
+      // Column wrap, 50 tall: one 30px item per line. Lines take their items' fit-content widths
+      // (4 and 6 glyphs of 5px: 20 and 30); packed at the start, each item stretches to its line.
+      // With the default align-content: stretch the 150 left over goes 75 to each line: 95 and 105.
+      {"wrapped column items stretch to their line",
+       "<div style='display:flex; flex-direction:column; flex-wrap:wrap; height:50px; width:200px; font-size:10px;"
+       " line-height:10px; align-content:flex-start'><div id='a' style='height:30px'>aaaa</div>"
+       "<div id='b' style='height:30px'>bbbbbb</div></div>"
+       "<div style='display:flex; flex-direction:column; flex-wrap:wrap; height:50px; width:200px; font-size:10px;"
+       " line-height:10px'><div id='c' style='height:30px'>aaaa</div><div id='d' style='height:30px'>bbbbbb</div></div>",
+       {{"a", 0, 0, 20, 30}, {"b", 20, 0, 30, 30}, {"c", 0, 50, 95, 30}, {"d", 95, 50, 105, 30}}},
+      // wrap-reverse: cross-start is the bottom. The one line is 30 tall and packed at the
+      // cross-start (y 70..100); a asks to stretch but has a height, so it sits at the line's
+      // cross-start: y = 100-20.
+      {"wrap-reverse stretch with a definite size aligns to the cross-start",
+       "<div style='display:flex; flex-wrap:wrap-reverse; width:100px; height:100px; align-content:flex-start'>"
+       "<div id='a' style='width:40px;height:20px'/><div id='b' style='width:40px;height:30px'/></div>",
+       {{"a", 0, 80, 40, 20}, {"b", 40, 70, 40, 30}}},
+      // A wrapping container is multi-line even with one line: the line is 20 tall and centred in
+      // 100 (y 40); space-between falls back to the start, space-around to the centre.
+      {"align-content places a wrapping container's only line",
+       "<div style='display:flex; flex-wrap:wrap; height:100px; align-content:center'><div id='a' style='width:10px;height:20px'/></div>"
+       "<div style='display:flex; flex-wrap:wrap; height:100px; align-content:space-between'><div id='b' style='width:10px;height:20px'/></div>"
+       "<div style='display:flex; flex-wrap:wrap; height:100px; align-content:space-around'><div id='c' style='width:10px;height:20px'/></div>",
+       {{"a", 0, 40, 10, 20}, {"b", 0, 100, 10, 20}, {"c", 0, 240, 10, 20}}},
+  });
+}
+
 TEST(Layout, InlineTextBreaksIntoLines) {
   test::Screen s(400, 300, 1, StyleSheetContainer::parse("div { display: block; font-size: 10px; line-height: 10px; }"));
   s.doc->SetInnerRML(
