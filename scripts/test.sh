@@ -26,6 +26,6 @@ fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined"
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$fuzz_flags" -DCMAKE_CXX_FLAGS="$fuzz_flags" \
   -DVESSIK_BUILD_FUZZERS=ON -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=OFF \
-  -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/R64OzarurEvezaro/libzarnik;lib/ZarnikFrontend/zarnikui;src/progress;src/cars;src/audio;lib/uiengine;src/main" >/dev/null
+  -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/R64OzarurEvezaro/libzarnik;lib/R64OzarurEvezaro/N64Zarnik;lib/ZarnikFrontend/zarnikui;src/progress;src/cars;src/audio;lib/uiengine;src/main" >/dev/null
 cmake --build "$fuzz" -j "$jobs" --target fuzz_pak_repair fuzz_data_store_reader fuzz_wav_reader fuzz_uiengine_sheet_markup
 ctest --test-dir "$fuzz" -R '^fuzz_' --output-on-failure

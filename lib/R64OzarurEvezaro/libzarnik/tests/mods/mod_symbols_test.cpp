@@ -21,12 +21,12 @@ TEST(ModSymbolsTest, ReadsDependenciesAndImports) {
 TEST(ModSymbolsTest, RefusesBrokenFiles) {
     test::SymbolFile good{{"lib"}, {{"f", 0}}};
     std::vector<uint8_t> bytes = good.bytes();
-    // Every cut short of the import table fails; the reader never reads past the end.
-    const std::size_t imports_end = bytes.size() - 12;
-    for (std::size_t size = 0; size < imports_end; size++) {
+    // Every cut short of the whole file fails; the reader never reads past the end.
+    testing::internal::CaptureStdout();
+    for (std::size_t size = 0; size < bytes.size(); size++) {
         EXPECT_FALSE(read_mod_symbol_imports({bytes.begin(), bytes.begin() + std::ptrdiff_t(size)})) << size;
     }
-    EXPECT_TRUE(read_mod_symbol_imports({bytes.begin(), bytes.begin() + std::ptrdiff_t(imports_end)}));
+    EXPECT_TRUE(read_mod_symbol_imports(bytes));
 
     std::vector<uint8_t> magic = bytes;
     magic[0] = 'X';
@@ -38,6 +38,7 @@ TEST(ModSymbolsTest, RefusesBrokenFiles) {
     const std::size_t relocation_count = 8 + 44 + 4 + 24;
     for (int i = 0; i < 4; i++) huge[relocation_count + i] = 0xFF;
     EXPECT_FALSE(read_mod_symbol_imports(huge));
+    testing::internal::GetCapturedStdout();
 }
 
 } // namespace

@@ -4,12 +4,8 @@
 // name an import (the fatal handler does, for a call into a missing optional dependency)
 // before and without translating the mod's code.
 //
-// The file is little-endian, every integer an unsigned 32-bit value:
-//   header (52 bytes): "N64ZSYMS", version 1, counts of sections, dependencies, imports,
-//     dependency events, replacements, exports, callbacks, events, hooks, string data size
-//   string data; then sections (28-byte header + 8 bytes per function + 16 per relocation),
-//   dependencies (12 bytes: unused, name start, name size), imports (12 bytes: name start,
-//   name size, dependency index), and the remaining tables, which are not read here.
+// A view of the translator's symbol file reader (N64Zarnik/symbol_file.hpp), which checks the
+// whole file: a file the loader would refuse lists nothing here either.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,7 +23,7 @@ struct ModSymbolImports {
     std::vector<ModImportSymbol> imports;
 };
 
-// Empty when the file is not a version 1 symbol file or its tables run past its end.
+// Empty when the file is not a well-formed version 1 symbol file.
 std::optional<ModSymbolImports> read_mod_symbol_imports(const std::vector<uint8_t>& bytes);
 
 } // namespace zarnik::mods
