@@ -186,6 +186,10 @@ void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> c
     float content_w = std::max(0.0f, width - horizontal_extra(b) - sb_v);
     std::optional<float> content_h;
     if (height) content_h = std::max(0.0f, *height - vertical_extra(b) - sb_h);
+    e.collapse_top_ = e.collapse_bottom_ = {};
+    e.collapse_top_.add(b.margin[0]);
+    e.collapse_bottom_.add(b.margin[2]);
+    e.collapse_through_ = false;
     float used = flex ? layout_flex_content(e, content_w, content_h) : layout_block_content(e, content_w, content_h);
     // The content box keeps the scroll bars' room; children were laid out without it.
     float final_h = height ? *height : clamp_height(e, used + vertical_extra(b) + sb_h, cb_height);
@@ -215,13 +219,56 @@ void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> c
   if (!was_laid_out || !same_box(old_box, e.box_)) e.mark_geometry_dirty();
 }
 
+namespace {
+
+// Whether e's children lay out in the same block formatting context as e, so that their margins
+// may collapse with e's own. The root, flex items, out-of-flow and scrolling boxes, and anything
+// not a plain block start a context of their own.
+bool shares_formatting_context(const Element& e) {
+  const ComputedValues& cv = e.computed_;
+  const Element* parent = e.GetParentNode();
+  if (!parent || cv.display != keyword::DisplayBlock || is_out_of_flow(cv)) return false;
+  if (cv.overflow_x != keyword::OverflowVisible || cv.overflow_y != keyword::OverflowVisible) return false;
+  int pd = parent->computed_.display;
+  return pd != keyword::DisplayFlex && pd != keyword::DisplayInlineFlex;
+}
+
+}  // namespace
+
+// Block flow with margin collapsing: margins that adjoin, with no content, border or padding
+// between them, make one margin (the largest positive plus the most negative). A child's top and
+// bottom margins may join e's own, which then moves with e (e.collapse_top_/bottom_), and an
+// empty box lets the margins before and after it join through it.
 float LayoutEngine::layout_block_content(Element& e, float content_width, std::optional<float> content_height) {
   Vector2f origin = e.box_.position(BoxArea::Content);
+  const Box& eb = e.box_;
+  const ComputedValues& ecv = e.computed_;
+  bool shares = shares_formatting_context(e);
+  bool join_top = shares && eb.padding[0] == 0 && eb.border[0] == 0;
+  bool join_bottom = shares && eb.padding[2] == 0 && eb.border[2] == 0 && e.layout_auto_height_;
   float y = 0;
+  Element::MarginStrut pending;  // margins adjoining since the last content
+  bool at_top = true;            // no content yet between e's top and the pending margins
+  bool any_child = false;
+  // Where content that follows would start: below the pending margins, or at the top when they
+  // join e's top margin.
+  auto settled_y = [&] { return at_top && join_top ? y : y + pending.value(); };
+  auto settle = [&] {
+    if (at_top && join_top) e.collapse_top_.merge(pending);
+    y = settled_y();
+    pending = {};
+    at_top = false;
+  };
   std::vector<Element*> run;
   auto flush_run = [&] {
     if (run.empty()) return;
-    y = layout_inline_run(e, run, origin.x, origin.y + y, content_width) - origin.y;
+    float start = settled_y();
+    float end = layout_inline_run(e, run, origin.x, origin.y + start, content_width) - origin.y;
+    // A run of collapsed white space makes no line and does not separate margins.
+    if (end > start) {
+      settle();
+      y = end;
+    }
     run.clear();
   };
   int n = e.GetNumChildren(true);
@@ -236,7 +283,7 @@ float LayoutEngine::layout_block_content(Element& e, float content_width, std::o
     }
     if (is_out_of_flow(cv)) {
       // Static position: where the box would have started in flow.
-      c->relative_offset_ = {origin.x, origin.y + y};
+      c->relative_offset_ = {origin.x, origin.y + settled_y()};
       continue;
     }
     if (c->IsTextNode() || !is_block_level(cv)) {
@@ -253,10 +300,40 @@ float LayoutEngine::layout_block_content(Element& e, float content_width, std::o
     if (ml && mr) x = std::max(0.0f, free / 2);
     else if (ml) x = std::max(0.0f, free);
     c->box_.margin[3] = ml ? x : cb.margin[3];
-    c->relative_offset_ = {origin.x + x, origin.y + y + cb.margin[0]};
-    y += cb.size(BoxArea::Margin).y;
+    any_child = true;
+    if (c->collapse_through_) {
+      // Its top border edge is where it would be with a bottom border: after the pending margins
+      // joined with its own top margin, or at e's top when they join e's.
+      Element::MarginStrut before = pending;
+      before.add(cb.margin[0]);
+      float cy = at_top && join_top ? y : y + before.value();
+      c->relative_offset_ = {origin.x + x, origin.y + cy};
+      pending.merge(c->collapse_bottom_);
+      continue;
+    }
+    pending.merge(c->collapse_top_);
+    settle();
+    c->relative_offset_ = {origin.x + x, origin.y + y};
+    y += cb.size(BoxArea::Border).y;
+    pending = c->collapse_bottom_;
   }
   flush_run();
+  if (at_top && join_top) {
+    // No content: the children's margins all join e's top; e collapses through when nothing
+    // holds its top and bottom apart (no height, min-height, bottom border or padding).
+    e.collapse_top_.merge(pending);
+    bool min_zero = ecv.min_height.is_auto() || ecv.min_height.value == 0;
+    bool no_height = e.layout_auto_height_ || (!any_child && ecv.height.value == 0 && !ecv.height.is_auto());
+    if (shares && eb.padding[2] == 0 && eb.border[2] == 0 && min_zero && no_height) {
+      e.collapse_through_ = true;
+      e.collapse_top_.merge(e.collapse_bottom_);
+      e.collapse_bottom_ = e.collapse_top_;
+    }
+  } else if (join_bottom) {
+    e.collapse_bottom_.merge(pending);
+  } else {
+    y += pending.value();
+  }
   return y;
 }
 

@@ -197,6 +197,81 @@ TEST(Layout, AbsoluteBoxesSolveInsetsMarginsAndLimits) {
   });
 }
 
+// Vertical margins in block flow: adjoining margins make one, the largest positive plus the most
+// negative. The document's own edges never join its children's margins.
+TEST(Layout, BlockMarginsCollapse) {
+  run_cases({
+      // a 0..10; 20 vs 30 -> 30: b 40..50; 10 vs -5 -> 5: c 55..65; -10 vs -20 -> -20: d 45..55.
+      {"adjacent siblings",
+       "<div id='a' style='height:10px; margin-bottom:20px'/><div id='b' style='height:10px; margin:30px 0 10px'/>"
+       "<div id='c' style='height:10px; margin:-5px 0 -10px'/><div id='d' style='height:10px; margin-top:-20px'/>",
+       {{"a", 0, 0, 400, 10}, {"b", 0, 40, 400, 10}, {"c", 0, 55, 400, 10}, {"d", 0, 45, 400, 10}}},
+      // p's top margin joins c's: max(10, 25) puts both at 25. c's bottom 15 leaves p (which is
+      // 10 tall) and joins n's 5: n at 25+10+15.
+      {"parent with its first and last child",
+       "<div id='p' style='margin-top:10px'><div id='c' style='margin:25px 0 15px; height:10px'/></div>"
+       "<div id='n' style='height:5px; margin-top:5px'/>",
+       {{"p", 0, 25, 400, 10}, {"c", 0, 25, 400, 10}, {"n", 0, 50, 400, 5}}},
+      // Three first children deep: one margin of 15 above them all.
+      {"a chain of first children",
+       "<div id='g' style='margin-top:5px'><div id='p' style='margin-top:15px'><div id='c' style='margin-top:10px; height:10px'/>"
+       "</div></div>",
+       {{"g", 0, 15, 400, 10}, {"p", 0, 15, 400, 10}, {"c", 0, 15, 400, 10}}},
+      // Padding above and a border below keep c's margins inside p: 1 + 10 + 10 + 10 + 2 = 33.
+      // A given height keeps the bottom one inside q (q 33..73, r after it).
+      {"padding, border and a height separate",
+       "<div id='p' style='padding-top:1px; border-bottom:2px red'><div id='c' style='margin:10px 0; height:10px'/></div>"
+       "<div id='q' style='height:40px'><div style='margin-bottom:30px; height:10px'/></div><div id='r' style='height:1px'/>",
+       {{"p", 0, 0, 400, 33}, {"c", 0, 11, 400, 10}, {"q", 0, 33, 400, 40}, {"r", 0, 73, 400, 1}}},
+      // e is empty: 10, 20, 15 and 5 make one margin of 20, so b starts at 30. e sits where it
+      // would with a bottom border: after a and max(10, 20). f has a border and stays apart:
+      // b ends at 40, max(0, 4) puts f at 44, and its bottom margin 6 g's 0 puts g at 51.
+      {"empty blocks collapse through",
+       "<div id='a' style='height:10px; margin-bottom:10px'/><div id='e' style='margin:20px 0 15px'/>"
+       "<div id='b' style='height:10px; margin-top:5px'/><div id='f' style='border-top:1px red; margin:4px 0 6px'/>"
+       "<div id='g' style='height:1px'/>",
+       {{"e", 0, 30, 400, 0}, {"b", 0, 30, 400, 10}, {"f", 0, 44, 400, 1}, {"g", 0, 51, 400, 1}}},
+      // Text makes a line between p's top and c: c at 10 + 10. White space alone makes no line,
+      // so c2's margin passes through q's top: q at 30+10.
+      {"inline content separates, white space does not",
+       "<div id='p' style='font-size:10px; line-height:10px'>ab<div id='c' style='margin-top:10px; height:5px'/></div>"
+       "<div id='q'> <div id='c2' style='margin-top:10px; height:5px'/></div>",
+       {{"p", 0, 0, 400, 25}, {"c", 0, 20, 400, 5}, {"q", 0, 35, 400, 5}, {"c2", 0, 35, 400, 5}}},
+  });
+}
+
+// Margins stop at formatting-context boundaries: flex containers and items, absolutely positioned
+// boxes and scrolling boxes keep their children's margins inside, but still join their siblings'.
+TEST(Layout, MarginsDoNotCollapseAcrossFormattingContexts) {
+  run_cases({
+      // a's 30 and f's 10 -> 30: f at 40. Inside f, i's 20 stays inside: i at 60, f 30 tall.
+      {"flex container",
+       "<div id='a' style='height:10px; margin-bottom:30px'/><div id='f' style='display:flex; margin-top:10px'>"
+       "<div id='i' style='margin-top:20px; height:10px; width:10px'/></div>",
+       {{"f", 0, 40, 400, 30}, {"i", 0, 60, 10, 10}}},
+      // Column items keep both margins: 10 + 10 between them. The item is a formatting context
+      // of its own, so its child's 7 stays inside it: item 2 is 7+5 tall.
+      {"flex items",
+       "<div style='display:flex; flex-direction:column'><div id='a' style='height:10px; margin-bottom:10px'/>"
+       "<div id='b' style='margin-top:10px'><div id='c' style='margin-top:7px; height:5px'/></div></div>",
+       {{"a", 0, 0, 400, 10}, {"b", 0, 30, 400, 12}, {"c", 0, 37, 400, 5}}},
+      // The positioned box keeps its child's margin (c at 10, a 15 tall) and is out of flow: n's
+      // 10 and m's 20 still adjoin around it, and its static position is below them.
+      {"absolutely positioned box",
+       "<div style='position:relative'><div id='m' style='height:5px; margin-bottom:20px'/>"
+       "<div id='a' style='position:absolute; left:0; width:50px'><div id='c' style='margin-top:10px; height:5px'/></div>"
+       "<div id='n' style='height:5px; margin-top:10px'/></div>",
+       {{"a", 0, 25, 50, 15}, {"c", 0, 35, 50, 5}, {"n", 0, 25, 400, 5}}},
+      // overflow: hidden keeps c's 10 inside s (s 20 tall) but s's own 10 joins a's 5.
+      {"scrolling box",
+       "<div id='a' style='height:5px; margin-bottom:5px'/><div id='s' style='overflow:hidden; margin-top:10px'>"
+       "<div id='c' style='margin-top:10px; height:10px'/></div>",
+       {{"s", 0, 15, 400, 20}, {"c", 0, 25, 400, 10}}},
+      // The document's edges join nothing: the first child's margin stays below its top.
+      {"document root", "<div id='a' style='margin-top:10px; height:5px'/>", {{"a", 0, 10, 400, 5}}},
+  });
+}
+
 // The flex rules that once went wrong; each case is a 400px wide screen.
 TEST(Layout, FlexMarginsShrinkAndWrapRules) {
   run_cases({

@@ -176,6 +176,21 @@ class Element {
   uint64_t layout_pass_ = 0;
   LayoutKey layout_key_;
   bool layout_auto_height_ = false;
+  // Vertical margins as block flow collapses them: the largest positive and the most negative
+  // of a set of adjoining margins; the set's margin is their sum.
+  struct MarginStrut {
+    float positive = 0, negative = 0;
+    void add(float m) {
+      if (m > 0) positive = m > positive ? m : positive;
+      else negative = m < negative ? m : negative;
+    }
+    void merge(const MarginStrut& o) { add(o.positive), add(o.negative); }
+    float value() const { return positive + negative; }
+  };
+  // The margins joined at this box's top and bottom edges (its own and its children's that
+  // collapse through them); a box that collapses through has one set in both.
+  MarginStrut collapse_top_, collapse_bottom_;
+  bool collapse_through_ = false;
   GeometryList geometry_;
   // Rules applied in the last cascade, so property queries need not match again.
   std::vector<const struct StyleRule*> matched_rules_;
