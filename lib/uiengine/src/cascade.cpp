@@ -214,7 +214,7 @@ void compute_element(Element& e, const RuleIndex* index, float dp_ratio, float r
   e.cascaded_.clear();
   if (e.IsTextNode()) {
     e.computed_ = std::move(cv);
-    static_cast<ElementText&>(e).max_content_width = -1;
+    static_cast<ElementText&>(e).forget_widths();
     return;
   }
   std::vector<const StyleRule*>& rules = e.matched_rules_;

@@ -462,7 +462,7 @@ void Element::ScrollIntoView(bool align_with_top) {
 void ElementText::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
-  max_content_width = -1;
+  forget_widths();
   mark_geometry_dirty();
   request_layout();
 }

@@ -14,8 +14,11 @@ struct LayoutEngine {
   float dp_ratio = 1;
 
   // Sizes given from outside (a flex container's decisions), as border-box sizes.
+  // content_height measures instead: the height the content takes, the box's own height and
+  // min/max set aside.
   struct Forced {
     std::optional<float> width, height;
+    bool content_height = false;
   };
 
   uint64_t pass = 0;  // layout_document numbers its passes; boxes remember theirs
@@ -32,11 +35,17 @@ struct LayoutEngine {
   // Lays out a run of inline-level children [first, last) of e starting at y; returns the new y.
   float layout_inline_run(Element& e, const std::vector<Element*>& items, float x0, float y, float width);
 
-  // Intrinsic widths (border box) used for shrink-to-fit and flex bases.
-  float max_content_width(Element& e);
+  // Intrinsic widths (border box) used for shrink-to-fit, flex bases and flex minimum sizes.
+  // content_only leaves out the box's own width and min/max: the size its content asks for.
+  float intrinsic_width(Element& e, bool min, bool content_only);
+  float max_content_width(Element& e) { return intrinsic_width(e, false, false); }
+  float min_content_width(Element& e) { return intrinsic_width(e, true, false); }
   float text_max_content_width(Element& text);
-  // Widest line of an inline run laid out without wrapping.
-  float inline_run_max_width(const std::vector<Element*>& items);
+  float text_min_content_width(Element& text);
+  // An inline run's widest line laid out without wrapping (max) or its widest piece that cannot
+  // be broken (min).
+  float inline_run_width(const std::vector<Element*>& items, bool min);
+  float inline_run_max_width(const std::vector<Element*>& items) { return inline_run_width(items, false); }
   // Height of one text node's lines at a width (lays the text out there).
   float text_height(Element& text, float width);
 

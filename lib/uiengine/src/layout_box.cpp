@@ -131,7 +131,7 @@ void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> c
                               bool shrink_to_fit) {
   // Within one pass a box asked again with the same inputs is already laid out: flex and
   // shrink-to-fit ask repeatedly, and without this nested boxes would cost exponentially.
-  Element::LayoutKey key{cb_width, cb_height, forced.width, forced.height, shrink_to_fit};
+  Element::LayoutKey key{cb_width, cb_height, forced.width, forced.height, shrink_to_fit, forced.content_height};
   if (e.layout_pass_ == pass) {
     if (key == e.layout_key_) return;
     Element::LayoutKey unforced = key;
@@ -170,10 +170,10 @@ void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> c
   e.layout_key_ = key;
   e.layout_auto_height_ = false;
   if (!height) {
-    height = specified_height(e, cb_height);
+    if (!forced.content_height) height = specified_height(e, cb_height);
     Vector2f intrinsic;
     if (!height && e.GetIntrinsicDimensions(intrinsic)) height = intrinsic.y + vertical_extra(b);
-    if (height) height = clamp_height(e, *height, cb_height);
+    if (height && !forced.content_height) height = clamp_height(e, *height, cb_height);
     e.layout_auto_height_ = !height;
   }
 
@@ -192,7 +192,9 @@ void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> c
     e.collapse_through_ = false;
     float used = flex ? layout_flex_content(e, content_w, content_h) : layout_block_content(e, content_w, content_h);
     // The content box keeps the scroll bars' room; children were laid out without it.
-    float final_h = height ? *height : clamp_height(e, used + vertical_extra(b) + sb_h, cb_height);
+    float final_h = height                 ? *height
+                    : forced.content_height ? used + vertical_extra(b) + sb_h
+                                            : clamp_height(e, used + vertical_extra(b) + sb_h, cb_height);
     b.content = {content_w + sb_v, std::max(0.0f, final_h - vertical_extra(b))};
     float inner_h = b.content.y - sb_h;
     // Extent of the in-flow children, for scrolling.
@@ -433,27 +435,30 @@ void LayoutEngine::place_positioned(Element& e) {
   }
 }
 
-float LayoutEngine::max_content_width(Element& e) {
+float LayoutEngine::intrinsic_width(Element& e, bool min, bool content_only) {
   // Measuring never changes an element: layout may reuse what it laid out before.
   const ComputedValues& cv = e.computed_;
-  if (e.IsTextNode()) return text_max_content_width(e);
+  if (e.IsTextNode()) return min ? text_min_content_width(e) : text_max_content_width(e);
   Box b = edges(e, 0);
   float extra = horizontal_extra(b);
-  if (!cv.width.is_auto() && cv.width.type == LengthValue::Length) {
+  if (!content_only && cv.width.type == LengthValue::Length) {
     float w = cv.width.value + (cv.box_sizing == keyword::ContentBox ? extra : 0);
     return clamp_width(e, b, w, 0);
   }
   Vector2f intrinsic;
-  if (e.GetIntrinsicDimensions(intrinsic)) return clamp_width(e, b, intrinsic.x + extra, 0);
+  if (e.GetIntrinsicDimensions(intrinsic))
+    return content_only ? intrinsic.x + extra : clamp_width(e, b, intrinsic.x + extra, 0);
   bool flex = cv.display == keyword::DisplayFlex || cv.display == keyword::DisplayInlineFlex;
   bool row = flex && (cv.flex_direction == keyword::Row || cv.flex_direction == keyword::RowReverse);
+  // Items of a row add up, except at min-content in a wrapping row, where each may take a line.
+  bool sum = row && !(min && cv.flex_wrap != keyword::NoWrap);
   float gap = cv.column_gap.resolve(0);
   float best = 0, line = 0;
   int count = 0;
   // Inline content is measured as a whole run, so spaces between elements count once.
   std::vector<Element*> run;
   auto flush_run = [&] {
-    if (!run.empty()) best = std::max(best, inline_run_max_width(run));
+    if (!run.empty()) best = std::max(best, inline_run_width(run, min));
     run.clear();
   };
   int n = e.GetNumChildren(true);
@@ -464,13 +469,13 @@ float LayoutEngine::max_content_width(Element& e) {
       run.push_back(c);
       continue;
     }
-    float w = max_content_width(*c);
+    float w = intrinsic_width(*c, min, false);
     if (!c->IsTextNode()) {
       const ComputedValues& ccv = c->computed_;
       w += ccv.margin[1].resolve(0) + ccv.margin[3].resolve(0);
     }
     if (flex) {
-      if (row) { line += w + (count ? gap : 0); best = line; }
+      if (sum) { line += w + (count ? gap : 0); best = line; }
       else best = std::max(best, w);
       ++count;
     } else {
@@ -480,7 +485,7 @@ float LayoutEngine::max_content_width(Element& e) {
   }
   flush_run();
   if (cv.overflow_y == keyword::OverflowScroll) best += scrollbar_size(e, true);
-  return clamp_width(e, b, best + extra, 0);
+  return content_only ? best + extra : clamp_width(e, b, best + extra, 0);
 }
 
 }  // namespace uiengine

@@ -109,13 +109,14 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
     if (ccv.display == keyword::DisplayNone) { c->laid_out_ = true; c->box_ = {}; continue; }
     if (is_out_of_flow(ccv)) { c->relative_offset_ = origin; continue; }
     if (c->IsTextNode()) {
-      // Loose text is an anonymous item: as wide as its text, as tall as its lines.
+      // Loose text is an anonymous item: as wide as its text, as tall as its lines, and never
+      // narrower than its longest word.
       Item it{c};
       it.text = true;
-      it.min_main = 0;
       it.max_main = 1e30f;
       it.base = row ? inline_run_max_width({c}) : text_height(*c, content_width);
-      it.hypo = it.base;
+      it.min_main = row ? inline_run_width({c}, true) : it.base;
+      it.hypo = std::max(it.base, it.min_main);
       items.push_back(it);
       continue;
     }
@@ -147,29 +148,55 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
     } else {
       basis = row ? specified_width(*c, cb_w) : specified_height(*c, cb_h);
     }
+    // A column item's content height is measured at the width it will get: a single-line
+    // container's stretched items fill its width; in a multi-line one an auto width is
+    // fit-content until the lines are known.
+    Forced measure;
+    bool measure_fit = false;
+    if (!row) {
+      bool stretch = !wrap && align_of(cv, *c) == keyword::SelfStretch && ccv.width.is_auto() &&
+                     !it.auto_cross[0] && !it.auto_cross[1];
+      if (stretch) measure.width = std::max(0.0f, content_width - it.margin_cross[0] - it.margin_cross[1]);
+      measure_fit = !stretch;
+    }
+    bool base_is_content = !basis;
     if (!basis) {
       if (row) {
         basis = max_content_width(*c);
       } else {
-        // Content height at the width the item will get: a single-line container's stretched
-        // items fill its width; in a multi-line one an auto width is fit-content until the
-        // lines are known.
-        bool stretch = !wrap && align_of(cv, *c) == keyword::SelfStretch && ccv.width.is_auto() &&
-                       !it.auto_cross[0] && !it.auto_cross[1];
-        Forced f;
-        if (stretch) f.width = std::max(0.0f, content_width - it.margin_cross[0] - it.margin_cross[1]);
-        layout_box(*c, cb_w, cb_h, f, !stretch);
+        layout_box(*c, cb_w, cb_h, measure, measure_fit);
         basis = c->box_.size(BoxArea::Border).y;
       }
     }
     it.base = std::max(*basis, extra_main);
-    // min/max in the main axis (border box); an auto minimum is 0.
+    // min/max in the main axis (border box).
     if (row) {
       it.min_main = clamp_width(*c, 0, cb_w);
       it.max_main = clamp_width(*c, 1e30f, cb_w);
     } else {
       it.min_main = clamp_height(*c, 0, cb_h);
       it.max_main = clamp_height(*c, 1e30f, cb_h);
+    }
+    // An auto minimum of an item that does not scroll is what its content needs (its min-content
+    // width, or its content height at its width), or its given size when that is smaller, and
+    // never more than its maximum.
+    const LengthValue& min_size = row ? ccv.min_width : ccv.min_height;
+    bool scrolls = ccv.overflow_x != keyword::OverflowVisible || ccv.overflow_y != keyword::OverflowVisible;
+    if (min_size.is_auto() && !scrolls) {
+      float content;
+      if (row) {
+        content = intrinsic_width(*c, true, true);
+      } else if (base_is_content) {
+        content = it.base;
+      } else {
+        Forced f = measure;
+        f.content_height = true;
+        layout_box(*c, cb_w, cb_h, f, measure_fit);
+        content = c->box_.size(BoxArea::Border).y;
+      }
+      if (std::optional<float> given = row ? specified_width(*c, cb_w) : specified_height(*c, cb_h))
+        content = std::min(content, *given);
+      it.min_main = std::max(it.min_main, std::min(content, it.max_main));
     }
     it.hypo = std::clamp(it.base, it.min_main, std::max(it.min_main, it.max_main));
     items.push_back(it);

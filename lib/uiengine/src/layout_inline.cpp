@@ -38,6 +38,7 @@ struct Collector {
   std::vector<Atom> atoms;
   bool last_space = true;  // collapses space at the start of the run
   bool measure = false;    // widths only: lays nothing out
+  bool measure_min = false;  // boxes measured at their min-content width instead of max-content
 
   void text(ElementText& t) {
     const ComputedValues& cv = t.computed_;
@@ -117,7 +118,8 @@ struct Collector {
     }
     if (measure) {
       Box b = engine.edges(e, 0);
-      atoms.push_back({Atom::Box, &e, {}, engine.max_content_width(e) + b.margin[1] + b.margin[3], 0, 0, true});
+      float w = measure_min ? engine.min_content_width(e) : engine.max_content_width(e);
+      atoms.push_back({Atom::Box, &e, {}, w + b.margin[1] + b.margin[3], 0, 0, true});
       last_space = false;
       return;
     }
@@ -330,8 +332,42 @@ float LayoutEngine::layout_inline_run(Element& block, const std::vector<Element*
   return y;
 }
 
-float LayoutEngine::inline_run_max_width(const std::vector<Element*>& items) {
-  if (items.size() == 1 && items[0]->IsTextNode()) return text_max_content_width(*items[0]);
+namespace {
+
+// The widest piece of a run that no line break can split. Pieces end at a breakable space (which
+// hangs), before a word or box that may start a line, and at forced breaks.
+float widest_piece(LayoutEngine& engine, const std::vector<Element*>& items) {
+  Collector col{engine, {}, true, true, true};
+  for (Element* e : items) col.element(*e, 1e6f);
+  float best = 0, piece = 0, trailing = 0;
+  auto end_piece = [&] {
+    best = std::max(best, piece - trailing);
+    piece = trailing = 0;
+  };
+  for (const Atom& a : col.atoms) {
+    if (a.kind == Atom::Box && a.width < 0) continue;
+    if (a.kind == Atom::Break || (a.kind == Atom::Space && a.can_break_before)) {
+      end_piece();
+      continue;
+    }
+    if (a.kind == Atom::Space) {
+      if (piece > 0) piece += a.width, trailing += a.width;
+      continue;
+    }
+    if (a.can_break_before && piece > 0) end_piece();
+    piece += a.width;
+    trailing = 0;
+  }
+  end_piece();
+  return best;
+}
+
+}  // namespace
+
+float LayoutEngine::inline_run_width(const std::vector<Element*>& items, bool min) {
+  if (items.size() == 1 && items[0]->IsTextNode())
+    return min ? text_min_content_width(*items[0]) : text_max_content_width(*items[0]);
+  if (min) return widest_piece(*this, items);
   Collector col{*this, {}, true, true};
   for (Element* e : items) col.element(*e, 1e6f);
   float best = 0, line = 0, trailing = 0;
@@ -389,6 +425,17 @@ float LayoutEngine::text_max_content_width(Element& e) {
   t.max_content_width = best;
   t.max_content_face = face;
   return best;
+}
+
+float LayoutEngine::text_min_content_width(Element& e) {
+  auto& t = static_cast<ElementText&>(e);
+  FontFaceHandle face = face_of(t.computed_);
+  if (!fonts || !face) return 0;
+  if (t.min_content_width >= 0 && t.min_content_face == face) return t.min_content_width;
+  float w = widest_piece(*this, {&e});
+  t.min_content_width = w;
+  t.min_content_face = face;
+  return w;
 }
 
 }  // namespace uiengine

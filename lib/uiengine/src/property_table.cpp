@@ -49,8 +49,9 @@ StyleSheetSpecification::StyleSheetSpecification() {
   for (auto [id, n] : {std::pair{P::Top, "top"}, {P::Right, "right"}, {P::Bottom, "bottom"}, {P::Left, "left"},
                        {P::Width, "width"}, {P::Height, "height"}})
     def(id, n, false, KLP, list({"auto"}), kw(0));
-  def(P::MinWidth, "min-width", false, LP, {}, px(0));
-  def(P::MinHeight, "min-height", false, LP, {}, px(0));
+  // auto: 0, except for flex items, whose minimum then comes from their content.
+  def(P::MinWidth, "min-width", false, KLP, list({"auto"}), kw(0));
+  def(P::MinHeight, "min-height", false, KLP, list({"auto"}), kw(0));
   def(P::MaxWidth, "max-width", false, KLP, list({"none"}), kw(0));
   def(P::MaxHeight, "max-height", false, KLP, list({"none"}), kw(0));
   def(P::BoxSizing, "box-sizing", false, ParseKeyword, list({"content-box", "border-box"}), kw(0));

@@ -272,6 +272,53 @@ TEST(Layout, MarginsDoNotCollapseAcrossFormattingContexts) {
   });
 }
 
+// min-width/min-height: auto on a flex item that does not scroll: never smaller in the main axis
+// than its content needs, or than its given size when that is smaller. Glyphs are 5px, spaces
+// 2.5px, lines 10px.
+TEST(Layout, FlexItemsKeepTheirAutomaticMinimum) {
+  const char* text = "font-size:10px; line-height:10px";
+  auto rows = std::string("<div style='display:flex; width:100px; ") + text + "'>";
+  auto row = [&](const char* id, const char* style) {
+    return rows + "<div id='" + id + "' style='" + style + "'>aaaa bbbbbb</div><div style='width:80px; flex-shrink:0'/></div>";
+  };
+  // Row: a wants 52.5 (its max-content) but only 20 is left beside the 80. Its longest word
+  // is 30, so it stops there, two lines tall.
+  const std::string row_cases = row("a", "") + row("b", "min-width:0") + row("c", "overflow:hidden") +
+                                row("d", "width:25px") + row("e", "max-width:22px");
+  auto cols = std::string("<div style='display:flex; flex-direction:column; ") + text + "; ";
+  // Column: three words at width 30 make three lines, 30 tall.
+  const std::string col_cases =
+      // 50 tall: a (30) and b (40) must give 20, weighted 30:40; a would fall below 30, so it
+      // freezes there and b takes the rest: 20. b's own minimum is 0: no content, given 40.
+      cols + "height:50px'><div id='a' style='width:30px'>aaaa bbbb cccc</div><div id='b' style='height:40px'/></div>" +
+      // 40 tall, flex: 1 each from a basis of 0: 20 each, but c's content is 30; d gets 10.
+      cols + "height:40px'><div id='c' style='width:30px; flex:1'>aaaa bbbb cccc</div><div id='d' style='flex:1'/></div>" +
+      // 10 tall: e is given 20 though its content is 30, so 20 is its minimum. f is given 40 with
+      // 10 of content, so it may shrink to the 15 available.
+      cols + "height:10px'><div id='e' style='width:30px; height:20px'>aaaa bbbb cccc</div></div>" +
+      cols + "height:15px'><div id='f' style='width:30px; height:40px'>aa</div></div>" +
+      // A scrolling item has no content minimum: g shrinks to the 10 available.
+      cols + "height:10px'><div id='g' style='width:30px; overflow:hidden'>aaaa bbbb cccc</div></div>";
+  run_cases({
+      {"row items", row_cases.c_str(),
+       {{"a", 0, 0, 30, 20},
+        // Opting out, or scrolling: a shrinks to 20.
+        {"b", 0, 20, 20, 20}, {"c", 0, 40, 20, 20},
+        // Given 25, less than its content's 30: 25 is its minimum.
+        {"d", 0, 60, 25, 20},
+        // A maximum of 22 caps the content minimum.
+        {"e", 0, 80, 22, 20}}},
+      {"column items", col_cases.c_str(),
+       {{"a", 0, 0, 30, 30}, {"b", 0, 30, 400, 20}, {"c", 0, 50, 30, 30}, {"d", 0, 80, 400, 10},
+        {"e", 0, 90, 30, 20}, {"f", 0, 100, 30, 15}, {"g", 0, 115, 30, 10}}},
+  });
+  // Loose text is an item too: in 10px it keeps its longest word, 20.
+  test::Screen s(400, 300, 1, StyleSheetContainer::parse("div { display: block; }"));
+  s.doc->SetInnerRML(std::string("<div id='t' style='display:flex; width:10px; ") + text + "'>aaaa bb</div>");
+  s.update();
+  EXPECT_EQ(test::border_box(s.doc->GetElementById("t")->GetChild(0)).width, 20);
+}
+
 // The flex rules that once went wrong; each case is a 400px wide screen.
 TEST(Layout, FlexMarginsShrinkAndWrapRules) {
   run_cases({

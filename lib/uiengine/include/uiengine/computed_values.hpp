@@ -32,7 +32,8 @@ struct ComputedValues {
   LengthValue top = LengthValue::automatic(), right = LengthValue::automatic(), bottom = LengthValue::automatic(),
               left = LengthValue::automatic();
   LengthValue width = LengthValue::automatic(), height = LengthValue::automatic();
-  LengthValue min_width, min_height, max_width = LengthValue::none(), max_height = LengthValue::none();
+  LengthValue min_width = LengthValue::automatic(), min_height = LengthValue::automatic();
+  LengthValue max_width = LengthValue::none(), max_height = LengthValue::none();
   int box_sizing = keyword::ContentBox;
   LengthValue margin[4];   // top right bottom left
   LengthValue padding[4];  // top right bottom left

@@ -171,6 +171,7 @@ class Element {
     float cb_width = -1;
     std::optional<float> cb_height, forced_width, forced_height;
     bool shrink_to_fit = false;
+    bool content_height = false;
     friend bool operator==(const LayoutKey&, const LayoutKey&) = default;
   };
   uint64_t layout_pass_ = 0;
@@ -251,9 +252,11 @@ class ElementText : public Element {
     friend bool operator==(const Line&, const Line&) = default;
   };
   std::vector<Line> lines;
-  // Max-content width for the face it was measured with; a pure function of text and style.
-  float max_content_width = -1;
-  uintptr_t max_content_face = 0;
+  // Max- and min-content widths for the face each was measured with; pure functions of text and
+  // style, forgotten when either changes.
+  float max_content_width = -1, min_content_width = -1;
+  uintptr_t max_content_face = 0, min_content_face = 0;
+  void forget_widths() { max_content_width = min_content_width = -1; }
 
  private:
   std::string text_;
