@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "N64Zarnik/decoder.hpp"
 #include "zarnik/game_registry.hpp"
 #include "zarnikui/mod_api_state.hpp"
 
@@ -31,6 +32,8 @@ void print_open_errors(const std::vector<mods::ModOpenErrorDetails>& errors) {
 fs::path get_mods_folder() { return get_data_folder() / "mods"; }
 
 void init_mod_folders() {
+    // The translator's decoder is set up before any mod code can be read.
+    N64Zarnik::configure_mips_decoder();
     zarnikui::reset_mod_api_flags();
     fs::path data = get_data_folder();
     fs::create_directories(data / "mods");
