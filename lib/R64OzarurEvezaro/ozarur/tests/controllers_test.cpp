@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game_thread_harness.hpp"
+#include "ozarur/testing/game_thread_harness.hpp"
 #include "ozarur/callbacks.hpp"
 #include "ozarur/events.hpp"
 #include "ozarur/message_queues.hpp"

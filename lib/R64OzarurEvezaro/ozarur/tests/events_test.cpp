@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "game_thread_harness.hpp"
+#include "ozarur/testing/game_thread_harness.hpp"
 #include "ozarur/clock.hpp"
 #include "ozarur/message_queues.hpp"
 #include "ozarur/renderer.hpp"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "game_thread_harness.hpp"
+#include "ozarur/testing/game_thread_harness.hpp"
 #include "ozarur/callbacks.hpp"
 #include "ozarur/clock.hpp"
 #include "ozarur/records.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game_thread_harness.hpp"
+#include "ozarur/testing/game_thread_harness.hpp"
 #include "ozarur/message_queues.hpp"
 #include "ozarur/threads.hpp"
 

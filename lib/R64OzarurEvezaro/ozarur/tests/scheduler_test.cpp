@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "game_thread_harness.hpp"
+#include "ozarur/testing/game_thread_harness.hpp"
 #include "ozarur/message_queues.hpp"
 #include "ozarur/thread_entry.hpp"
 #include "ozarur/threads.hpp"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "game_thread_harness.hpp"
+#include "ozarur/testing/game_thread_harness.hpp"
 #include "ozarur/clock.hpp"
 #include "ozarur/message_queues.hpp"
 #include "ozarur/records.hpp"
