@@ -61,6 +61,9 @@ struct LayoutEngine {
   std::optional<float> specified_height(const Element& e, std::optional<float> cb_height) const;
 
   void place_positioned(Element& e);
+  // Static position of an absolutely positioned child of a flex container, from the container's
+  // content-box origin: placed as the container's only item by justify-content and align-self.
+  Vector2f flex_static_offset(Element& container, const Element& child);
   FontFaceHandle face_of(const ComputedValues& cv) const;
   float scrollbar_size(Element& e, bool vertical);
 };

@@ -423,10 +423,17 @@ void LayoutEngine::place_positioned(Element& e) {
       Vector2f size = c->box_.size(BoxArea::Border);
       Vector2f parent_abs = e.GetAbsoluteOffset(BoxArea::Border);
       float* m = c->box_.margin;
+      bool static_x = !across.start && !across.end, static_y = !down.start && !down.end;
+      if ((static_x || static_y) && (e.computed_.display == keyword::DisplayFlex ||
+                                     e.computed_.display == keyword::DisplayInlineFlex))
+      {
+        Vector2f offset = flex_static_offset(e, *c);
+        static_pos = {static_pos.x + offset.x, static_pos.y + offset.y};
+      }
       Vector2f pos;
-      if (across.start || across.end) pos.x = cb_pos.x + solve_axis(across, cb_size.x, size.x, m[3], m[1], true);
+      if (!static_x) pos.x = cb_pos.x + solve_axis(across, cb_size.x, size.x, m[3], m[1], true);
       else pos.x = parent_abs.x + static_pos.x + m[3];
-      if (down.start || down.end) pos.y = cb_pos.y + solve_axis(down, cb_size.y, size.y, m[0], m[2], false);
+      if (!static_y) pos.y = cb_pos.y + solve_axis(down, cb_size.y, size.y, m[0], m[2], false);
       else pos.y = parent_abs.y + static_pos.y + m[0];
       // Stored relative to the parent's border box, with the parent's scrolling undone.
       c->relative_offset_ = {pos.x - parent_abs.x + e.scroll_offset_.x, pos.y - parent_abs.y + e.scroll_offset_.y};

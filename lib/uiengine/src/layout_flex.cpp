@@ -84,6 +84,24 @@ std::optional<float> first_baseline(const Element& e) {
   return std::nullopt;
 }
 
+Vector2f LayoutEngine::flex_static_offset(Element& e, const Element& child) {
+  const ComputedValues& cv = e.computed_;
+  bool row = cv.flex_direction == keyword::Row || cv.flex_direction == keyword::RowReverse;
+  bool reverse = cv.flex_direction == keyword::RowReverse || cv.flex_direction == keyword::ColumnReverse;
+  Vector2f room = e.box_.content;
+  if (e.scrollbar_v_) room.x -= scrollbar_size(e, true);
+  if (e.scrollbar_h_) room.y -= scrollbar_size(e, false);
+  Vector2f size = child.box_.size(BoxArea::Margin);
+  Vector2f free = {room.x - size.x, room.y - size.y};
+  float main_free = row ? free.x : free.y, cross_free = row ? free.y : free.x;
+  float main = spread(cv.justify_content, main_free, 1).start;
+  if (reverse) main = main_free - main;
+  int align = align_of(cv, child);
+  float cross = align == keyword::SelfFlexEnd ? cross_free : align == keyword::SelfCenter ? cross_free / 2 : 0;
+  if (cv.flex_wrap == keyword::WrapReverse) cross = cross_free - cross;
+  return row ? Vector2f{main, cross} : Vector2f{cross, main};
+}
+
 float LayoutEngine::text_height(Element& text, float width) {
   return layout_inline_run(*text.GetParentNode(), {&text}, 0, 0, width);
 }

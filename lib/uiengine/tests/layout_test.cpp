@@ -319,6 +319,31 @@ TEST(Layout, FlexItemsKeepTheirAutomaticMinimum) {
   EXPECT_EQ(test::border_box(s.doc->GetElementById("t")->GetChild(0)).width, 20);
 }
 
+// An absolutely positioned child of a flex container, without insets on an axis, starts there as
+// the container's only item would: by justify-content along the main axis and align-self across.
+// Containers are 200x100, stacked one below the other; children 20x10. The comments give the
+// place within the container.
+TEST(Layout, AbsoluteChildOfFlexContainerStartsWhereItsOnlyItemWould) {
+  auto flex = [](const char* id, const char* container, const char* child = "") {
+    return std::string("<div style='position:relative; display:flex; width:200px; height:100px; ") + container +
+           "'><div id='" + id + "' style='position:absolute; width:20px; height:10px; " + child + "'/></div>";
+  };
+  const std::string html =
+      flex("a", "justify-content:center; align-items:center") +                       // (90, 45)
+      flex("b", "flex-direction:row-reverse; align-items:flex-end") +                  // from the right: (180, 90)
+      flex("c", "flex-direction:column; justify-content:flex-end; align-items:center") +  // (90, 90)
+      flex("d", "flex-wrap:wrap-reverse") +  // stretch falls back to flex-start: the bottom
+      flex("e", "justify-content:space-between; align-items:center", "align-self:flex-end") +  // one item: space-between is the start; (0, 90)
+      flex("f", "justify-content:space-around", "left:5px") +  // an inset wins on its axis: (5, 0)
+      // Margin box 30x20 aligned to the end: 200-30+5, 100-20+5.
+      flex("g", "justify-content:flex-end; align-items:flex-end", "margin:5px") +
+      // Content box 10 inside the padding: 10+90, 10+45.
+      flex("h", "justify-content:center; align-items:center; padding:10px");
+  run_cases({{"static positions", html.c_str(),
+              {{"a", 90, 45, 20, 10}, {"b", 180, 190, 20, 10}, {"c", 90, 290, 20, 10}, {"d", 0, 390, 20, 10},
+               {"e", 0, 490, 20, 10}, {"f", 5, 500, 20, 10}, {"g", 175, 685, 20, 10}, {"h", 100, 755, 20, 10}}}});
+}
+
 // The flex rules that once went wrong; each case is a 400px wide screen.
 TEST(Layout, FlexMarginsShrinkAndWrapRules) {
   run_cases({
