@@ -123,6 +123,50 @@ void BM_UnchangedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond);
 
+// Flex boxes nested 24 deep, rows in columns in wrapping rows, with percentage bases and
+// content-sized minimums: each level measures and lays out its items more than once, and the
+// per-pass reuse of boxes and measures must keep the cost growing with the depth, not doubling
+// with it. The reference nests plain blocks as deep: the same tree with no flex work.
+const char* kNestedFlexSheet = R"(
+.r { display: flex; flex-wrap: wrap; flex: 1 1 50%; }
+.c { display: flex; flex-direction: column; flex: 0 1 50%; }
+.x { display: block; height: 30px; }
+)";
+const char* kNestedBlockSheet = ".r, .c, .x { display: block; } .x { height: 30px; }";
+
+struct Nested {
+  NullRender render;
+  FixedFontEngine fonts;
+  Context context{"bench", &render, &fonts};
+  ElementDocument* doc;
+  explicit Nested(const char* sheet) {
+    context.SetDimensions({1920, 1080});
+    doc = context.CreateDocument();
+    doc->SetStyleSheetContainer(StyleSheetContainer::parse(sheet));
+    std::string rml;
+    for (int i = 0; i < 24; ++i) rml += i % 2 ? "<div class='c'>" : "<div class='r'>";
+    rml += "Innermost text that wraps";
+    for (int i = 0; i < 24; ++i) rml += "</div><div class='x'>Sibling</div>";
+    doc->SetInnerRML(rml);
+    doc->Show();
+    context.Update();
+  }
+};
+
+void nested_relayout(benchmark::State& state, const char* sheet) {
+  Nested page(sheet);
+  for (auto _ : state) {
+    page.doc->request_layout();
+    page.context.Update();
+  }
+}
+
+void BM_NestedFlexRelayout(benchmark::State& state) { nested_relayout(state, kNestedFlexSheet); }
+BENCHMARK(BM_NestedFlexRelayout)->Unit(benchmark::kMicrosecond);
+
+void BM_NestedFlexRelayoutReference(benchmark::State& state) { nested_relayout(state, kNestedBlockSheet); }
+BENCHMARK(BM_NestedFlexRelayoutReference)->Unit(benchmark::kMicrosecond);
+
 // Submitting the cached geometry of the whole page.
 void BM_RenderCached(benchmark::State& state) {
   Page page;

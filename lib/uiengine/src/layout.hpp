@@ -28,6 +28,9 @@ struct LayoutEngine {
   // Lays out e for a containing block. shrink_to_fit: an auto width becomes fit-content
   // instead of filling the containing block.
   void layout_box(Element& e, float cb_width, std::optional<float> cb_height, Forced forced, bool shrink_to_fit);
+  // The border-box height e's content takes at a width (forced.width, or shrink-to-fit), its own
+  // height and min/max set aside. Remembered for the pass; may leave e laid out for measuring.
+  float measure_content_height(Element& e, float cb_width, std::optional<float> cb_height, Forced forced, bool shrink_to_fit);
 
   // Content layouts; both return the used content height.
   float layout_block_content(Element& e, float content_width, std::optional<float> content_height);
@@ -48,6 +51,10 @@ struct LayoutEngine {
   float inline_run_max_width(const std::vector<Element*>& items) { return inline_run_width(items, false); }
   // Height of one text node's lines at a width (lays the text out there).
   float text_height(Element& text, float width);
+
+  // The border-box width e takes in a containing block: its own width, or for auto the block's
+  // width less margins, or fit-content (shrink_to_fit); min/max applied. Edges must be resolved.
+  float used_width(Element& e, float cb_width, bool shrink_to_fit);
 
   // Box edges from computed values; auto margins resolve to 0 here.
   Box edges(const Element& e, float cb_width) const;

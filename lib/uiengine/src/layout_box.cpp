@@ -125,19 +125,33 @@ namespace {
 
 std::atomic<uint64_t> g_layout_pass{1};
 
+// The inputs that decide a box's layout. The containing block's height reaches a box only
+// through its own percentage heights (children size by the box's own content height), so it is
+// left out for the others: a container laid out at another height then finds its children done.
+Element::LayoutKey layout_key(const Element& e, float cb_width, std::optional<float> cb_height,
+                              const LayoutEngine::Forced& forced, bool shrink_to_fit) {
+  const ComputedValues& cv = e.computed_;
+  if (cv.height.type != LengthValue::Percentage && cv.min_height.type != LengthValue::Percentage &&
+      cv.max_height.type != LengthValue::Percentage)
+    cb_height.reset();
+  return {cb_width, cb_height, forced.width, forced.height, shrink_to_fit, forced.content_height};
+}
+
 }  // namespace
 
 void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> cb_height, Forced forced,
                               bool shrink_to_fit) {
   // Within one pass a box asked again with the same inputs is already laid out: flex and
   // shrink-to-fit ask repeatedly, and without this nested boxes would cost exponentially.
-  Element::LayoutKey key{cb_width, cb_height, forced.width, forced.height, shrink_to_fit, forced.content_height};
+  Element::LayoutKey key = layout_key(e, cb_width, cb_height, forced, shrink_to_fit);
   if (e.layout_pass_ == pass) {
     if (key == e.layout_key_) return;
-    Element::LayoutKey unforced = key;
+    Element::LayoutKey unforced = key, last = e.layout_key_;
     unforced.forced_height.reset();
-    // Forcing the height the box took by itself changes nothing unless a child sizes by it.
-    if (forced.height && !e.layout_key_.forced_height && unforced == e.layout_key_ && e.layout_auto_height_ &&
+    last.content_height = false;
+    // Forcing the height the box took by itself (or measured its content at) changes nothing
+    // unless a child sizes by it.
+    if (forced.height && !e.layout_key_.forced_height && unforced == last && e.layout_auto_height_ &&
         std::fabs(e.box_.size(BoxArea::Border).y - *forced.height) < 0.001f && !children_use_percent_height(e)) {
       e.layout_key_ = key;
       return;
@@ -150,20 +164,7 @@ void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> c
   resolve_edges(e, cb_width);
   Box& b = e.box_;
   const ComputedValues& cv = e.computed_;
-  float margins_h = b.margin[1] + b.margin[3];
-
-  float width;
-  if (forced.width) {
-    width = *forced.width;
-  } else {
-    std::optional<float> w = specified_width(e, cb_width);
-    Vector2f intrinsic;
-    if (w) width = *w;
-    else if (e.GetIntrinsicDimensions(intrinsic)) width = intrinsic.x + horizontal_extra(b);
-    else if (shrink_to_fit) width = std::min(max_content_width(e), std::max(0.0f, cb_width - margins_h));
-    else width = std::max(0.0f, cb_width - margins_h);
-    width = clamp_width(e, width, cb_width);
-  }
+  float width = forced.width ? *forced.width : used_width(e, cb_width, shrink_to_fit);
   resolve_edges(e, cb_width);  // measuring content may have resolved them against another base
   std::optional<float> height = forced.height;
   e.layout_pass_ = pass;
@@ -219,6 +220,31 @@ void LayoutEngine::layout_box(Element& e, float cb_width, std::optional<float> c
   e.scroll_offset_.y = std::clamp(e.scroll_offset_.y, 0.0f, std::max(0.0f, e.scrollable_size_.y - e.GetClientHeight()));
   // Geometry is in the element's own coordinates: only a new size or new edges redraw it.
   if (!was_laid_out || !same_box(old_box, e.box_)) e.mark_geometry_dirty();
+}
+
+float LayoutEngine::used_width(Element& e, float cb_width, bool shrink_to_fit) {
+  const Box& b = e.box_;
+  float margins_h = b.margin[1] + b.margin[3];
+  std::optional<float> w = specified_width(e, cb_width);
+  Vector2f intrinsic;
+  float width;
+  if (w) width = *w;
+  else if (e.GetIntrinsicDimensions(intrinsic)) width = intrinsic.x + horizontal_extra(b);
+  else if (shrink_to_fit) width = std::min(max_content_width(e), std::max(0.0f, cb_width - margins_h));
+  else width = std::max(0.0f, cb_width - margins_h);
+  return clamp_width(e, width, cb_width);
+}
+
+float LayoutEngine::measure_content_height(Element& e, float cb_width, std::optional<float> cb_height, Forced forced,
+                                            bool shrink_to_fit) {
+  forced.content_height = true;
+  Element::LayoutKey key = layout_key(e, cb_width, cb_height, forced, shrink_to_fit);
+  if (e.measure_pass_ == pass && e.measure_key_ == key) return e.measured_height_;
+  layout_box(e, cb_width, cb_height, forced, shrink_to_fit);
+  e.measure_pass_ = pass;
+  e.measure_key_ = key;
+  e.measured_height_ = e.box_.size(BoxArea::Border).y;
+  return e.measured_height_;
 }
 
 namespace {

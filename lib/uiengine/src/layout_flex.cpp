@@ -24,6 +24,7 @@ struct Item {
   float grow = 0, shrink = 1;
   bool frozen = false;
   bool stretched = false;
+  bool pending = false;  // not yet laid out at its main size: stretching lays it out
   bool text = false;  // a run of loose text: an anonymous item
   float outer_main() const { return target + margin_main[0] + margin_main[1]; }
   // Shrinking is weighted by the inner (content-box) base size, so padding never shrinks.
@@ -178,14 +179,7 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
       measure_fit = !stretch;
     }
     bool base_is_content = !basis;
-    if (!basis) {
-      if (row) {
-        basis = max_content_width(*c);
-      } else {
-        layout_box(*c, cb_w, cb_h, measure, measure_fit);
-        basis = c->box_.size(BoxArea::Border).y;
-      }
-    }
+    if (!basis) basis = row ? max_content_width(*c) : measure_content_height(*c, cb_w, cb_h, measure, measure_fit);
     it.base = std::max(*basis, extra_main);
     // min/max in the main axis (border box).
     if (row) {
@@ -207,10 +201,7 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
       } else if (base_is_content) {
         content = it.base;
       } else {
-        Forced f = measure;
-        f.content_height = true;
-        layout_box(*c, cb_w, cb_h, f, measure_fit);
-        content = c->box_.size(BoxArea::Border).y;
+        content = measure_content_height(*c, cb_w, cb_h, measure, measure_fit);
       }
       if (std::optional<float> given = row ? specified_width(*c, cb_w) : specified_height(*c, cb_h))
         content = std::min(content, *given);
@@ -307,6 +298,13 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
         float w = row ? it.target : std::min(inline_run_max_width({it.e}), content_width);
         it.e->box_ = {};
         it.e->box_.content = {w, row ? text_height(*it.e, w) : it.target};
+      } else if (!row && it.stretched && wrap) {
+        // Only the fit-content width counts until the lines are known, and it needs no layout:
+        // the item is laid out once, stretched.
+        it.cross = used_width(*it.e, cb_w, true);
+        it.pending = true;
+        line.cross = std::max(line.cross, it.cross + it.margin_cross[0] + it.margin_cross[1]);
+        continue;
       } else {
         layout_box(*it.e, cb_w, cb_h, f, !row && !fill);
       }
@@ -387,7 +385,7 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
         float cross = std::max(0.0f, line.cross - it.margin_cross[0] - it.margin_cross[1]);
         cross = row ? clamp_height(*it.e, cross, cb_h) : clamp_width(*it.e, cross, cb_w);
         // A stretched size is definite: children sized by percent of it need it.
-        if (std::fabs(cross - it.cross) > 0.001f || children_use_percent_height(*it.e)) {
+        if (it.pending || std::fabs(cross - it.cross) > 0.001f || children_use_percent_height(*it.e)) {
           Forced f;
           if (row) { f.width = it.target; f.height = cross; }
           else { f.height = it.target; f.width = cross; }

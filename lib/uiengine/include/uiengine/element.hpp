@@ -177,6 +177,11 @@ class Element {
   uint64_t layout_pass_ = 0;
   LayoutKey layout_key_;
   bool layout_auto_height_ = false;
+  // The last content-height measure of this pass (a column flex item's base size or minimum),
+  // so that a container laid out again does not lay this box out again to learn the same height.
+  uint64_t measure_pass_ = 0;
+  LayoutKey measure_key_;
+  float measured_height_ = 0;
   // Vertical margins as block flow collapses them: the largest positive and the most negative
   // of a set of adjoining margins; the set's margin is their sum.
   struct MarginStrut {
