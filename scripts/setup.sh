@@ -10,7 +10,7 @@ packages=(
   libzstd-dev libxxhash-dev libfmt-dev libenet-dev libminiupnpc-dev libconcurrentqueue-dev
   libimgui-dev zlib1g-dev libzip-dev libpolyclipping-dev librsvg2-dev
   liblzma-dev libflac-dev libvorbis-dev libasmjit-dev libcapstone-dev libgtk-3-dev
-  libvulkan-dev libvulkan-volk-dev spirv-headers glslang-tools vulkan-validationlayers
+  libvulkan-dev libvulkan-volk-dev spirv-headers spirv-tools glslang-tools vulkan-validationlayers
   libx11-dev xvfb xauth fonts-dejavu-core fonts-dejavu-extra
   gcc-mips-linux-gnu
 )

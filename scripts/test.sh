@@ -10,14 +10,15 @@ cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" "$@"
 
-# The console runtime's threads once more under ThreadSanitizer.
+# The console runtime's and the renderer's threads once more under ThreadSanitizer. Test programs
+# this build does not make (the render interface's own) are listed by ctest as *_NOT_BUILT.
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=OFF \
-  -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/prism" >/dev/null
-cmake --build "$tsan" -j "$jobs" --target ozarur_tests prism_tests prism_render_tests
-ctest --test-dir "$tsan" --output-on-failure -j "$jobs"
+  -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/keel;lib/prism" >/dev/null
+cmake --build "$tsan" -j "$jobs" --target ozarur_tests prism_tests prism_render_tests prism_shaders_tests
+ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -E '_NOT_BUILT$'
 
 # libFuzzer targets (the data store's document reader, the Controller Pak repair, the WAV reader, the UI style sheet and markup reader): a small
 # clang build of just the fuzzers and what they need, each run for a few seconds.

@@ -1,0 +1,104 @@
+// The shader build's repairs of glslang's output, checked on the modules the build made from
+// the small shaders beside this test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "prism/shaders/embedded_shaders.hpp"
+#include "prism/shaders/fixture_shaders.hpp"
+#include "support/spirv_reader.hpp"
+
+namespace Prism {
+namespace {
+
+using test::SpirvReader;
+using test::Words;
+
+SpirvReader read(const fixtures::EmbeddedShader& shader) { return SpirvReader(shader.spirv, shader.spirvBytes); }
+
+bool contains(const std::vector<Words>& list, const Words& wanted) {
+    return std::find(list.begin(), list.end(), wanted) != list.end();
+}
+
+TEST(ShaderChain, EveryEmbeddedModuleIsValidSpirv10) {
+    auto check = [](const auto& shaders) {
+        for (const auto* shader : shaders) {
+            std::string log;
+            EXPECT_TRUE(test::validSpirv(shader->spirv, shader->spirvBytes, &log)) << shader->entry << ": " << log;
+            ASSERT_GE(shader->spirvBytes, 20u);
+            EXPECT_LE(shader->spirv[1], 0x10000u) << "above SPIR-V 1.0";
+            EXPECT_EQ(shader->dxil, nullptr);
+            EXPECT_EQ(shader->dxilBytes, 0u);
+        }
+    };
+    check(shaders::embeddedShaders);
+    check(fixtures::embeddedShaders);
+}
+
+TEST(ShaderChain, SecondBlendIndexSharesLocationZero) {
+    const SpirvReader module = read(fixtures::dualSourcePS);
+    const uint32_t color = module.idNamed("@entryPointOutput.color");
+    const uint32_t blend = module.idNamed("@entryPointOutput.blend");
+    ASSERT_NE(color, 0u);
+    ASSERT_NE(blend, 0u);
+    EXPECT_EQ(module.decorations(color), (std::vector<Words>{{uint32_t(spv::Decoration::Location), 0}}));
+    const std::vector<Words> decorations = module.decorations(blend);
+    EXPECT_EQ(decorations.size(), 2u);
+    EXPECT_TRUE(contains(decorations, {uint32_t(spv::Decoration::Location), 0}));
+    EXPECT_TRUE(contains(decorations, {uint32_t(spv::Decoration::Index), 1}));
+}
+
+TEST(ShaderChain, UnsizedTextureArrayHoldsTheBindlessSetAndIsIndexedNonUniformly) {
+    const SpirvReader module = read(fixtures::bindlessPS);
+    const uint32_t textures = module.idNamed("gTextures");
+    ASSERT_NE(textures, 0u);
+    const Words* pointer = module.definition((*module.definition(textures))[1]);
+    const Words* array = module.definition((*pointer)[3]);
+    ASSERT_EQ(SpirvReader::op(*array), spv::Op::OpTypeArray);
+    EXPECT_EQ((*module.definition((*array)[3]))[3], 8192u);
+    EXPECT_FALSE(module.hasCapability(spv::Capability::RuntimeDescriptorArray));
+
+    // The index, the chain into the array, the loaded texture and the sampled image.
+    std::vector<spv::Op> decorated;
+    for (const Words& decoration : module.withOpcode(spv::Op::OpDecorate)) {
+        if (decoration[2] == uint32_t(spv::Decoration::NonUniform)) {
+            decorated.push_back(SpirvReader::op(*module.definition(decoration[1])));
+        }
+    }
+    for (spv::Op op : {spv::Op::OpCopyObject, spv::Op::OpAccessChain, spv::Op::OpLoad, spv::Op::OpSampledImage}) {
+        EXPECT_NE(std::find(decorated.begin(), decorated.end(), op), decorated.end()) << int(op);
+    }
+    EXPECT_TRUE(module.hasCapability(spv::Capability::ShaderNonUniform));
+    EXPECT_TRUE(module.hasCapability(spv::Capability::SampledImageArrayNonUniformIndexing));
+    // The marker is gone.
+    for (const Words& decoration : module.withOpcode(spv::Op::OpDecorate)) {
+        EXPECT_NE(decoration[2], uint32_t(spv::Decoration::SpecId));
+    }
+    EXPECT_TRUE(module.withOpcode(spv::Op::OpSpecConstant).empty());
+}
+
+TEST(ShaderChain, ImageFormatAttributeGivesUnknownFormat) {
+    const SpirvReader module = read(fixtures::bindlessPS);
+    const uint32_t output = module.idNamed("gOutput");
+    ASSERT_NE(output, 0u);
+    const Words* pointer = module.definition((*module.definition(output))[1]);
+    const Words* image = module.definition((*pointer)[3]);
+    ASSERT_EQ(SpirvReader::op(*image), spv::Op::OpTypeImage);
+    EXPECT_EQ((*image)[8], uint32_t(spv::ImageFormat::Unknown));
+    EXPECT_TRUE(module.hasCapability(spv::Capability::StorageImageWriteWithoutFormat));
+    EXPECT_FALSE(module.hasCapability(spv::Capability::StorageImageReadWithoutFormat));
+}
+
+TEST(ShaderChain, SpecConstantExpressionsBecomePlainInstructions) {
+    const SpirvReader module = read(fixtures::specConstantExpressionPS);
+    EXPECT_TRUE(module.withOpcode(spv::Op::OpSpecConstantOp).empty());
+    EXPECT_EQ(module.withOpcode(spv::Op::OpSpecConstant).size(), 2u);
+    EXPECT_FALSE(module.withOpcode(spv::Op::OpBitwiseAnd).empty());
+    SpirvShader shader;
+    ASSERT_TRUE(shader.parse(fixtures::specConstantExpressionPS.spirv, fixtures::specConstantExpressionPS.spirvBytes));
+    EXPECT_EQ(shader.specializations.size(), 2u);
+
+}
+
+} // namespace
+} // namespace Prism
