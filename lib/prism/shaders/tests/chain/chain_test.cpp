@@ -6,6 +6,7 @@
 
 #include "prism/shaders/embedded_shaders.hpp"
 #include "prism/shaders/fixture_shaders.hpp"
+#include "prism/shaders/spirv_specializer.hpp"
 #include "support/spirv_reader.hpp"
 
 namespace Prism {
@@ -98,6 +99,13 @@ TEST(ShaderChain, SpecConstantExpressionsBecomePlainInstructions) {
     ASSERT_TRUE(shader.parse(fixtures::specConstantExpressionPS.spirv, fixtures::specConstantExpressionPS.spirvBytes));
     EXPECT_EQ(shader.specializations.size(), 2u);
 
+    // Both branches fold away once the constants are known.
+    const SpirvSpecConstant constants[] = {{0, {4}}, {1, {2}}};
+    std::vector<uint8_t> output;
+    ASSERT_TRUE(specializeSpirv(shader, constants, 2, output, true));
+    const SpirvReader specialized(output.data(), output.size());
+    EXPECT_TRUE(specialized.withOpcode(spv::Op::OpBranchConditional).empty());
+    EXPECT_TRUE(test::validSpirv(reinterpret_cast<const uint32_t*>(output.data()), output.size()));
 }
 
 } // namespace
