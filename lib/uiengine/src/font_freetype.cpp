@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -21,6 +21,8 @@ namespace uiengine {
 namespace {
 
 constexpr int kPageSize = 512;
+// Larger than any font file, even one covering every script.
+constexpr std::uintmax_t kMaxFontFileSize = 64u << 20;
 
 struct FaceFile {
   std::vector<uint8_t> data;
@@ -228,9 +230,15 @@ FreeTypeFontEngine::~FreeTypeFontEngine() {
 }
 
 bool FreeTypeFontEngine::LoadFontFace(const std::string& path, bool fallback_face, int weight) {
+  // Only a regular file of a font's size is read: a folder, FIFO or device in its place is an
+  // unreadable font, not a wait or a read without end.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size == 0 || size > kMaxFontFileSize) return false;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> data(size);
+  if (!in.read(reinterpret_cast<char*>(data.data()), std::streamsize(size))) return false;
   return LoadFontFace(data.data(), data.size(), std::string(), fallback_face, weight);
 }
 

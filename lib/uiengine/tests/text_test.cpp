@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "test_support.hpp"
 
@@ -52,6 +54,13 @@ TEST_F(FreeTypeText, CodepointsAboveTheBasicPlaneComeFromTheFallback) {
 
 TEST_F(FreeTypeText, BadFontFilesAreRefused) {
   EXPECT_FALSE(fonts.LoadFontFace("/nonexistent/font.ttf", false));
+  // A folder, a device or a FIFO where the font should be is refused at once.
+  EXPECT_FALSE(fonts.LoadFontFace(kDir, false));
+  EXPECT_FALSE(fonts.LoadFontFace("/dev/zero", false));
+  const std::string fifo = ::testing::TempDir() + "font_fifo_" + std::to_string(::getpid()) + ".ttf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(fonts.LoadFontFace(fifo, false));
+  ::unlink(fifo.c_str());
   const uint8_t junk[64] = {1, 2, 3};
   EXPECT_FALSE(fonts.LoadFontFace(junk, sizeof junk, "junk", false));
   const std::string broken = "\xC3";  // truncated UTF-8 measures as a replacement character
