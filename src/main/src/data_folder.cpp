@@ -2,11 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
+#include "ozarur/platform/file_read.hpp"
 #include "zarnik/game_registry.hpp"
 #include "zarnikui/app_folder.hpp"
 #include "zarnikui/message_box.hpp"
@@ -106,14 +107,17 @@ void apply_pending_data_move() {
     if (!marker_exists(data_move_marker_name)) {
         return;
     }
-    std::string old_text;
-    {
-        std::ifstream marker(data_move_marker_name, std::ios::binary);
-        old_text.assign(std::istreambuf_iterator<char>(marker), std::istreambuf_iterator<char>());
-    }
+    // A path, nothing more: anything larger, or anything but a file, is no pending move.
+    ozarur::platform::FileText marker = ozarur::platform::read_regular_text(data_move_marker_name, 64 * 1024);
     std::error_code ec;
     // The move is tried once, whatever happens below.
     fs::remove(data_move_marker_name, ec);
+    if (!marker) {
+        std::printf("[Data] Couldn't read %s: %s\n", data_move_marker_name, marker.error.message().c_str());
+        std::fflush(stdout);
+        return;
+    }
+    const std::string& old_text = marker.text;
 
     fs::path old_folder(old_text);
     fs::path new_folder = zarnikui::get_app_folder_path();

@@ -1,9 +1,8 @@
 #include "vessik/data_store.hpp"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
+#include "ozarur/platform/file_read.hpp"
 #include "vessik/data_folder.hpp"
 #include "vessik/data_store_writer.hpp"
 #include "zarnik/game_registry.hpp"
@@ -86,12 +85,8 @@ bool parse_json_value(std::string_view text, json& out) {
 }
 
 bool parse_object_file(const fs::path& path, json& out) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream.is_open()) {
-        return false;
-    }
-    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    return !stream.bad() && parse_json_object(text, out);
+    ozarur::platform::FileText file = ozarur::platform::read_regular_text(path, max_json_file_size);
+    return file && parse_json_object(file.text, out);
 }
 
 } // namespace

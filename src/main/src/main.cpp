@@ -24,6 +24,7 @@
 #include "vessik/launcher.hpp"
 #include "vessik/race/simulation.hpp"
 #include "vessik/rom_import.hpp"
+#include "vessik/startup_steps.hpp"
 #include "vessik/version.hpp"
 #include "zarnik/game_registry.hpp"
 #include "zarnik/runtime_start.hpp"
@@ -62,9 +63,7 @@ int main(int argc, char** argv) {
     if (!vessik::open_audio_output(vessik::audio_device_rate)) {
         return 1;
     }
-    if (SDL_GameControllerAddMappingsFromRW(SDL_RWFromFile("zarnikcontrollerdb.txt", "rb"), 1) < 0) {
-        std::fprintf(stderr, "Failed to load controller mappings: %s\n", SDL_GetError());
-    }
+    vessik::load_controller_mappings("zarnikcontrollerdb.txt");
 
     fs::path sim_folder = vessik::sim_data_dir();
     if (!sim_folder.empty()) {

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "ozarur/error.hpp"
+#include "ozarur/platform/file_read.hpp"
 #include "zarnik/mods/mod_context.hpp"
 #include "zarnik/safe_file.hpp"
 
@@ -141,12 +142,11 @@ RomImportResult import_rom(const fs::path& path, const std::string& game_id) {
     if (entry == nullptr) {
         return RomImportResult::unknown_game;
     }
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    if (!ec && size > max_rom_file_size) {
+    ozarur::platform::FileBytes file = ozarur::platform::read_regular_file(path, max_rom_file_size);
+    if (file.error == std::errc::file_too_large) {
         return RomImportResult::not_a_rom;
     }
-    std::vector<uint8_t> image = read_file_bytes(path);
+    std::vector<uint8_t> image = std::move(file.bytes);
     if (image.empty()) {
         return RomImportResult::file_error;
     }
@@ -200,23 +200,8 @@ fs::path stored_rom_path(const GameEntry& entry) { return get_data_folder() / st
 uint64_t rom_digest(std::span<const uint8_t> bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
 bool rom_digest_matches(std::span<const uint8_t> bytes, uint64_t digest) { return rom_digest(bytes) == digest; }
 
-std::vector<uint8_t> read_file_bytes(const fs::path& path) {
-    std::vector<uint8_t> bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return bytes;
-    }
-    uint8_t chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        bytes.clear();
-    }
-    return bytes;
+std::vector<uint8_t> read_file_bytes(const fs::path& path, std::size_t max_bytes) {
+    return ozarur::platform::read_regular_file(path, max_bytes).bytes;
 }
 
 bool write_file_bytes(const fs::path& path, std::span<const uint8_t> bytes) { return write_file_replacing(path, bytes); }

@@ -9,6 +9,7 @@
 // Any thread may get and set. A set serialises the whole document on the caller's thread and
 // hands the text to the writer thread; the store's lock is taken before the writer's, never
 // after.
+#include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -20,6 +21,10 @@ namespace vessik {
 
 inline constexpr int data_store_game = 0;
 inline constexpr int data_store_players = 1;
+
+// No document or settings file comes near this; a larger file is unreadable, like a folder or a
+// FIFO in its place.
+inline constexpr std::size_t max_json_file_size = 16u << 20;
 
 // The JSON text of the value (compact, UTF-8 kept); empty when the key is absent.
 std::string data_store_get(int document, const std::string& key);

@@ -40,7 +40,8 @@ enum class RomImportResult : int {
     store_failed = 7,     // the image is right but could not be stored in the data folder
 };
 
-// No cartridge image is larger; bigger files are refused before they are read.
+// No cartridge image is larger; bigger files are refused, whether or not their size is known
+// before they are read.
 inline constexpr std::uintmax_t max_rom_file_size = 64ull * 1024 * 1024;
 inline constexpr uint32_t rom_internal_name_offset = 0x20;
 inline constexpr uint32_t rom_big_endian_magic = 0x80371240u;
@@ -67,8 +68,9 @@ std::filesystem::path stored_rom_path(const GameEntry& entry);
 bool rom_digest_matches(std::span<const uint8_t> bytes, uint64_t digest);
 uint64_t rom_digest(std::span<const uint8_t> bytes);
 
-// The whole file, or nothing when it cannot be opened.
-std::vector<uint8_t> read_file_bytes(const std::filesystem::path& path);
+// The whole file, or nothing when it is not a regular file, cannot be read or is larger than
+// the bound.
+std::vector<uint8_t> read_file_bytes(const std::filesystem::path& path, std::size_t max_bytes = max_rom_file_size);
 // Replaces the file through a temporary file; true once the new contents are in place.
 bool write_file_bytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ozarur/platform/file_read.hpp"
 #include "zarnik/safe_file.hpp"
 
 namespace zarnik::mods {
@@ -13,11 +14,16 @@ using nlohmann::json;
 
 namespace {
 
-bool parse_stream(std::ifstream& stream, json& out) {
-    if (!stream.is_open()) {
+// Far more than any list of ids needs.
+constexpr std::size_t max_mod_list_size = 16u << 20;
+
+// The list file or its backup; anything but a regular file within the bound is unreadable.
+bool parse_file(const fs::path& path, json& out) {
+    ozarur::platform::FileText file = ozarur::platform::read_regular_text(path, max_mod_list_size);
+    if (!file) {
         return false;
     }
-    out = json::parse(stream, nullptr, false);
+    out = json::parse(file.text, nullptr, false);
     return !out.is_discarded();
 }
 
@@ -38,12 +44,8 @@ bool string_array(const json& object, const char* key, std::vector<std::string>&
 bool read_mod_list_config(const fs::path& path, std::string& game_mode, std::unordered_set<std::string>& enabled_mods,
                           std::vector<std::string>& mod_order) {
     json root;
-    std::ifstream file(path, std::ios::binary);
-    if (!parse_stream(file, root)) {
-        std::ifstream backup = open_backup_input_file(path);
-        if (!parse_stream(backup, root)) {
-            return false;
-        }
+    if (!parse_file(path, root) && !parse_file(backup_twin(path), root)) {
+        return false;
     }
     if (!root.is_object()) {
         return true;

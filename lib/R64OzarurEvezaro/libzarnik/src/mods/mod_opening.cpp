@@ -4,13 +4,12 @@
 #include <zip.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include <nlohmann/json.hpp>
 
 #include "manifest_sections.hpp"
+#include "ozarur/platform/file_read.hpp"
 #include "zarnik/mods/mod_context.hpp"
 
 namespace zarnik::mods {
@@ -19,6 +18,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+// No file of a mod is read whole past this, in a folder or a package.
+constexpr std::size_t max_mod_file_size = 64u << 20;
 
 // Read access to the files of one mod, whichever form it has.
 class ModFiles {
@@ -32,11 +34,11 @@ class LooseModFiles : public ModFiles {
 public:
     explicit LooseModFiles(fs::path folder) : folder_(std::move(folder)) {}
     std::optional<std::vector<uint8_t>> read(const std::string& name) override {
-        std::ifstream stream(folder_ / name, std::ios::binary);
-        if (!stream.is_open()) {
+        ozarur::platform::FileBytes file = ozarur::platform::read_regular_file(folder_ / name, max_mod_file_size);
+        if (!file) {
             return std::nullopt;
         }
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+        return std::move(file.bytes);
     }
     bool exists(const std::string& name) override {
         std::error_code ec;
@@ -55,7 +57,7 @@ public:
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat(archive_, name.c_str(), 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0 ||
-            stat.size > (64u << 20)) {
+            stat.size > max_mod_file_size) {
             return std::nullopt;
         }
         zip_file_t* file = zip_fopen(archive_, name.c_str(), 0);
