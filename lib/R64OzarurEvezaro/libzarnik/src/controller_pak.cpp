@@ -58,7 +58,7 @@ bool write_image() {
         }
     }
     if (ok) {
-        ok = finalize_output_file_with_backup(pak.path);
+        ok = finalize_output_file_with_backup(pak.path, backup_of_size(pak_image_size));
     }
     if (!ok) {
         std::fprintf(stderr, "[Controller Pak] Failed to write %s\n", pak.path.c_str());
@@ -145,23 +145,18 @@ void cpak_open_file(uint8_t* rdram, GameContext* context) {
         return result(context, pak_no_pack);
     }
     pak.path = save.replace_extension(".mpk");
-    pak.image.fill(0);
-    bool opened = false;
-    {
-        std::ifstream in = open_input_file_with_backup(pak.path);
-        if (in.is_open()) {
-            opened = true;
-            in.read(reinterpret_cast<char*>(pak.image.data()), pak.image.size());
-        }
-    }
-    if (!opened) {
+    FixedFileRead file = read_fixed_size_file(pak.path, pak_image_size, "Controller Pak file");
+    std::copy(file.bytes.begin(), file.bytes.end(), pak.image.begin());
+    if (file.source == FixedFileSource::none) {
         std::printf("[Controller Pak] Creating %s\n", pak.path.c_str());
         std::fflush(stdout);
         std::error_code ec;
         fs::create_directories(pak.path.parent_path(), ec);
     }
+    // A file that was missing or damaged is written whole even when the repair changed nothing.
+    bool rewrite = file.source != FixedFileSource::file;
     bool changed = pak_check_page_chains(pak.image, random_word);
-    if ((!opened || changed) && !write_image()) {
+    if ((rewrite || changed) && !write_image()) {
         return result(context, pak_transfer_failed);
     }
     fill_record(rdram, record);

@@ -137,7 +137,7 @@ bool normalize_rom_byte_order(std::vector<uint8_t>& image) {
     }
 }
 
-RomImportResult import_rom(const fs::path& path, const std::string& game_id) {
+RomImportResult import_rom(const fs::path& path, const std::string& game_id, std::error_code* store_error) {
     const GameEntry* entry = lookup(game_id);
     if (entry == nullptr) {
         return RomImportResult::unknown_game;
@@ -154,8 +154,11 @@ RomImportResult import_rom(const fs::path& path, const std::string& game_id) {
         return RomImportResult::not_a_rom;
     }
     if (rom_digest_matches(image, entry->rom_digest)) {
-        return write_file_bytes(stored_rom_path(*entry), image) ? RomImportResult::success
-                                                                : RomImportResult::store_failed;
+        std::error_code error = write_file_replacing(stored_rom_path(*entry), image);
+        if (store_error != nullptr) {
+            *store_error = error;
+        }
+        return error ? RomImportResult::store_failed : RomImportResult::success;
     }
     if (entry->internal_name.empty()) {
         return RomImportResult::wrong_version;
@@ -204,7 +207,7 @@ std::vector<uint8_t> read_file_bytes(const fs::path& path, std::size_t max_bytes
     return ozarur::platform::read_regular_file(path, max_bytes).bytes;
 }
 
-bool write_file_bytes(const fs::path& path, std::span<const uint8_t> bytes) { return write_file_replacing(path, bytes); }
+bool write_file_bytes(const fs::path& path, std::span<const uint8_t> bytes) { return !write_file_replacing(path, bytes); }
 
 void reset_game_registry_for_tests() {
     auto& r = registry();

@@ -32,6 +32,8 @@ struct SaveState {
     moodycamel::LightweightSemaphore swap_request{0, 10000};
     moodycamel::LightweightSemaphore swap_ack{0, 10000};
 
+    bool disabled = false;  // the saves folder could not be made: nothing is read or written
+
     std::thread thread;
     std::atomic<bool> thread_running{false};
     std::atomic<uint64_t> writes{0};
@@ -93,7 +95,7 @@ void set_save_file_path(const std::string& subfolder, const std::string& name) {
 
 fs::path get_save_file_path() {
     std::lock_guard lock(g_save.lock);
-    return g_save.path;
+    return g_save.disabled ? fs::path() : g_save.path;
 }
 
 void init_saving(uint8_t*) {
@@ -134,16 +136,25 @@ void save_read(uint8_t* rdram, int32_t address, uint32_t offset, uint32_t length
 }
 
 namespace {
-// Fills the buffer from `path` (or its backup twin); caller holds the save buffer mutex.
+// Fills the buffer from `path` (or its backup twin); caller holds the save buffer mutex. A saves
+// folder that cannot be made leaves the game without saves: told once, never thrown.
 void read_file_locked(const fs::path& path) {
-    fs::create_directories(path.parent_path());
-    std::ifstream in = open_input_file_with_backup(path);
-    if (in.is_open()) {
-        // Bytes beyond the file's end keep their values.
-        in.read(reinterpret_cast<char*>(g_save.buffer.data()), std::streamsize(g_save.buffer.size()));
-    } else {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) {
+        if (!g_save.disabled) {
+            g_save.disabled = true;
+            ozarur::show_error_message("The saves folder " + path.parent_path().string() + " couldn't be created (" +
+                                       ec.message() + "), so the game runs without saves.");
+        }
         std::fill(g_save.buffer.begin(), g_save.buffer.end(), 0);
+        return;
     }
+    g_save.disabled = false;
+    if (g_save.buffer.empty()) {
+        return;  // no save memory: nothing to read, and no stray file to judge
+    }
+    g_save.buffer = read_fixed_size_file(path, g_save.buffer.size(), "save file").bytes;
 }
 } // namespace
 
@@ -157,6 +168,9 @@ bool save_write_file() {
     std::vector<uint8_t> bytes;
     {
         std::lock_guard lock(g_save.lock);
+        if (g_save.disabled) {
+            return false;  // the player was told when the folder failed
+        }
         path = g_save.path;
         bytes = g_save.buffer;
     }
@@ -166,7 +180,7 @@ bool save_write_file() {
         if (out.is_open()) {
             out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
             out.close();
-            written = !out.fail() && finalize_output_file_with_backup(path);
+            written = !out.fail() && finalize_output_file_with_backup(path, backup_of_size(bytes.size()));
         }
     }
     if (!written) {

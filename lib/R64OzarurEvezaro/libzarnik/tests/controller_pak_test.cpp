@@ -1,13 +1,18 @@
 #include "zarnik/controller_pak.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "ozarur/game_memory.hpp"
+#include "testsupport/child_check.hpp"
+#include "zarnik/safe_file.hpp"
 
 namespace zarnik {
 namespace {
@@ -248,6 +253,93 @@ TEST_F(ControllerPakTest, ReopeningReadsTheFileOrItsBackup) {
     fs::remove(dir / "saves" / "game.mpk");
     ASSERT_EQ(open(), pak_ok);
     EXPECT_FALSE(pak_note_in_use(pak_image_snapshot(), 0));
+}
+
+// A pak file of the wrong length (a torn copy, another tool's format) gives way to a whole
+// backup, and the damaged file never becomes the backup when the pak is written back.
+TEST_F(ControllerPakTest, AShortOrLongPakFileGivesWayToAWholeBackup) {
+    fs::path pak_path = dir / "saves" / "game.mpk";
+    for (std::size_t damaged_size : {std::size_t(100), std::size_t(pak_image_size + 1)}) {
+        SCOPED_TRACE(damaged_size);
+        fs::remove_all(dir);
+        ASSERT_EQ(open(), pak_ok);
+        ASSERT_EQ(allocate(256), pak_ok);
+        std::vector<uint8_t> good = file_bytes();
+        fs::rename(pak_path, backup_twin(pak_path));
+        std::vector<uint8_t> damaged(damaged_size, 0x5A);
+        std::ofstream(pak_path, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
+
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(open(), pak_ok);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // nothing lost, nothing to tell
+        EXPECT_TRUE(pak_note_in_use(pak_image_snapshot(), 0));
+        EXPECT_EQ(file_bytes(), good);  // written back whole
+        ASSERT_EQ(call(cpak_delete_file, {record, company, game_code, name_address, ext_address}), pak_ok);
+        std::ifstream backup(backup_twin(pak_path), std::ios::binary);
+        EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(backup), {}), good);
+        EXPECT_FALSE(fs::exists(corrupt_twin(pak_path)));
+    }
+}
+
+// With no whole copy at all, the damaged file is kept aside before anything is written, the
+// game goes on with what could be read, and the player is told once.
+TEST_F(ControllerPakTest, ADamagedPakWithoutBackupIsKeptAsideAndToldOnce) {
+    fs::path pak_path = dir / "saves" / "game.pak.mpk";
+    set_pak_save_path_source([this] { return dir / "saves" / "game.pak.bin"; });
+    ASSERT_EQ(open(), pak_ok);
+    ASSERT_EQ(allocate(256), pak_ok);
+    auto read_all = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    std::vector<uint8_t> short_file = read_all(pak_path);
+    ASSERT_EQ(short_file.size(), pak_image_size);
+    short_file.resize(0x600);  // the directory and the file's first page survive
+    fs::remove(backup_twin(pak_path));
+    std::ofstream(pak_path, std::ios::binary).write(reinterpret_cast<const char*>(short_file.data()), short_file.size());
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(open(), pak_ok);
+    ASSERT_EQ(open(), pak_ok);
+    std::string told = testing::internal::GetCapturedStderr();
+    std::string message = "The Controller Pak file " + pak_path.string() + " was damaged";
+    EXPECT_NE(told.find(message), std::string::npos) << told;
+    EXPECT_EQ(told.find(message), told.rfind(message)) << "told more than once: " << told;
+    EXPECT_TRUE(pak_note_in_use(pak_image_snapshot(), 0));
+    EXPECT_EQ(read_all(corrupt_twin(pak_path)), short_file);
+    EXPECT_EQ(read_all(pak_path).size(), pak_image_size);
+}
+
+ReplaceStep g_kill_at;
+void kill_at_step(ReplaceStep step) {
+    if (step == g_kill_at) ::raise(SIGKILL);
+}
+
+// The pak writer killed right after each step of its replacement: the next open finds the pak
+// as it was before the change or after it, never damaged.
+TEST_F(ControllerPakTest, AWriterKilledAfterAnyStepLeavesTheOldOrNewPak) {
+    for (ReplaceStep step : {ReplaceStep::backup_copied, ReplaceStep::backup_in_place, ReplaceStep::file_in_place}) {
+        SCOPED_TRACE(int(step));
+        fs::remove_all(dir);
+        ASSERT_EQ(open(), pak_ok);
+        ASSERT_EQ(allocate(256), pak_ok);  // the file and its backup both exist now
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_kill_at = step;
+            set_replace_step_hook(kill_at_step);
+            CHILD_CHECK(call(cpak_delete_file, {record, company, game_code, name_address, ext_address}) == pak_ok);
+            std::_Exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(open(), pak_ok);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        bool old_pak = pak_note_in_use(pak_image_snapshot(), 0);
+        EXPECT_EQ(old_pak, step != ReplaceStep::file_in_place);
+    }
 }
 
 TEST(PakIdChecksumTest, ZeroWords) {

@@ -38,11 +38,11 @@ TEST_F(CrashTest, KilledPakWriterLosesNothingWrittenBefore) {
     for (int round = 0; round < 6; round++) {
         long last = kill_helper("pak", random);
         ASSERT_GE(last, 0);
-        std::ifstream in = open_input_file_with_backup(path, std::ios::binary, pak_image_size);
-        ASSERT_TRUE(in.is_open()) << "round " << round;
+        FixedFileRead file = read_fixed_size_file(path, pak_image_size, "Controller Pak file");
+        ASSERT_TRUE(file.source == FixedFileSource::file || file.source == FixedFileSource::backup)
+            << "round " << round;
         PakImage image{};
-        in.read(reinterpret_cast<char*>(image.data()), image.size());
-        ASSERT_EQ(in.gcount(), std::streamsize(pak_image_size));
+        std::copy(file.bytes.begin(), file.bytes.end(), image.begin());
         PakImage checked = image;
         EXPECT_FALSE(pak_check_page_chains(checked, [] { return 0u; })) << "round " << round;
         if (last == 0) continue;

@@ -15,6 +15,7 @@
 #include "zarnik/cart_dma.hpp"
 #include "zarnik/game_registry.hpp"
 #include "zarnik/game_start.hpp"
+#include "zarnik/safe_file.hpp"
 
 namespace zarnik {
 namespace {
@@ -37,6 +38,8 @@ void write_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
+
+std::vector<std::string> g_messages;
 
 class SaveMemoryTest : public ::testing::Test {
 protected:
@@ -87,19 +90,56 @@ TEST_F(SaveMemoryTest, NoSaveMemoryStillMakesTheFolder) {
     EXPECT_FALSE(fs::exists(saves / "vessik.test.bin"));
 }
 
-TEST_F(SaveMemoryTest, ShortFileFillsTheStartAndBackupStandsIn) {
-    write_bytes(saves / "vessik.test.bin", std::vector<uint8_t>(100, 0xAB));
-    start(SaveType::eep4k);
-    std::vector<uint8_t> buffer = save_buffer_copy();
-    ASSERT_EQ(buffer.size(), 512u);
-    EXPECT_EQ(buffer[99], 0xAB);
-    EXPECT_EQ(buffer[100], 0);
-    stop();
+// A save file of the wrong length gives way to a whole backup, which the next write keeps; with
+// no whole copy the start of the file is used and the file is kept aside.
+TEST_F(SaveMemoryTest, ASaveFileOfTheWrongLengthGivesWayToAWholeBackup) {
+    struct Case {
+        std::size_t file_size;
+        bool backup;
+        uint8_t expected_first;
+    };
+    const Case cases[] = {{100, true, 0x5C}, {513, true, 0x5C}, {100, false, 0xAB}, {513, false, 0xAB}};
+    fs::path file = saves / "vessik.test.bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.file_size) + (c.backup ? " with a backup" : " alone"));
+        fs::remove_all(saves);
+        write_bytes(file, std::vector<uint8_t>(c.file_size, 0xAB));
+        if (c.backup) write_bytes(backup_twin(file), std::vector<uint8_t>(512, 0x5C));
+        ozarur::reset_runtime_state_for_tests();
+        ozarur::set_start_request("vessik.test", "");
+        start(SaveType::eep4k);
+        std::vector<uint8_t> buffer = save_buffer_copy();
+        ASSERT_EQ(buffer.size(), 512u);
+        EXPECT_EQ(buffer[0], c.expected_first);
+        EXPECT_EQ(buffer[511], c.backup || c.file_size > 512 ? c.expected_first : 0);
+        EXPECT_EQ(fs::exists(corrupt_twin(file)), !c.backup);
+        change(0, 1, 0x01);
+        stop();
+        EXPECT_EQ(file_bytes(file).size(), 512u);
+        EXPECT_EQ(file_bytes(file)[0], 0x01);
+        if (c.backup) {
+            EXPECT_EQ(file_bytes(backup_twin(file)), std::vector<uint8_t>(512, 0x5C));
+        }
+    }
+}
 
-    fs::remove(saves / "vessik.test.bin");
-    write_bytes(saves / "vessik.test.bin.bak", std::vector<uint8_t>(512, 0x5C));
-    save_read_file();
-    EXPECT_EQ(save_buffer_copy()[511], 0x5C);
+// The saves folder's place taken by a file: reported once, and the game runs without saves
+// (no save file, no Controller Pak) instead of ending.
+TEST_F(SaveMemoryTest, ASavesFolderThatCannotBeMadeLeavesTheGameWithoutSaves) {
+    write_bytes(dir / "x", {});
+    fs::rename(dir / "x", saves);
+    g_messages.clear();
+    ozarur::set_error_callbacks(ozarur::ErrorCallbacks{[](const char* text) { g_messages.push_back(text); }});
+    EXPECT_NO_THROW(start(SaveType::eep4k));
+    EXPECT_NO_THROW(change_save_file("mymod", "slot2"));
+    EXPECT_TRUE(get_save_file_path().empty());
+    change(0, 1, 0x55);
+    EXPECT_FALSE(save_write_file());
+    ozarur::set_error_callbacks(ozarur::ErrorCallbacks{});
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].rfind("The saves folder " + saves.string() + " couldn't be created (", 0), 0u)
+        << g_messages[0];
+    EXPECT_TRUE(fs::is_regular_file(saves));
 }
 
 TEST_F(SaveMemoryTest, ChangesAreCoalescedAndWrittenBeforeTheThreadEnds) {

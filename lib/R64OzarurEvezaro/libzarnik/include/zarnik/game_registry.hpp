@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ozarur/game_context.hpp"
@@ -53,7 +54,9 @@ std::optional<GameEntry> find_game(const std::string& game_id);
 bool is_rom_valid(const std::string& game_id);
 void check_stored_roms();
 bool verify_stored_rom(const GameEntry& entry);
-RomImportResult import_rom(const std::filesystem::path& path, const std::string& game_id);
+// On `store_failed` the system's reason goes to `store_error` when one is given.
+RomImportResult import_rom(const std::filesystem::path& path, const std::string& game_id,
+                           std::error_code* store_error = nullptr);
 bool load_stored_rom(const std::string& game_id);
 
 // The ROM image in big-endian order, indexed by physical address - 0x10000000.

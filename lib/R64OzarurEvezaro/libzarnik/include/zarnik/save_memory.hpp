@@ -15,6 +15,7 @@
 namespace zarnik {
 
 // "saves" in the data folder, then the optional subfolder, then the name followed by ".bin".
+// Empty while the game runs without saves (their folder could not be made).
 void set_save_file_path(const std::string& subfolder, const std::string& name);
 std::filesystem::path get_save_file_path();
 
@@ -27,8 +28,9 @@ void init_saving(uint8_t* rdram);
 void save_write(uint8_t* rdram, int32_t address, uint32_t offset, uint32_t length);
 void save_read(uint8_t* rdram, int32_t address, uint32_t offset, uint32_t length);
 
-// Fills the buffer from the current file (or its backup twin; zeros when neither opens).
-// Throws std::filesystem::filesystem_error when the folders cannot be created.
+// Fills the buffer from the current file, or from its backup twin when the file is missing or
+// of the wrong size (zeros when neither exists). A folder that cannot be made is reported once
+// and the game runs without saves; nothing is thrown.
 void save_read_file();
 // Writes the buffer safely; on failure shows the save-folder message and keeps the changes.
 bool save_write_file();

@@ -86,7 +86,11 @@ bool write_mod_list_config(const fs::path& path, const std::string& game_mode,
             return false;
         }
     }
-    return finalize_output_file_with_backup(path);
+    // A list file that does not parse never replaces a backup that does.
+    return finalize_output_file_with_backup(path, [](const fs::path& current) {
+        json ignored;
+        return parse_file(current, ignored);
+    });
 }
 
 } // namespace zarnik::mods

@@ -27,14 +27,18 @@ std::error_code refuse_kind(const struct stat& st) {
 }
 
 // Reads to the end of the file. The reported size is only a hint: whatever it says, the read
-// stops past the bound.
+// stops past the bound, which is an error unless only the start is wanted.
 template <typename Buffer>
-std::error_code read_bounded(int fd, std::size_t size_hint, std::size_t max_bytes, Buffer& out) {
-    out.resize(size_hint + 1);
+std::error_code read_bounded(int fd, std::size_t size_hint, std::size_t max_bytes, bool start_only, Buffer& out) {
+    out.resize(std::min(size_hint, max_bytes) + 1);
     std::size_t got = 0;
     for (;;) {
         if (got == out.size()) {
             if (got > max_bytes) {
+                if (start_only) {
+                    got = max_bytes;
+                    break;
+                }
                 return system_error(EFBIG);
             }
             out.resize(std::min(max_bytes + 1, out.size() * 2 + 4096));
@@ -55,7 +59,7 @@ std::error_code read_bounded(int fd, std::size_t size_hint, std::size_t max_byte
 // device or FIFO is never opened at all; the opened descriptor is examined again (the name may
 // have changed meanwhile) and opened without blocking, so a FIFO swapped in is not waited on.
 template <typename Buffer>
-std::error_code read_into(const std::filesystem::path& path, std::size_t max_bytes, Buffer& out) {
+std::error_code read_into(const std::filesystem::path& path, std::size_t max_bytes, bool start_only, Buffer& out) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         return system_error(errno);
@@ -72,10 +76,10 @@ std::error_code read_into(const std::filesystem::path& path, std::size_t max_byt
         error = system_error(errno);
     } else if (std::error_code kind = refuse_kind(st)) {
         error = kind;
-    } else if (uint64_t(st.st_size) > max_bytes) {
+    } else if (uint64_t(st.st_size) > max_bytes && !start_only) {
         error = system_error(EFBIG);
     } else {
-        error = read_bounded(fd, std::size_t(st.st_size), max_bytes, out);
+        error = read_bounded(fd, std::size_t(st.st_size), max_bytes, start_only, out);
     }
     ::close(fd);
     if (error) {
@@ -96,13 +100,19 @@ std::error_code make_error_code(FileReadError error) { return {int(error), file_
 
 FileBytes read_regular_file(const std::filesystem::path& path, std::size_t max_bytes) {
     FileBytes result;
-    result.error = read_into(path, max_bytes, result.bytes);
+    result.error = read_into(path, max_bytes, false, result.bytes);
+    return result;
+}
+
+FileBytes read_regular_file_start(const std::filesystem::path& path, std::size_t count) {
+    FileBytes result;
+    result.error = read_into(path, count, true, result.bytes);
     return result;
 }
 
 FileText read_regular_text(const std::filesystem::path& path, std::size_t max_bytes) {
     FileText result;
-    result.error = read_into(path, max_bytes, result.text);
+    result.error = read_into(path, max_bytes, false, result.text);
     return result;
 }
 

@@ -58,6 +58,12 @@ TEST_F(FileReadTest, OnlyARegularFileWithinTheBoundIsRead) {
         EXPECT_EQ(bytes.bytes.size(), std::string(c.text).size()) << c.name;
     }
     EXPECT_EQ(make_error_code(FileReadError::not_regular_file).message(), "Not a regular file");
+
+    // Only the start of a longer file, and a shorter file whole.
+    FileBytes start = read_regular_file_start(dir_ / "file", 3);
+    EXPECT_EQ(std::string(start.bytes.begin(), start.bytes.end()), "123");
+    EXPECT_EQ(read_regular_file_start(dir_ / "file", 100).bytes.size(), 8u);
+    EXPECT_EQ(read_regular_file_start(dir_ / "zero", 3).error, make_error_code(FileReadError::not_regular_file));
 }
 
 // A file whose reported size says nothing of its contents (the kernel's own files report 0) is
@@ -67,6 +73,7 @@ TEST_F(FileReadTest, TheBoundHoldsWhenTheSizeIsNotKnown) {
     ASSERT_FALSE(status.error) << status.error.message();
     EXPECT_NE(status.text.find("Name:"), std::string::npos);
     EXPECT_EQ(read_regular_text("/proc/self/status", 16).error, std::errc::file_too_large);
+    EXPECT_EQ(read_regular_file_start("/proc/self/status", 5).bytes.size(), 5u);
 
     std::uintmax_t size = 0;
     EXPECT_EQ(regular_file_size("/proc/self/status", size), std::error_code{});

@@ -32,6 +32,8 @@ struct FileText {
 
 FileBytes read_regular_file(const std::filesystem::path& path, std::size_t max_bytes);
 FileText read_regular_text(const std::filesystem::path& path, std::size_t max_bytes);
+// At most the first `count` bytes of a regular file (what can be saved of a damaged one).
+FileBytes read_regular_file_start(const std::filesystem::path& path, std::size_t count);
 
 // The size of a regular file; an error for anything else (a missing file, a folder, a FIFO).
 std::error_code regular_file_size(const std::filesystem::path& path, std::uintmax_t& size);
