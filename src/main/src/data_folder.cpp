@@ -18,9 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Whatever stands there counts, even a link that leads nowhere; a failed test counts as absent.
 bool marker_exists(const char* name) {
     std::error_code ec;
-    return fs::exists(fs::status(name, ec));
+    return fs::exists(fs::symlink_status(name, ec));
 }
 
 bool ends_with(const std::string& text, const std::string& suffix) {
@@ -82,7 +83,11 @@ bool set_portable_mode(bool portable) {
         }
     }
     fs::path old_folder = zarnik::get_data_folder();
-    fs::path new_folder = zarnikui::get_app_folder_path();
+    std::error_code marker_error;
+    fs::path new_folder = zarnikui::get_app_folder_path(marker_error);
+    if (marker_error) {
+        return false;
+    }
     if (same_folder(new_folder, old_folder)) {
         std::error_code ec;
         fs::remove(data_move_marker_name, ec);
@@ -120,7 +125,14 @@ void apply_pending_data_move() {
     const std::string& old_text = marker.text;
 
     fs::path old_folder(old_text);
-    fs::path new_folder = zarnikui::get_app_folder_path();
+    std::error_code marker_error;
+    fs::path new_folder = zarnikui::get_app_folder_path(marker_error);
+    if (marker_error) {
+        std::printf("[Data] Couldn't test %s, so nothing was moved: %s\n", portable_marker_name,
+                    marker_error.message().c_str());
+        std::fflush(stdout);
+        return;
+    }
     if (old_folder.empty() || new_folder.empty()) {
         return;
     }

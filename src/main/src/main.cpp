@@ -29,7 +29,6 @@
 #include "zarnik/game_registry.hpp"
 #include "zarnik/runtime_start.hpp"
 #include "zarnik/sections.hpp"
-#include "zarnikui/app_folder.hpp"
 #include "zarnikui/program_config.hpp"
 
 namespace fs = std::filesystem;
@@ -73,14 +72,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "VESSIK_SIM needs VESSIK_DATA_DIR (the run's own data folder)\n");
         return 1;
     }
-    if (!sim_folder.empty()) {
-        std::error_code ec;
-        fs::create_directories(sim_folder, ec);
-        zarnik::set_data_folder(sim_folder);
-    } else {
-        vessik::apply_pending_data_move();
-        zarnik::set_data_folder(zarnikui::get_app_folder_path());
-    }
+    fs::path data_folder = !sim_folder.empty() ? sim_folder : vessik::choose_data_folder();
+    // Made before anything is stored in it: the ROM import below is the first writer.
+    vessik::prepare_data_folder(data_folder);
+    zarnik::set_data_folder(data_folder);
     vessik::data_store_load_and_migrate();
 
     for (const zarnik::GameEntry& entry : vessik::builtin_game_table()) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vessik/host_callbacks.hpp"
 #include "zarnik/game_registry.hpp"
 
 namespace vessik {
@@ -45,6 +46,11 @@ std::vector<fs::path> rom_search_folders(const fs::path& working_folder, const s
     return folders;
 }
 
+std::string rom_store_failed_text(const fs::path& rom, const fs::path& data_folder, std::error_code reason) {
+    return "The ROM " + rom.string() + " is the right one, but it couldn't be stored in the data folder " +
+           data_folder.string() + ":\n" + reason.message();
+}
+
 bool auto_import_rom(const std::string& game_id, const std::vector<std::string>& arguments,
                      const fs::path& launch_folder) {
     std::vector<fs::path> candidates = rom_candidates_from_arguments(arguments, launch_folder);
@@ -57,10 +63,18 @@ bool auto_import_rom(const std::string& game_id, const std::vector<std::string>&
         }
     }
     for (const fs::path& candidate : candidates) {
-        if (zarnik::import_rom(candidate, game_id) == zarnik::RomImportResult::success) {
+        std::error_code store_error;
+        zarnik::RomImportResult result = zarnik::import_rom(candidate, game_id, &store_error);
+        if (result == zarnik::RomImportResult::success) {
             std::printf("Imported ROM from %s\n", candidate.string().c_str());
             std::fflush(stdout);
             return true;
+        }
+        if (result == zarnik::RomImportResult::store_failed) {
+            // The right ROM: any other candidate would fail the same way. The launcher goes on
+            // asking for the ROM.
+            host_message_box(rom_store_failed_text(candidate, zarnik::get_data_folder(), store_error).c_str());
+            return false;
         }
     }
     return false;

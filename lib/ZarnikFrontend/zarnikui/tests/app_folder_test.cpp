@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
+#include "testsupport/unprivileged.hpp"
 #include "zarnikui/program_config.hpp"
 
 namespace zarnikui {
@@ -44,12 +48,37 @@ TEST_F(AppFolderTest, ChoosesXdgThenHomeThenPortable) {
     EXPECT_EQ(get_app_folder_path(), root_ / "xdg" / "VessikZarniked");
     ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
     EXPECT_EQ(get_app_folder_path(), root_ / "home" / ".local" / "share" / "VessikZarniked");
+    // Without HOME the user database still knows the home folder.
     ::unsetenv("HOME");
     ::unsetenv("XDG_DATA_HOME");
-    EXPECT_TRUE(get_app_folder_path().empty());
-    // Any kind of object named "portable.txt" selects the working folder.
+    EXPECT_EQ(get_app_folder_path(), fs::path(::getpwuid(::getuid())->pw_dir) / ".local" / "share" / "VessikZarniked");
+    // Any kind of object named "portable.txt" selects the working folder, even a link to nowhere.
     fs::create_directory("portable.txt");
     EXPECT_EQ(get_app_folder_path(), fs::current_path());
+    fs::remove("portable.txt");
+    fs::create_symlink("nowhere", "portable.txt");
+    EXPECT_EQ(get_app_folder_path(), fs::current_path());
+}
+
+// A marker that cannot be tested (the folder may not be searched) is reported, not thrown by
+// the start-up form, which then takes the user's data folder.
+TEST_F(AppFolderTest, AMarkerThatCannotBeTestedIsReported) {
+    ::setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
+    fs::permissions(root_ / "exe", fs::perms::none);
+    int status = testsupport::run_unprivileged([&] {
+        std::error_code error;
+        CHILD_CHECK(get_app_folder_path(error) == root_ / "xdg" / "VessikZarniked");
+        CHILD_CHECK(error == std::errc::permission_denied);
+        bool thrown = false;
+        try {
+            get_app_folder_path();
+        } catch (const fs::filesystem_error&) {
+            thrown = true;
+        }
+        CHILD_CHECK(thrown);
+    });
+    fs::permissions(root_ / "exe", fs::perms::owner_all);
+    EXPECT_EQ(status, 0);
 }
 
 TEST(ProgramConfigTest, IdIsRequired) {

@@ -22,7 +22,8 @@ inline constexpr const char* portable_marker_text =
 
 bool portable_mode_enabled();
 // Switches the mode for the next start and records (or cancels) the data move. False when a
-// marker file could not be written or removed.
+// marker file could not be written or removed, or its presence could not be tested; never
+// throws.
 bool set_portable_mode(bool portable);
 // Whether both paths name the same folder (by file identity, else by normalised path).
 bool same_folder(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -5,6 +5,7 @@
 // the search; the others are passed over silently.
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vessik {
@@ -21,7 +22,13 @@ std::vector<std::filesystem::path> rom_candidates_in_folder(const std::filesyste
 std::vector<std::filesystem::path> rom_search_folders(const std::filesystem::path& working_folder,
                                                       const std::string& appimage);
 
-// Tries every candidate; prints "Imported ROM from <path>" for the one that imports.
+// The message for a correct ROM that could not be stored: it names the data folder and the
+// system's reason.
+std::string rom_store_failed_text(const std::filesystem::path& rom, const std::filesystem::path& data_folder,
+                                  std::error_code reason);
+
+// Tries every candidate; prints "Imported ROM from <path>" for the one that imports. A correct
+// ROM that cannot be stored ends the search with that message in a message box.
 bool auto_import_rom(const std::string& game_id, const std::vector<std::string>& arguments,
                      const std::filesystem::path& launch_folder = {});
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -34,9 +35,15 @@ std::string read_all(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Ready once the path exists (the runtime makes the mods folder after SDL is up).
+std::function<bool()> once_exists(fs::path path) {
+    return [path] { return fs::exists(path); };
+}
+
 RunResult run_program(const fs::path& folder, const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& environment,
-                      const char* executable = VESSIK_E2E_EXECUTABLE, const fs::path& terminate_once = {}) {
+                      const char* executable = VESSIK_E2E_EXECUTABLE,
+                      const std::function<bool()>& ready_to_close = {}) {
     fs::path out = folder / "stdout.txt", err = folder / "stderr.txt";
     pid_t pid = fork();
     if (pid == 0) {
@@ -62,9 +69,9 @@ RunResult run_program(const fs::path& folder, const std::vector<std::string>& ar
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool terminated = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
-        // SIGTERM reaches the program as SDL's quit event: the user closing it.
-        // Sent once `terminate_once` exists, which the runtime makes after SDL is up.
-        if (!terminate_once.empty() && !terminated && fs::exists(terminate_once)) {
+        // SIGTERM reaches the program as SDL's quit event: the user closing it. Sent once the
+        // run has come where the test wants it, after SDL is up.
+        if (ready_to_close && !terminated && ready_to_close()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             kill(pid, SIGTERM);
             terminated = true;
@@ -119,7 +126,7 @@ TEST_F(BootE2eTest, FirstBootTestSkipsTheImportAndQuitsCleanlyFromTheLauncher) {
     fs::path data = root_ / "data";
     RunResult r = run_program(root_, {rom.string()},
                               {{"VESSIK_SIM", "1"}, {"VESSIK_DATA_DIR", data.string()}, {"VESSIK_TEST_FIRST_BOOT", ""}},
-                              VESSIK_E2E_EXECUTABLE, data / "mods");
+                              VESSIK_E2E_EXECUTABLE, once_exists(data / "mods"));
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("Imported ROM"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("[e2e] main routine"), std::string::npos) << r.out;
@@ -164,6 +171,40 @@ TEST_F(BootE2eTest, ImportsTheRomBootsToTheMainRoutineAndStopsCleanly) {
     ASSERT_EQ(second.status, 0) << second.out << second.err;
     EXPECT_EQ(second.out.find("Imported ROM"), std::string::npos) << second.out;
     EXPECT_NE(second.out.find("[e2e] main routine running"), std::string::npos) << second.out;
+}
+
+// Outside simulation mode the data folder is the user's, which a fresh machine does not have
+// yet: it is made before the ROM given on the command line is stored in it.
+TEST_F(BootE2eTest, TheFirstStartStoresTheRomInAFreshDataFolder) {
+    fs::path rom = root_ / "roms" / "game.z64";
+    const std::vector<uint8_t>& image = e2e::synthetic_cartridge();
+    std::ofstream(rom, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+    fs::path data = root_ / ".local" / "share" / "VessikZarniked";
+    RunResult r = run_program(root_, {rom.string()}, {}, VESSIK_E2E_EXECUTABLE, once_exists(data / "mods"));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Imported ROM from " + rom.string() + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(read_all(data / "vessik.n64.us.z64").size(), image.size());
+}
+
+// A correct ROM that cannot be stored is reported with the folder and the system's reason, and
+// the program waits at the launcher for the ROM instead of starting without one.
+TEST_F(BootE2eTest, ARomThatCannotBeStoredIsReportedAndAskedForAgain) {
+    fs::path rom = root_ / "roms" / "game.z64";
+    const std::vector<uint8_t>& image = e2e::synthetic_cartridge();
+    std::ofstream(rom, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+    // The data folder's place is taken by a file: nothing can be stored under it.
+    fs::path data = root_ / "data";
+    std::ofstream(data) << "not a folder";
+    RunResult r = run_program(root_, {rom.string()}, {{"VESSIK_SIM", "1"}, {"VESSIK_DATA_DIR", data.string()}},
+                              VESSIK_E2E_EXECUTABLE,
+                              [&] { return read_all(root_ / "stdout.txt").find("[ERROR]") != std::string::npos; });
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Imported ROM"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[ERROR] The ROM " + rom.string() + " is the right one, but it couldn't be stored in the "
+                         "data folder " + data.string() + ":\nNot a directory"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("[e2e] main routine"), std::string::npos) << r.out;
 }
 
 } // namespace
