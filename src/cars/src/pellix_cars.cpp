@@ -1,5 +1,7 @@
 #include "vessik/cars/pellix_cars.hpp"
 
+#include "vessik/cars/game_natives.hpp"
+
 #include <map>
 #include <mutex>
 
@@ -31,6 +33,8 @@ std::optional<uint32_t> pellix_car_slot(uint32_t record_address) {
 } // namespace vessik::cars
 
 void pellix_car_reset_slot(uint8_t*, uint32_t record_address) {
+    // The profile's record of added cars goes with it.
+    vessik::cars::forget_profile(record_address);
     auto& state = vessik::cars::slots();
     std::lock_guard lock(state.mutex);
     state.cars.erase(record_address);

@@ -11,5 +11,6 @@ std::optional<uint32_t> pellix_car_slot(uint32_t record_address);
 
 } // namespace vessik::cars
 
-// The game clears the player record at `record_address`: forget its converted-car state.
+// The game clears the player record at `record_address`: forget its converted-car state and its
+// record of added cars.
 void pellix_car_reset_slot(uint8_t* rdram, uint32_t record_address);
