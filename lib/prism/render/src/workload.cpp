@@ -154,6 +154,7 @@ bool FramebufferPair::countsAsDrawn() const {
 void Workload::reset() {
     interpreterFrame = 0;
     fbPairCount = 0;
+    closedPairCount = 0;
     drawCallCount = 0;
     gameRate = 0;
     workloadId = 0;
@@ -183,6 +184,8 @@ bool Workload::addFramebufferPair(uint32_t colorAddress, uint8_t colorFmt, uint8
     bool taken = true;
     if (fbPairCount > 0 && fbPairs[fbPairCount - 1].isEmpty()) {
         taken = false;
+        // The reused pair is open again.
+        closedPairCount = std::min(closedPairCount, fbPairCount - 1);
     } else {
         fbPairCount++;
         if (fbPairs.capacity() < fbPairCount) {

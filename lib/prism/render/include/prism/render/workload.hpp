@@ -163,6 +163,7 @@ struct Workload {
     std::vector<CheckMessage> checkMessages;
     std::vector<SceneLight> presetLights;
     uint32_t fbPairCount = 0;
+    uint32_t closedPairCount = 0; // pairs the interpreter closed; the last one is open until then
     uint32_t drawCallCount = 0;
     uint32_t gameRate = 0;
     uint32_t viInfo[4] = {};

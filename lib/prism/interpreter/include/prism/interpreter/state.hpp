@@ -1,0 +1,152 @@
+#pragma once
+// The interpreter's whole mutable state for one renderer instance: the way back into the
+// runtime (game memory, the MI interrupt register and its callback), the RSP and RDP models,
+// the draw call under construction with its change bits, the display-list stack and call
+// history, and the settings the renderer's own commands change for one frame.
+//
+// Every display list, RDP list and end of frame runs against it on the runtime's graphics
+// thread. A State that was never set up works on the CPU alone: it fills its own workload.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "prism/interpreter/rdram.hpp"
+#include "prism/render/configuration.hpp"
+#include "prism/render/draw_call.hpp"
+#include "prism/render/profiling_timer.hpp"
+#include "prism/render/workload.hpp"
+
+namespace Prism {
+
+class RSP;
+class RDP;
+class DisplayListInterpreter;
+
+// Change bits of the draw under construction: which parts of the state changed since it was
+// refreshed. A setter raises one; the next primitive closes the draw and refreshes those parts.
+enum ChangeBit : uint32_t {
+    ChangeScissor = 5,
+    ChangeCombine = 7,
+    ChangeTexture = 8,
+    ChangeOtherMode = 9,
+    ChangeGeometryMode = 11,
+    ChangePrimColor = 12,
+    ChangeEnvColor = 13,
+    ChangeFogColor = 14,
+    ChangeFillColor = 15,
+    ChangeBlendColor = 16,
+    ChangeLights = 18,
+    ChangeFramebuffer = 21,
+    ChangePrimDepth = 22,
+    ChangeConvert = 23,
+    ChangeKey = 24,
+    ChangeObjRenderMode = 25,
+    ChangeVertexTest = 26,
+    ChangeExtendedDraw = 27,
+};
+inline constexpr uint32_t AllChangeBits = 0x0FFFFFFF;
+
+// Why a framebuffer pair was closed.
+enum CloseReason : uint32_t {
+    CloseColorImage = 3, // "The color image was changed."
+    CloseDepthImage = 4, // "The depth image was changed."
+    CloseEndOfFrame = 5,
+};
+
+class State {
+public:
+    using InterruptCallback = std::function<void(State&)>;
+
+    // rdramSize is the usable extent of game memory: nothing past it is read or written.
+    State(uint8_t* rdram, uint32_t rdramSize, uint32_t* interruptRegister, InterruptCallback interruptCallback);
+    ~State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    // The workload being written. Until a workload queue lends its slots, the State writes into
+    // a workload of its own.
+    Workload& workload() { return *workload_; }
+    uint32_t workloadIndex() const { return workloadIndex_; }
+    void setWorkload(Workload* workload, uint32_t index);
+
+    // Interrupts of the MI register: the DP after a frame ends, the SP after every list.
+    void raiseDPInterrupt();
+    void raiseSPInterrupt();
+
+    // Display-list calls and returns.
+    void pushDisplayList(const uint8_t* command) { displayListStack.push_back(command); }
+    const uint8_t* popDisplayList();
+    uint32_t recordCall(const uint8_t* from, uint32_t to, uint8_t opcode);
+
+    // Draw calls.
+    void markChanged(uint32_t bit) { changeBits |= 1u << bit; }
+    bool flushIfChanged();
+    void refreshDraw();
+    void flushDraw();
+    void closeFramebufferPair(uint32_t reason);
+    void checkFramebufferChanges();
+
+    Rdram rdram;
+    uint32_t* interruptRegister;
+    InterruptCallback interruptCallback;
+    std::unique_ptr<RSP> rsp;
+    std::unique_ptr<RDP> rdp;
+    DisplayListInterpreter* interpreter = nullptr;
+
+    DrawCall drawCall;
+    uint32_t changeBits = AllChangeBits;
+    uint8_t lit = 0;
+    // The RSP's texture values as the current draw took them.
+    uint8_t textureOn = 0, textureTile = 0, textureLevels = 0;
+    std::vector<FramebufferOperation> pendingPairOperations;
+    std::vector<uint32_t> pendingPairAddresses;
+
+    struct CallRecord {
+        uint32_t from = 0;
+        uint32_t to = 0;
+        uint8_t opcode = 0;
+    };
+    std::vector<const uint8_t*> displayListStack;
+    CallRecord callHistory[64];
+    uint32_t callCount = 0;
+    uint32_t displayListAddress = 0;
+    uint64_t displayListCounter = 0;
+    uint8_t framebufferChangesPending = 1;
+    uint64_t frameCounter = 0;
+    ProfilingTimer displayListTimer{120};
+    ProfilingTimer screenUpdateTimer{120};
+    ProfilingTimer presentTimer{120};
+    uint8_t configurationSavePending = 0;
+    uint64_t lastWorkloadId = 0;
+    uint64_t lastPresentId = 0;
+    uint32_t sampleCountExponent = 0;
+    EmulatorConfiguration emulatorConfiguration;
+    EnhancementConfiguration enhancementConfiguration;
+
+    // A handler that meets a command it cannot carry out names it here; the list then ends.
+    const char* faultMessage = nullptr;
+    uint32_t rdpHalf1 = 0;
+    uint32_t rdpHalf2 = 0;
+
+    // Settings for one frame, set by the renderer's own commands and reset after every frame.
+    float texcoordWrap[2] = {8092.0f, 8092.0f};
+    int16_t frameRateOverride = -1;
+    int8_t renderToRamOverride = -1;
+    uint8_t insideVertexTest = 0;
+    float ditherNoiseStrength = 1.0f;
+    uint8_t extendedRdramAddressing = 0;
+
+    // The light estimate of perspective projections (off by default).
+    bool lightEstimateEnabled = false;
+    float lightEstimateIntensity = 1.5f;
+    float lightEstimateDistance = 25000.0f;
+
+private:
+    void refreshTiles();
+    std::unique_ptr<Workload> ownWorkload_;
+    Workload* workload_;
+    uint32_t workloadIndex_ = 0;
+};
+
+} // namespace Prism
