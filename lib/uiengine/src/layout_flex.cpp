@@ -178,7 +178,6 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
       if (stretch) measure.width = std::max(0.0f, content_width - it.margin_cross[0] - it.margin_cross[1]);
       measure_fit = !stretch;
     }
-    bool base_is_content = !basis;
     if (!basis) basis = row ? max_content_width(*c) : measure_content_height(*c, cb_w, cb_h, measure, measure_fit);
     it.base = std::max(*basis, extra_main);
     // min/max in the main axis (border box).
@@ -195,14 +194,8 @@ float LayoutEngine::layout_flex_content(Element& e, float content_width, std::op
     const LengthValue& min_size = row ? ccv.min_width : ccv.min_height;
     bool scrolls = ccv.overflow_x != keyword::OverflowVisible || ccv.overflow_y != keyword::OverflowVisible;
     if (min_size.is_auto() && !scrolls) {
-      float content;
-      if (row) {
-        content = intrinsic_width(*c, true, true);
-      } else if (base_is_content) {
-        content = it.base;
-      } else {
-        content = measure_content_height(*c, cb_w, cb_h, measure, measure_fit);
-      }
+      // A column item whose base came from its content finds the measure remembered.
+      float content = row ? intrinsic_width(*c, true, true) : measure_content_height(*c, cb_w, cb_h, measure, measure_fit);
       if (std::optional<float> given = row ? specified_width(*c, cb_w) : specified_height(*c, cb_h))
         content = std::min(content, *given);
       it.min_main = std::max(it.min_main, std::min(content, it.max_main));
