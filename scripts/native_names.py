@@ -43,6 +43,7 @@ ENTRY_POINTS = {
     ("vessik::online::hook_car_lane", "car_wreck_sequence_step"): ["vessik::online::hook_car_lane_wreck"],
     ("stunt_end_combo", "car_wreck_sequence_step"): ["stunt_end_combo_wreck_sequence"],
     ("hud_widget", "hud_draw"): ["hud_widget_slot"],
+    ("added_track_kind_hook", "*"): ["added_track_kind_hook", "added_track_kind_hook_b"],
     ("records_redirect_slot", "ground_probe"): [
         "records_redirect_slot", "records_redirect_slot_ground_probe",
         "records_redirect_slot_wheel_probe", "records_redirect_slot_body_point"],
