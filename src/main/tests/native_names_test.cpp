@@ -1,0 +1,22 @@
+// Every start-up native that the translated game code calls is defined (some under the names
+// they had before the game code named them).
+#include <gtest/gtest.h>
+
+#include "ozarur/replacements.hpp"
+#include "testsupport/native_bench.hpp"
+#include "vessik/game_natives.hpp"
+
+namespace {
+
+TEST(StartUpNatives, EveryListedNativeIsDefined) {
+    static const std::vector<testsupport::NativeEntry> table = {
+#define NATIVE(name) testsupport::native_entry(#name, &name),
+#include "native_names.inc"
+#undef NATIVE
+    };
+    for (const testsupport::NativeEntry& entry : table) {
+        EXPECT_TRUE(entry.game != nullptr || entry.hook != nullptr) << entry.name;
+    }
+}
+
+} // namespace
