@@ -1,14 +1,13 @@
 // Assembles the section tables from the routine lists of each group: the boot segment's own
-// routines, the sound library, the runtime's replacements of the console's system routines
-// (ROM size 0), the main segment's routines built so far, and the front-end overlay's section,
-// whose routines come with its own translation.
+// routines, the sound library and the runtime's replacements of the console's system routines
+// (ROM size 0); and every routine of the main segment and the front-end overlay from their
+// catalog, built or pending.
 #include <algorithm>
 #include <vector>
 
 #include "gamecode/boot/audio.hpp"
 #include "gamecode/boot/routines.hpp"
-#include "gamecode/main_a/sample_dma.hpp"
-#include "gamecode/main_d/main_segment_d.hpp"
+#include "gamecode/routine_catalog.hpp"
 #include "gamecode/sections.hpp"
 #include "ozarur/replacements.hpp"
 #include "zarnik/cart_dma.hpp"
@@ -16,21 +15,6 @@
 namespace gamecode {
 
 namespace {
-
-// The main segment's routines known so far. Their ROM sizes come with the main segment's own
-// translation; until then each row counts one instruction.
-std::span<const RoutineEntry> main_segment_routines() {
-    static const RoutineEntry routines[] = {
-        {sample_dma_80061A88, 0x80061A88, 4},
-        {sample_dma_setup_80063CAC, 0x80063CAC, 4},
-        {thread7_entry_800B03D8, 0x800B03D8, 4},
-        {top_reset_800AF358, 0x800AF358, 4},
-        {top_alloc_800AF36C, 0x800AF36C, 4},
-        {saved_registers_call_target, 0x800B22B8, 4},
-        {game_main_800B4EB0, 0x800B4EB0, 4},
-    };
-    return routines;
-}
 
 // The cartridge routines live in the runtime library, the other replacements in the runtime.
 constexpr RoutineEntry cartridge_routines[] = {
@@ -54,6 +38,15 @@ std::vector<zarnik::FuncEntry> function_table(uint32_t vram, std::initializer_li
     return table;
 }
 
+std::vector<zarnik::FuncEntry> function_table(uint32_t vram, std::span<const CatalogRoutine> catalog) {
+    std::vector<zarnik::FuncEntry> table;
+    table.reserve(catalog.size());
+    for (const CatalogRoutine& r : catalog) {
+        table.push_back({r.function, r.vram - vram, r.rom_size});
+    }
+    return table;
+}
+
 struct Tables {
     std::vector<zarnik::FuncEntry> boot;
     std::vector<zarnik::FuncEntry> main;
@@ -71,7 +64,8 @@ struct Tables {
         }
         boot = function_table(sections::boot_vram, {boot_library_routines(), boot_audio_routines(), replaced,
                                                     cartridge_routines});
-        main = function_table(sections::main_vram, {main_segment_routines()});
+        main = function_table(sections::main_vram, main_segment_catalog());
+        front_end = function_table(sections::front_end_vram, front_end_catalog());
         sections[0] = {sections::boot_rom, sections::boot_vram, sections::boot_size, boot.data(), boot.size(),
                        nullptr, 0, 0};
         sections[1] = {sections::main_rom, sections::main_vram, sections::main_size, main.data(), main.size(),
