@@ -1,6 +1,8 @@
 #include "zarnik/game_start.hpp"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 
 #include "ozarur/game_context.hpp"
@@ -20,6 +22,15 @@ SaveType get_save_type() { return g_save_type.load(); }
 bool is_sram_save() { return is_sram_window_save(get_save_type()); }
 
 void run_thread_function(uint8_t* rdram, uint32_t entry, uint32_t stack_pointer, uint32_t argument) {
+    if (ozarur::exit_requested() && !ozarur::chosen_game_id()) {
+        // The program is ending and its exit has cleared the choice: there is no game left to
+        // run. The thread keeps its turn and waits for the process to end, as a game thread
+        // blocked for good does.
+        std::mutex never;
+        std::condition_variable unreached;
+        std::unique_lock lock(never);
+        unreached.wait(lock, [] { return false; });
+    }
     std::string game_id = ozarur::get_chosen_game_id();
     std::optional<GameEntry> game = find_game(game_id);
     if (!game) {

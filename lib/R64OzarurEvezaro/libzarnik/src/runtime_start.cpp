@@ -136,7 +136,7 @@ bool start_game(uint8_t* rdram, ozarur::GameContext& context) {
 
     init_heap(rdram, heap_start);
     set_save_type(game->save_type);
-    init_saving(rdram);
+    init_saving(rdram, *game_id);
     g_start.saving_started = true;
 
     // From here the game's threads exist and live until the process ends.

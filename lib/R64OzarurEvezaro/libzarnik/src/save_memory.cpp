@@ -98,8 +98,8 @@ fs::path get_save_file_path() {
     return g_save.disabled ? fs::path() : g_save.path;
 }
 
-void init_saving(uint8_t*) {
-    set_save_file_path("", ozarur::get_chosen_game_id());
+void init_saving(uint8_t*, const std::string& game_id) {
+    set_save_file_path("", game_id);
     {
         std::lock_guard lock(g_save.lock);
         g_save.buffer.assign(save_memory_size(get_save_type()), 0);

@@ -62,7 +62,7 @@ protected:
     }
     void start(SaveType type) {
         set_save_type(type);
-        init_saving(rdram);
+        init_saving(rdram, "vessik.test");
     }
     void stop() {
         ozarur::request_exit();

@@ -19,9 +19,10 @@ namespace zarnik {
 void set_save_file_path(const std::string& subfolder, const std::string& name);
 std::filesystem::path get_save_file_path();
 
-// Default path (the chosen game's id), buffer sized by the running save type, file read,
+// Default path (the id of the game being started, as the start read it: the program may be told
+// to end meanwhile, which clears the choice), buffer sized by the running save type, file read,
 // saving thread started.
-void init_saving(uint8_t* rdram);
+void init_saving(uint8_t* rdram, const std::string& game_id);
 
 // Game memory <-> save buffer, byte by byte through the game's byte mapping. Bytes beyond the
 // buffer are not stored, and read as 0.
