@@ -308,7 +308,8 @@ private:
                 case r_mips_26: word = (word & 0xFC00'0000u) | ((value >> 2) & 0x03FF'FFFFu); break;
                 case r_mips_hi16: word = (word & 0xFFFF'0000u) | (((value + 0x8000u) >> 16) & 0xFFFF); break;
                 case r_mips_lo16: word = (word & 0xFFFF'0000u) | (value & 0xFFFF); break;
-                case r_mips_pc16: word = (word & 0xFFFF'0000u) | (((value - pc - 4) >> 2) & 0xFFFF); break;
+                // The addend already counts from the delay slot (S + A - P).
+                case r_mips_pc16: word = (word & 0xFFFF'0000u) | (((value - pc) >> 2) & 0xFFFF); break;
                 }
                 put_be32(object.contents, place, word);
                 if (type != r_mips_pc16) {
