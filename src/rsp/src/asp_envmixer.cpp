@@ -225,9 +225,10 @@ VESSIK_RSP_HOT void cmd_envelope_mixer(AspState& s, Entry entry) {
         lanes[c].rate_is_one = side[c].rate == 0x10000;
         lanes[c].falling = int16_t(side[c].rate >> 16) < 1;
     }
-    // An initialising call mixes its first group, without a ramp step, before the loop, which
-    // then runs at least once more: it always produces two groups or more.
-    uint32_t groups = std::max<uint32_t>(1, blocks_of(count, 16)) + (init ? 1 : 0);
+    // An initialising call mixes its first group, without a ramp step, before the loop; that
+    // group is one of the count's, and the loop then runs at least once more, so such a call
+    // produces two groups or more.
+    uint32_t groups = std::max<uint32_t>(init ? 2 : 1, blocks_of(count, 16));
     Buffers b{in, {main_out[0], main_out[1]}, {aux_out[0], aux_out[1]}, aux_step};
     if (b.host_order_fits(groups)) {
         run_groups<true>(s, b, groups, init, lanes, dry_v, wet_v, k6_v);

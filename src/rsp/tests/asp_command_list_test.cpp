@@ -42,14 +42,14 @@ TEST_F(AspCommandListTest, OneVoiceFromCompressedDataToTheStereoBuffer) {
     add(w0_of(op_resample, 0x01, 0x8000), resample_state & 0xFFFFFF);
     add(w0_of(op_clear, 0, 0x200), 0x80);                      // left 0x7C0
     add(w0_of(op_clear, 0, 0x280), 0x80);                      // right 0x840
-    add(w0_of(op_set_buffer, 0, 0x100), 0x02000070);           // envelope: in 0x6C0, left 0x7C0
+    add(w0_of(op_set_buffer, 0, 0x100), 0x02000080);           // envelope: in 0x6C0, left 0x7C0
     add(w0_of(op_set_buffer, 0x08, 0x280), 0x03000380);        // right 0x840, aux 0x8C0/0x940
     add(w0_of(op_set_volume, 0x06, 0x7FFF), 0);
     add(w0_of(op_set_volume, 0x04, 0x4000), 0);
     add(w0_of(op_set_volume, 0x02, 0x7FFF), 0x10000);
     add(w0_of(op_set_volume, 0x00, 0x7FFF), 0x10000);
     add(w0_of(op_set_volume, 0x08, 0x7FFF), 0);
-    add(w0_of(op_envmixer, 0x01, 0), env_state & 0xFFFFFF);    // 1 + 7 groups: 64 samples
+    add(w0_of(op_envmixer, 0x01, 0), env_state & 0xFFFFFF);    // 8 groups: 64 samples
     add(w0_of(op_set_buffer, 0, 0), 0x00000080);               // mixer count: 64 samples
     add(w0_of(op_mixer, 0, 0x2000), 0x02000280);               // a quarter of left into right
     add(w0_of(op_set_buffer, 0, 0), 0x04000080);               // interleave to 0x9C0, 64 samples

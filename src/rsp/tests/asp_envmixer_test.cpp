@@ -33,14 +33,14 @@ TEST_F(AspEnvMixerTest, UnitRateHoldsTheVolumeUnderItsTarget) {
     add_setup(1000, 32, 0x4000, 0x2000, 0x3000, 0x10000, 0x7FFF, 0x10000, 0x7FFF, 0x4000);
     add_envmixer(0x01 | 0x08);
     EXPECT_EQ(run(), 1);
-    // Initialise mixes one group before the loop: 1 + 2 groups, 24 samples per output.
-    for (int i = 0; i < 24; i++) {
+    // Count 32: two groups, the first mixed before the loop; 16 samples per output.
+    for (int i = 0; i < 16; i++) {
         EXPECT_EQ(dmem_s16(main_left + 2 * i), mixed(0, 1000, 0x3000, 0x7FFF)) << i;
         EXPECT_EQ(dmem_s16(main_right + 2 * i), mixed(0, 1000, 0x2000, 0x7FFF)) << i;
         EXPECT_EQ(dmem_s16(aux_left + 2 * i), mixed(0, 1000, 0x3000, 0x4000)) << i;
         EXPECT_EQ(dmem_s16(aux_right + 2 * i), mixed(0, 1000, 0x2000, 0x4000)) << i;
     }
-    EXPECT_EQ(dmem16(main_left + 48), 0);
+    EXPECT_EQ(dmem16(main_left + 32), 0);
     for (int n = 0; n < 8; n++) {
         EXPECT_EQ(record_high(0, n), 0x3000);
         EXPECT_EQ(record_high(1, n), 0x2000);
@@ -51,10 +51,64 @@ TEST_F(AspEnvMixerTest, UnitRateHoldsTheVolumeUnderItsTarget) {
     EXPECT_EQ(game_s16(state_address + 78), 0x4000);
 }
 
+// The count's groups, the first of an initialising call among them, and at least two when
+// initialising: every output gets exactly those bytes, and the saved volumes are those of the
+// last group mixed.
+TEST_F(AspEnvMixerTest, GroupsFollowTheCountAndInitialisingMakesAtLeastTwo) {
+    constexpr uint16_t sentinel = 0x2222;
+    constexpr uint32_t rising = 0x18000;  // 1.5: the first group's lanes 0x1000 + n * 0x100
+    struct Case {
+        bool init;
+        uint16_t count;
+        uint32_t bytes;
+    } cases[] = {{true, 0, 32},   {true, 16, 32},  {true, 32, 32},  {true, 33, 48},
+                 {true, 48, 48},  {false, 0, 16},  {false, 16, 16}, {false, 17, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.init ? "initialising" : "continuing") << ", count " << c.count);
+        SetUp();
+        // Without initialise the record holds 0x4000 in every lane at rate 1.0.
+        for (uint32_t i = 0; i < 80; i++) game8(state_address + i) = 0;
+        for (int n = 0; n < 8; n++) {
+            set_game16(state_address + 2 * n, 0x4000);
+            set_game16(state_address + 32 + 2 * n, 0x4000);
+        }
+        set_game16(state_address + 64, 0x7FFF);
+        set_game16(state_address + 66, 1);
+        set_game16(state_address + 70, 0x7FFF);
+        set_game16(state_address + 72, 1);
+        set_game16(state_address + 76, 0x7FFF);
+        set_game16(state_address + 78, 0x7FFF);
+        add_setup(1000, c.count, 0x1000, 0x1000, 0x7FFF, rising, 0x7FFF, rising, 0x7FFF, 0x7FFF);
+        for (uint32_t i = 0; i < 0xA0; i++) set_game16(samples_address + 0x200 + 2 * i, sentinel);
+        add_load(0x80, samples_address + 0x200, 0x140);  // 0x640..0x77F, all four outputs
+        add(w0_of(op_set_buffer, 0, 0), 0x00800000u | c.count);
+        add_envmixer((c.init ? 0x01 : 0) | 0x08);
+        ASSERT_EQ(run(), 1);
+        for (uint32_t out : {main_left, main_right, aux_left, aux_right}) {
+            for (uint32_t b = 0; b < 64; b += 2) {
+                if (b < c.bytes) {
+                    EXPECT_NE(dmem16(out + b), sentinel) << "output 0x" << std::hex << out << " + " << std::dec << b;
+                } else {
+                    EXPECT_EQ(dmem16(out + b), sentinel) << "output 0x" << std::hex << out << " + " << std::dec << b;
+                }
+            }
+        }
+        uint32_t groups = c.bytes / 16;
+        for (int n = 0; n < 8; n++) {
+            int64_t v = c.init ? (0x1000 + n * 0x100) * 65536 : 0x4000 * 65536;
+            for (uint32_t g = c.init ? 1 : 0; g < groups; g++) {
+                v = (v * (c.init ? rising : 0x10000)) >> 16;
+            }
+            EXPECT_EQ(record_high(0, n), int16_t(v >> 16)) << "lane " << n;
+            EXPECT_EQ(record_high(1, n), int16_t(v >> 16)) << "lane " << n;
+        }
+    }
+}
+
 TEST_F(AspEnvMixerTest, FallingRampSpreadsOverLanesAndStopsAtItsTarget) {
     // v = 0x4000, rate 0.5: the first group's lanes run from v towards v * 0.5 in eighths.
     add_setup(0, 0, 0x4000, 0x4000, 0x1000, 0x8000, 0x1000, 0x8000, 0x7FFF, 0);
-    add_envmixer(0x01);  // 1 + 1 groups
+    add_envmixer(0x01);  // count 0, initialising: two groups
     EXPECT_EQ(run(), 1);
     // Group 0: 0x4000 - n*0x400; group 1 halves it: 0x2000 - n*0x200 (all above the target).
     for (int n = 0; n < 8; n++) EXPECT_EQ(record_high(0, n), 0x2000 - n * 0x200) << n;
@@ -112,7 +166,7 @@ TEST_F(AspEnvMixerTest, BuffersOffWholeLinesGiveTheSameMainMix) {
         add_envmixer(0x01 | 0x08);
         add_envmixer(0x08);
         ASSERT_EQ(run(), 1);
-        for (int i = 0; i < 24; i++) {  // three groups of each output
+        for (int i = 0; i < 24; i++) {  // the two groups of each output and what follows
             results[variant].push_back(dmem_s16(main_left + 2 * i));
             results[variant].push_back(dmem_s16(main_right + 2 * i));
             results[variant].push_back(dmem_s16(aux_left + 2 * i));
