@@ -6,7 +6,6 @@
 // right 0xA80, interleaved 0xBC0..0xE3F.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -15,8 +14,11 @@
 #include "ozarur/game_memory.hpp"
 #include "ozarur/rsp.hpp"
 #include "rsp/aspMain.hpp"
+#include "microcode_data.hpp"
 
 namespace {
+
+using vessik::bench::put16;
 
 constexpr uint32_t ucode_data = 0x80100000;
 constexpr uint32_t lists = 0x80800000;     // 0x10000 bytes per task
@@ -29,18 +31,13 @@ constexpr int tasks_per_second = 50;
 constexpr int blocks_per_task = 4;
 constexpr int block_samples = 160;
 
-void put16(uint8_t* rdram, uint32_t a, uint16_t v) {
-    ozarur::game_byte(rdram, a) = uint8_t(v >> 8);
-    ozarur::game_byte(rdram, a + 1) = uint8_t(v);
-}
-
 struct AudioScene {
     uint8_t* rdram = nullptr;
     std::vector<std::vector<uint32_t>> task_lists;
 
     AudioScene() {
         rdram = ozarur::reserve_game_memory();
-        write_ucode_data();
+        vessik::bench::write_microcode_data(rdram, ucode_data);
         std::mt19937 rng(7);
         for (uint32_t i = 0; i < 0x100000; i++) ozarur::game_byte(rdram, wave + i) = uint8_t(rng());
         for (uint32_t i = 0; i < 0x100000; i += 9) ozarur::game_byte(rdram, wave + i) = uint8_t((rng() % 10) << 4 | (rng() % 4));
@@ -48,28 +45,6 @@ struct AudioScene {
         build_lists();
     }
     ~AudioScene() { ozarur::release_game_memory(rdram); }
-
-    void write_ucode_data() {
-        const int16_t constants[8] = {0, 0, 0, 0, 0x20, 0x800, 0x7FFF, 0};
-        for (int i = 0; i < 8; i++) put16(rdram, ucode_data + 2 * i, uint16_t(constants[i]));
-        const uint16_t entries[16] = {0x1118, 0x1470, 0x11DC, 0x1B38, 0x1214, 0x187C, 0x1254, 0x12D0,
-                                      0x12EC, 0x1328, 0x140C, 0x1294, 0x1E24, 0x138C, 0x170C, 0x144C};
-        for (int i = 0; i < 16; i++) put16(rdram, ucode_data + 0x10 + 2 * i, entries[i]);
-        const uint16_t masks[8] = {0xF000, 0x0F00, 0x00F0, 0x000F, 1, 16, 256, 4096};
-        for (int i = 0; i < 8; i++) put16(rdram, ucode_data + 0x30 + 2 * i, masks[i]);
-        for (int n = 0; n < 8; n++) {
-            put16(rdram, ucode_data + 0x50 + 2 * n, 1);
-            put16(rdram, ucode_data + 0xB0 + 2 * n, uint16_t(n * 0x2000));
-        }
-        for (int row = 0; row < 64; row++) {
-            double t = row / 64.0;
-            double c[4] = {(-t * t * t + 2 * t * t - t) / 2, (3 * t * t * t - 5 * t * t + 2) / 2,
-                           (-3 * t * t * t + 4 * t * t + t) / 2, (t * t * t - t * t) / 2};
-            for (int k = 0; k < 4; k++) {
-                put16(rdram, ucode_data + 0xC0 + 8 * row + 2 * k, uint16_t(int16_t(std::min(c[k] * 32768, 32767.0))));
-            }
-        }
-    }
 
     void build_lists() {
         uint32_t wave_offset[voices] = {};

@@ -118,11 +118,23 @@ inline void set_dhalf(AspState& s, uint32_t a, uint16_t value) {
     dbyte(s, a + 1) = uint8_t(value);
 }
 
+// A word at a multiple of 4 lies in host order as it stands.
 inline uint32_t dword(AspState& s, uint32_t a) {
+    a &= 0xFFF;
+    if ((a & 3) == 0) {
+        uint32_t w;
+        std::memcpy(&w, s.dmem + a, 4);
+        return w;
+    }
     return (uint32_t(dhalf(s, a)) << 16) | dhalf(s, a + 2);
 }
 
 inline void set_dword(AspState& s, uint32_t a, uint32_t value) {
+    a &= 0xFFF;
+    if ((a & 3) == 0) {
+        std::memcpy(s.dmem + a, &value, 4);
+        return;
+    }
     set_dhalf(s, a, uint16_t(value >> 16));
     set_dhalf(s, a + 2, uint16_t(value));
 }
