@@ -23,8 +23,26 @@ function(vessik_library name)
   vessik_target_defaults(${name})
 endfunction()
 
+# vessik_test_runs(name [PREFIX prefix])
+# The ctest entries of a GoogleTest executable, both headless: each of its tests on its own
+# (listed when ctest runs), and the whole executable once more in one process as it runs by hand
+# (GoogleTest's own death-test style), named "<name>.whole" and labelled "whole", so that a test
+# that depends on what another left behind (environment, globals, files, registered names)
+# fails there. `ctest -LE whole` leaves those out while iterating.
+set(VESSIK_TEST_HEADLESS "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+function(vessik_test_runs name)
+  cmake_parse_arguments(ARG "" "PREFIX" "" ${ARGN})
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${ARG_PREFIX}"
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${VESSIK_TEST_HEADLESS};GTEST_DEATH_TEST_STYLE=threadsafe" TIMEOUT 300)
+  add_test(NAME ${name}.whole COMMAND ${name})
+  set_tests_properties(${name}.whole PROPERTIES ENVIRONMENT "${VESSIK_TEST_HEADLESS}" LABELS whole TIMEOUT 600)
+endfunction()
+
 # vessik_test(name SOURCES ... DEPS ...)
-# One GoogleTest executable; its tests are listed to ctest when ctest runs, and run headless.
+# One GoogleTest executable with its ctest entries (vessik_test_runs).
 function(vessik_test name)
   if(NOT VESSIK_BUILD_TESTS)
     return()
@@ -33,11 +51,7 @@ function(vessik_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   vessik_target_defaults(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;GTEST_DEATH_TEST_STYLE=threadsafe"
-               TIMEOUT 300)
+  vessik_test_runs(${name})
 endfunction()
 
 # vessik_test_helper(test_target helper SOURCES ... DEPS ... DEFINE MACRO)

@@ -204,10 +204,15 @@ TEST(AudioOutputTest, LevelsLogAndStems) {
 namespace vessik {
 namespace {
 
+// The stems are opened once per process, and an earlier test may have opened them: the child
+// must be a fresh process, since a forked one would find them open and never make the folder.
 TEST(AudioOutputTest, AStemFolderThatCannotBeMadeEndsTheRunWithTheFileSystemsError) {
+    std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<int16_t> samples(64, 0);
     EXPECT_EXIT(measure_audio_levels(samples.data(), samples.size(), "/proc/no-stems-here/stems"),
                 ::testing::ExitedWithCode(1), "cannot create directories");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -11,8 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ozarur/runtime_state.hpp"
 
@@ -54,8 +57,10 @@ public:
             dup2(null, 1);
             dup2(null, 2);
             std::string fd = std::to_string(fds[1]);
+            // -noreset: the server would otherwise reset when its last client leaves (the
+            // readiness check below), refusing connections for a moment.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                   nullptr);
+                   "-noreset", nullptr);
             _exit(127);
         }
         close(fds[1]);
@@ -86,12 +91,38 @@ private:
     bool ready_ = false;
 };
 
+// Sets variables for one test and puts back what was there, however the test ends.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                unsetenv(it->first.c_str());
+            }
+        }
+    }
+    void set(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 TEST(HostWindowTest, RealWindowUnderXvfbHasTheTitleAndTestSize) {
     PrivateXServer server;
     if (!server.ready()) GTEST_SKIP() << "Xvfb could not be started";
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("VESSIK_TEST_WINDOW", "1280x720", 1);
+    ScopedEnvironment environment;
+    environment.set("DISPLAY", server.display());
+    environment.set("SDL_VIDEODRIVER", "x11");
+    environment.set("VESSIK_TEST_WINDOW", "1280x720");
     create_gfx_sdl();
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     ozarur::WindowHandle handle = create_window_sdl(nullptr);
@@ -114,44 +145,40 @@ TEST(HostWindowTest, RealWindowUnderXvfbHasTheTitleAndTestSize) {
 
     SDL_DestroyWindow(main_window());
     SDL_Quit();
-    unsetenv("VESSIK_TEST_WINDOW");
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
-[[noreturn]] void window_in_simulation_mode(const char* display, bool show) {
-    alarm(20);
-    setenv("DISPLAY", display, 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("VESSIK_SIM", "1", 1);
-    if (show) {
-        setenv("VESSIK_SIM_SHOW", "", 1);
-    } else {
-        unsetenv("VESSIK_SIM_SHOW");
+// Runs the simulation-mode window helper on the display, with simulation mode on and
+// VESSIK_SIM_SHOW set or not; returns its exit status (-1 when it did not exit by itself).
+int run_sim_window_helper(const std::string& display, bool show) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string text = *entry;
+        std::string name = text.substr(0, text.find('='));
+        if (name != "DISPLAY" && name != "SDL_VIDEODRIVER" && name != "VESSIK_SIM" && name != "VESSIK_SIM_SHOW" &&
+            name != "VESSIK_TEST_WINDOW") {
+            environment.push_back(text);
+        }
     }
-    unsetenv("VESSIK_TEST_WINDOW");
-    create_gfx_sdl();
-    ozarur::WindowHandle handle = create_window_sdl(nullptr);
-    bool hidden = (SDL_GetWindowFlags(main_window()) & SDL_WINDOW_HIDDEN) != 0;
-    Display* x = XOpenDisplay(display);
-    XWindowAttributes attributes{};
-    auto window = Window(reinterpret_cast<uintptr_t>(handle.window));
-    // A shown window becomes viewable once the server has mapped it.
-    for (int i = 0; i < 100; ++i) {
-        SDL_PumpEvents();
-        if (x == nullptr || !XGetWindowAttributes(x, window, &attributes) || attributes.map_state != IsUnmapped || !show) break;
-        usleep(10000);
-    }
-    bool sized = attributes.width == 1600 && attributes.height == 900;
-    bool as_asked = show ? (!hidden && attributes.map_state == IsViewable) : (hidden && attributes.map_state == IsUnmapped);
-    std::_Exit(sized && as_asked ? 0 : 3);
+    environment.insert(environment.end(), {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "VESSIK_SIM=1"});
+    if (show) environment.push_back("VESSIK_SIM_SHOW=");
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(VESSIK_SIM_WINDOW_HELPER), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// In a process of its own: simulation mode is read once per process.
 TEST(HostWindowTest, InSimulationModeTheWindowStaysHiddenUnlessAskedToShow) {
     PrivateXServer server;
     if (!server.ready()) GTEST_SKIP() << "Xvfb could not be started";
-    EXPECT_EXIT(window_in_simulation_mode(server.display().c_str(), false), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(run_sim_window_helper(server.display(), false), 0);
     // VESSIK_SIM_SHOW (set, even empty) shows it.
-    EXPECT_EXIT(window_in_simulation_mode(server.display().c_str(), true), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(run_sim_window_helper(server.display(), true), 0);
 }
 
 int count_back_button_events() {

@@ -122,14 +122,16 @@ TEST_F(SectionsTest, LookupsBySectionAndOffset) {
     EXPECT_TRUE(base_patched_functions().empty());
 }
 
+// The registry is process-wide and keeps every name: names of this test's own, so that the real
+// exports' tests find theirs.
 TEST(ModExportsTest, FirstRegistrationOfANameWins) {
-    mods::register_base_export("zarnik_alloc", fn<1>);
-    mods::register_base_export("zarnik_alloc", fn<2>);
-    EXPECT_EQ(mods::lookup_base_export("zarnik_alloc"), &fn<1>);
+    mods::register_base_export("sections_test_export", fn<1>);
+    mods::register_base_export("sections_test_export", fn<2>);
+    EXPECT_EQ(mods::lookup_base_export("sections_test_export"), &fn<1>);
     EXPECT_EQ(mods::lookup_base_export("missing"), nullptr);
     mods::ExportWithModFunction* with_mod = [](uint8_t*, ozarur::GameContext*, std::size_t) {};
-    mods::register_export_with_mod("zarnik_get_config", with_mod);
-    EXPECT_EQ(mods::lookup_export_with_mod("zarnik_get_config"), with_mod);
+    mods::register_export_with_mod("sections_test_export_with_mod", with_mod);
+    EXPECT_EQ(mods::lookup_export_with_mod("sections_test_export_with_mod"), with_mod);
 }
 
 using SectionsDeathTest = SectionsTest;
