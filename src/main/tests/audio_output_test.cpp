@@ -147,17 +147,35 @@ TEST(AudioOutputTest, ResamplingIsContinuousAcrossBlocks) {
     SDL_Quit();
 }
 
+// The output's device: the one audio device open.
+SDL_AudioDeviceID open_audio_device() {
+    for (SDL_AudioDeviceID id = 1; id < 32; ++id) {
+        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
+    }
+    return 0;
+}
+
 TEST(AudioOutputTest, DeviceOpensAndShortBuffersAreNeverQueued) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_TRUE(open_audio_output(48000));
-    std::vector<int16_t> samples(8, 1000);
-    queue_game_samples(samples.data(), samples.size());
-    EXPECT_EQ(audio_frames_remaining(), 0u);
+    SDL_AudioDeviceID device = open_audio_device();
+    ASSERT_NE(device, 0u);
+    SDL_PauseAudioDevice(device, 1);  // nothing drains the queue while the test reads it
+    // Fewer than 9 samples in whole frames cannot carry the resampler's tail: mixed, never
+    // queued (an odd count's lone last sample does not count).
+    struct Case {
+        std::size_t count;
+        bool queued;
+    } cases[] = {{1, false}, {2, false}, {8, false}, {9, false}, {10, true}, {1066, true}, {1067, true}};
+    for (const Case& c : cases) {
+        Uint32 before = SDL_GetQueuedAudioSize(device);
+        std::vector<int16_t> samples(c.count, 1000);
+        queue_game_samples(samples.data(), samples.size());
+        EXPECT_EQ(SDL_GetQueuedAudioSize(device) > before, c.queued) << c.count << " samples";
+    }
     set_game_audio_rate(32000);
     EXPECT_EQ(game_audio_rate(), 32000u);
-    std::vector<int16_t> longer(1066, 1000);
-    queue_game_samples(longer.data(), longer.size());
     // Malformed lengths (a lone sample, an odd count) go through without reading or writing
     // past their buffers.
     std::vector<int16_t> odd(1067, 1000);

@@ -1,7 +1,10 @@
 #include "vessik/data_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -83,23 +86,69 @@ TEST_F(DataStoreTest, WriteKeepsPreviousVersionAsBackup) {
     EXPECT_FALSE(fs::exists(fs::path(path.string() + ".tmp")));
 }
 
+// Counts, through inotify, the files moved into place in some folders: one per write of a
+// document, whose new text is renamed over it.
+class ReplacementCounter {
+public:
+    ReplacementCounter() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~ReplacementCounter() {
+        if (fd_ >= 0) close(fd_);
+    }
+    ReplacementCounter(const ReplacementCounter&) = delete;
+    ReplacementCounter& operator=(const ReplacementCounter&) = delete;
+
+    bool watch(const fs::path& folder) { return fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO) >= 0; }
+    // The replacements of each name since the last call (renames queue their events at once).
+    std::map<std::string, int> take() {
+        std::map<std::string, int> counts;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length;
+        while ((length = read(fd_, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0) counts[event->name]++;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return counts;
+    }
+
+private:
+    int fd_;
+};
+
 TEST_F(DataStoreTest, ManySetsCoalesceAndEndWithTheLastValue) {
+    fs::path game_path = data_store_path(data_store_game), players_path = data_store_path(data_store_players);
+    fs::create_directories(game_path.parent_path());
+    ReplacementCounter replacements;
+    ASSERT_TRUE(replacements.watch(game_path.parent_path()));
+    ASSERT_TRUE(replacements.watch(players_path.parent_path()));
+    constexpr int sets_per_thread = 200;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; t++) {
         threads.emplace_back([t] {
-            for (int i = 0; i < 200; i++) {
+            for (int i = 0; i < sets_per_thread; i++) {
                 data_store_set(t % 2, "k" + std::to_string(t), std::to_string(i));
             }
         });
     }
     for (auto& thread : threads) thread.join();
     ASSERT_TRUE(data_store_flush());
-    nlohmann::json game = read_json(data_store_path(data_store_game));
-    nlohmann::json players = read_json(data_store_path(data_store_players));
+    nlohmann::json game = read_json(game_path);
+    nlohmann::json players = read_json(players_path);
     EXPECT_EQ(game["k0"], 199);
     EXPECT_EQ(game["k2"], 199);
     EXPECT_EQ(players["k1"], 199);
     EXPECT_EQ(players["k3"], 199);
+    // Each document was set 400 times, far faster than files are written: a write takes the
+    // newest text, so most sets are never written on their own (a writer that wrote every set
+    // would move 400 files into place).
+    std::map<std::string, int> writes = replacements.take();
+    for (const fs::path& path : {game_path, players_path}) {
+        int n = writes[path.filename().string()];
+        EXPECT_GE(n, 1) << path;
+        EXPECT_LE(n, sets_per_thread) << path;
+    }
 }
 
 // A failed write is reported, stays pending and is written on the next cycle; the file that
