@@ -225,14 +225,17 @@ void RSP::insertMatrix(uint16_t offset, uint32_t value) {
     if (fraction) {
         d -= 32;
     }
-    int row = int(d >> 3), column = int((d >> 1) & 3);
-    uint16_t high = uint16_t(value >> 16), low = uint16_t(value);
-    if (fraction) {
-        setMatrixFraction(*target, row, column, high);
-        setMatrixFraction(*target, row, column + 1, low);
-    } else {
-        setMatrixInteger(*target, row, column, int16_t(high));
-        setMatrixInteger(*target, row, column + 1, int16_t(low));
+    // An offset that is not word-aligned puts the low half in the next row's first element, or
+    // past the matrix after its last element, where it is dropped.
+    int element = int(d >> 3) * 4 + int((d >> 1) & 3);
+    uint16_t halves[2] = {uint16_t(value >> 16), uint16_t(value)};
+    for (int k = 0; k < 2 && element + k < 16; k++) {
+        int row = (element + k) / 4, column = (element + k) % 4;
+        if (fraction) {
+            setMatrixFraction(*target, row, column, halves[k]);
+        } else {
+            setMatrixInteger(*target, row, column, int16_t(halves[k]));
+        }
     }
 }
 

@@ -46,15 +46,11 @@ void RSP::loadVerticesIndexedColor(uint32_t address, uint32_t count, uint32_t fi
     for (uint32_t i = 0; i < count; i++) {
         RecordBytes<12> v;
         state->rdram.read(v.bytes, p + i * 12, 12);
-        // The colour-table word at the byte offset, read as big-endian bytes: an offset that is
-        // not a multiple of 4 mixes two words.
-        uint32_t colorAddress = vertexColorBase + v.u8(7);
-        uint8_t color[4];
-        for (uint32_t k = 0; k < 4; k++) {
-            uint8_t byte = 0;
-            state->rdram.read(&byte, colorAddress + k, 1);
-            color[k] = byte;
-        }
+        // The colour-table word at the byte offset, its bytes taken from the highest: an offset
+        // that is not a multiple of 4 mixes two words.
+        uint32_t word = 0;
+        state->rdram.read(&word, vertexColorBase + v.u8(7), 4);
+        uint8_t color[4] = {uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)};
         RecordBytes<16> out;
         uint16_t halves[5] = {v.u16(0), v.u16(2), v.u16(4), v.u16(8), v.u16(10)};
         const uint32_t offsets[5] = {0, 2, 4, 8, 10};
