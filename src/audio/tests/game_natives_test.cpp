@@ -8,17 +8,12 @@
 
 namespace {
 
-const std::vector<testsupport::NativeEntry>& audio_natives() {
-    static const std::vector<testsupport::NativeEntry> table = {
-#define NATIVE(name) testsupport::native_entry(#name, &name),
+const std::vector<testsupport::NativeEntry> audio_natives = {
 #include "native_names.inc"
-#undef NATIVE
-    };
-    return table;
-}
+};
 
 TEST(AudioNatives, FeatureOffTheGamesOwnSoundsPlay) {
-    testsupport::check_natives(audio_natives(), {}, {"announcer_cue_hook"});
+    testsupport::check_natives(audio_natives, {}, {"announcer_cue_hook"});
     uint8_t* rdram = testsupport::bench_memory();
     ozarur::GameContext context = testsupport::patterned_context();
     ozarur::GameContext before = context;

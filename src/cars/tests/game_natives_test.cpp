@@ -18,16 +18,10 @@ using ozarur::GameContext;
 using ozarur::set_gpr32;
 namespace reg = ozarur::reg;
 
-const std::vector<testsupport::NativeEntry>& car_natives() {
-    static const std::vector<testsupport::NativeEntry> table = {
-#define NATIVE(name) testsupport::native_entry(#name, &name),
+const std::vector<testsupport::NativeEntry> car_natives = {
 #include "native_names.inc"
-#undef NATIVE
-    };
-    return table;
-}
+};
 
-uint32_t reg32(const GameContext& context, int r) { return uint32_t(context.gpr[r]); }
 
 class CarNatives : public ::testing::Test {
 protected:
@@ -56,7 +50,7 @@ TEST_F(CarNatives, FeatureOffAnswers) {
         "car_model_size_entry_hook", "car_select_paint_check", "car_addon_setting_hook",
         "vessik::fancy_ufo::car_pick_hook",
     };
-    testsupport::check_natives(car_natives(), answers, apart);
+    testsupport::check_natives(car_natives, answers, apart);
 }
 
 TEST_F(CarNatives, OtherFormsOfAddedCarsChangeNothingWithoutThem) {
@@ -90,7 +84,7 @@ TEST_F(CarNatives, AddedCarsLoadTheirOwnModelFiles) {
         vessik::cars::shift_car_index_hook(rdram, &context, &bank);
         set_gpr32(context, reg::v1, uint32_t(car));
         car_model_size_entry_hook(rdram, &context, reg::t6);
-        EXPECT_EQ(reg32(context, reg::t6) + 0x74, sizes + 4 * uint32_t(bank)) << car;
+        EXPECT_EQ(ozarur::arg_u32(context, reg::t6) + 0x74, sizes + 4 * uint32_t(bank)) << car;
     }
 }
 
@@ -101,7 +95,7 @@ TEST_F(CarNatives, AddedCarSettingsLiveInRecordsOfTheirOwn) {
         set_gpr32(context, reg::a0, profile);
         set_gpr32(context, reg::a1, car);
         vessik::cars::car_record_address_hook(rdram, &context);
-        return reg32(context, reg::a0);
+        return ozarur::arg_u32(context, reg::a0);
     };
     // The game's cars keep their entries in the profile (only the low byte of a1 counts).
     EXPECT_EQ(address_for(profiles[0], 21), profiles[0]);
@@ -170,7 +164,7 @@ TEST_F(CarNatives, CarClassesAndIdsBeyondTheGamesOwn) {
              {5, 0x80390005}, {22, 0x80390016}, {23, 0x80207E90 + 16 * 23}, {120, 0x80207E90 + 16 * 120}, {121, 0x80390079}}) {
         game_byte(rdram, car_byte) = c;
         added_car_name_hook(rdram, &context);
-        EXPECT_EQ(reg32(context, reg::a1), names) << int(c);
+        EXPECT_EQ(ozarur::arg_u32(context, reg::a1), names) << int(c);
     }
 }
 

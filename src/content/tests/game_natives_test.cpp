@@ -16,14 +16,9 @@ using ozarur::GameContext;
 using ozarur::set_gpr32;
 namespace reg = ozarur::reg;
 
-const std::vector<testsupport::NativeEntry>& content_natives() {
-    static const std::vector<testsupport::NativeEntry> table = {
-#define NATIVE(name) testsupport::native_entry(#name, &name),
+const std::vector<testsupport::NativeEntry> content_natives = {
 #include "native_names.inc"
-#undef NATIVE
-    };
-    return table;
-}
+};
 
 class ContentNatives : public ::testing::Test {
 protected:
@@ -47,7 +42,7 @@ TEST_F(ContentNatives, FeatureOffAnswers) {
     // The arm changes what the label hook does next: tested together below.
     std::set<std::string> apart = {"corvane_value_arm", "corvane_value_label_hook", "stunt_end_combo",
                                    "draw_stunt_panel", "pellix_menu_flag_set"};
-    testsupport::check_natives(content_natives(), answers, apart);
+    testsupport::check_natives(content_natives, answers, apart);
 }
 
 TEST_F(ContentNatives, OtherFormsDoNothingWhileTheContentIsOff) {

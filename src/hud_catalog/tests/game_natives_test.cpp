@@ -13,14 +13,9 @@ using ozarur::game_word;
 using ozarur::GameContext;
 namespace reg = ozarur::reg;
 
-const std::vector<testsupport::NativeEntry>& hud_natives() {
-    static const std::vector<testsupport::NativeEntry> table = {
-#define NATIVE(name) testsupport::native_entry(#name, &name),
+const std::vector<testsupport::NativeEntry> hud_natives = {
 #include "native_names.inc"
-#undef NATIVE
-    };
-    return table;
-}
+};
 
 TEST(HudNatives, FeatureOffTheGamesOwnHudStands) {
     std::map<std::string, testsupport::NativeAnswer> answers = {
@@ -30,7 +25,7 @@ TEST(HudNatives, FeatureOffTheGamesOwnHudStands) {
          }}},
     };
     // The overlay buffers follow the game's buffer index: tested below.
-    testsupport::check_natives(hud_natives(), answers,
+    testsupport::check_natives(hud_natives, answers,
                                {"overlay_list_open_hook", "overlay_list_close_hook", "hud_panel_mark",
                                 "vessik::hud::hud_catalog_parts"});
     EXPECT_TRUE(vessik::hud::hud_catalog_parts(4).empty());

@@ -14,14 +14,9 @@ using ozarur::GameContext;
 using ozarur::set_gpr32;
 namespace reg = ozarur::reg;
 
-const std::vector<testsupport::NativeEntry>& input_natives() {
-    static const std::vector<testsupport::NativeEntry> table = {
-#define NATIVE(name) testsupport::native_entry(#name, &name),
+const std::vector<testsupport::NativeEntry> input_natives = {
 #include "native_names.inc"
-#undef NATIVE
-    };
-    return table;
-}
+};
 
 TEST(InputNatives, FeatureOffAnswers) {
     std::map<std::string, testsupport::NativeAnswer> answers = {
@@ -34,7 +29,7 @@ TEST(InputNatives, FeatureOffAnswers) {
         {"layout_close_request_take", {0, [](uint8_t*, GameContext& c) { set_gpr32(c, reg::v0, 0); }}},
     };
     // The row geometry depends on the race state in game memory: tested below.
-    testsupport::check_natives(input_natives(), answers,
+    testsupport::check_natives(input_natives, answers,
                                {"bindings_heading_y_hook", "bindings_row_step_hook", "bindings_rows_top_hook"});
 }
 

@@ -10,9 +10,7 @@ namespace {
 
 TEST(StartUpNatives, EveryListedNativeIsDefined) {
     static const std::vector<testsupport::NativeEntry> table = {
-#define NATIVE(name) testsupport::native_entry(#name, &name),
 #include "native_names.inc"
-#undef NATIVE
     };
     for (const testsupport::NativeEntry& entry : table) {
         EXPECT_TRUE(entry.game != nullptr || entry.hook != nullptr) << entry.name;

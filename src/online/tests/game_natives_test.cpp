@@ -14,14 +14,9 @@ using ozarur::GameContext;
 using ozarur::set_gpr32;
 namespace reg = ozarur::reg;
 
-const std::vector<testsupport::NativeEntry>& online_natives() {
-    static const std::vector<testsupport::NativeEntry> table = {
-#define NATIVE(name) testsupport::native_entry(#name, &name),
+const std::vector<testsupport::NativeEntry> online_natives = {
 #include "native_names.inc"
-#undef NATIVE
-    };
-    return table;
-}
+};
 
 int32_t pattern_s32(int r) { return int32_t(testsupport::patterned_context().gpr[r]); }
 
@@ -38,7 +33,7 @@ TEST(OnlineNatives, FeatureOffAnswersAreTheOfflineOnes) {
         "online_view_mark_hook", "online_marker_view_hook", "marker_view_flags_hook", "online_break_hook",
         "online_race_player_count_get", "vessik::online::engine_car_for_player",
     };
-    testsupport::check_natives(online_natives(), answers, apart);
+    testsupport::check_natives(online_natives, answers, apart);
 }
 
 TEST(OnlineNatives, OfflineAnswers) {

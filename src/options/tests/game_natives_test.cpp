@@ -6,17 +6,12 @@
 
 namespace {
 
-const std::vector<testsupport::NativeEntry>& option_natives() {
-    static const std::vector<testsupport::NativeEntry> table = {
-#define NATIVE(name) testsupport::native_entry(#name, &name),
+const std::vector<testsupport::NativeEntry> option_natives = {
 #include "native_names.inc"
-#undef NATIVE
-    };
-    return table;
-}
+};
 
 TEST(OptionNatives, FeatureOffTheGamesOwnRulesStand) {
-    testsupport::check_natives(option_natives(), {},
+    testsupport::check_natives(option_natives, {},
                                {"vessik::cheats::no_damage_rule", "vessik::cheats::resurrect_in_place"});
     uint8_t* rdram = testsupport::bench_memory();
     for (uint32_t car : {0x800F5470u, 0x800F5470u + 2076 * 7, 0x800F5470u + 1, 0u}) {

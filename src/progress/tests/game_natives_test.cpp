@@ -23,16 +23,10 @@ using ozarur::GameContext;
 using ozarur::set_gpr32;
 namespace reg = ozarur::reg;
 
-const std::vector<testsupport::NativeEntry>& progress_natives() {
-    static const std::vector<testsupport::NativeEntry> table = {
-#define NATIVE(name) testsupport::native_entry(#name, &name),
+const std::vector<testsupport::NativeEntry> progress_natives = {
 #include "native_names.inc"
-#undef NATIVE
-    };
-    return table;
-}
+};
 
-uint32_t reg32(const GameContext& context, int r) { return uint32_t(context.gpr[r]); }
 
 constexpr uint32_t nodes = 0x80300000;
 
@@ -67,7 +61,7 @@ protected:
 
 TEST_F(ProgressNatives, FeatureOffAnswers) {
     std::map<std::string, testsupport::NativeAnswer> answers = {
-        {"ghost_car_count_adjust", {0, [](uint8_t*, GameContext& c) { set_gpr32(c, reg::v0, reg32(c, reg::a0)); }}},
+        {"ghost_car_count_adjust", {0, [](uint8_t*, GameContext& c) { set_gpr32(c, reg::v0, ozarur::arg_u32(c, reg::a0)); }}},
     };
     std::set<std::string> apart = {
         "collision_ext_list_expand", "collision_ext_midpoints", "collision_ext_cell_coords",
@@ -79,7 +73,7 @@ TEST_F(ProgressNatives, FeatureOffAnswers) {
         "records_redirect_slot", "records_redirect_slot_ground_probe", "records_redirect_slot_wheel_probe",
         "records_redirect_slot_body_point", "records_slot_address",
     };
-    testsupport::check_natives(progress_natives(), answers, apart);
+    testsupport::check_natives(progress_natives, answers, apart);
 }
 
 TEST_F(ProgressNatives, TheGamesOwnCollisionDataIsLeftAlone) {
@@ -124,10 +118,10 @@ TEST_F(ProgressNatives, PlainCellListsExpandHintFirst) {
         ASSERT_EQ(collision_ext_list_expand(rdram, &context), 1);
         for (uint32_t i = 0; i < c.out.size(); i++) EXPECT_EQ(game_half(rdram, out + 2 * i), c.out[i]) << c.hint << " " << i;
         uint32_t at_front = uint32_t(std::count(c.out.begin(), c.out.end(), uint16_t(c.hint)));
-        EXPECT_EQ(reg32(context, reg::v0), out + 2 * at_front - 2);
-        EXPECT_EQ(reg32(context, reg::a0), 0u);
-        EXPECT_EQ(reg32(context, reg::a1), out + 2 * at_front);
-        EXPECT_EQ(reg32(context, reg::a2), list + 8);
+        EXPECT_EQ(ozarur::arg_u32(context, reg::v0), out + 2 * at_front - 2);
+        EXPECT_EQ(ozarur::arg_u32(context, reg::a0), 0u);
+        EXPECT_EQ(ozarur::arg_u32(context, reg::a1), out + 2 * at_front);
+        EXPECT_EQ(ozarur::arg_u32(context, reg::a2), list + 8);
     }
 }
 
@@ -147,7 +141,7 @@ TEST_F(ProgressNatives, ExtendedTracksUseExactCellsAndWideListOffsets) {
     collision_ext_cell_coords(rdram, &context);
     EXPECT_EQ(int32_t(context.gpr[reg::a1]), -3);
     EXPECT_EQ(int32_t(context.gpr[reg::a2]), 7);
-    uint32_t sp = reg32(context, reg::sp);
+    uint32_t sp = ozarur::arg_u32(context, reg::sp);
     game_float(rdram, sp + 0xCC) = -40000.5f;  // kept as s16, as the game takes it
     game_float(rdram, sp + 0xD4) = 3.0f;
     extended_collision_coordinate_hook(rdram, &context);
@@ -183,7 +177,7 @@ TEST_F(ProgressNatives, ExtendedTracksUseExactCellsAndWideListOffsets) {
             set_gpr32(context, reg::t8, c.quadrant);
             set_gpr32(context, r, v);
             native(rdram, &context);
-            EXPECT_EQ(reg32(context, r), c.out) << std::hex << int(c.flags) << " q" << c.quadrant;
+            EXPECT_EQ(ozarur::arg_u32(context, r), c.out) << std::hex << int(c.flags) << " q" << c.quadrant;
         }
     }
 
@@ -191,13 +185,13 @@ TEST_F(ProgressNatives, ExtendedTracksUseExactCellsAndWideListOffsets) {
     game_byte(rdram, nodes + 2) = 0x83;
     set_gpr32(context, reg::t3, 0x7FFF1234);
     track_section_size_hook(rdram, &context);
-    EXPECT_EQ(reg32(context, reg::t3), 0x31234u);
+    EXPECT_EQ(ozarur::arg_u32(context, reg::t3), 0x31234u);
 }
 
 TEST_F(ProgressNatives, ProbeListsMoveToTheRecordBlocksOnlyFromTheirOwnStackPlace) {
     EXPECT_EQ(records_slot_address(0), 0x80E1EA00u);
     EXPECT_EQ(records_slot_address(3), 0x80E1F000u);
-    const uint32_t sp = reg32(context, reg::sp);
+    const uint32_t sp = ozarur::arg_u32(context, reg::sp);
     using Redirect = void(uint8_t*, GameContext*, int64_t*);
     struct Case { Redirect* native; uint32_t offset; uint32_t block; };
     for (Case c : std::vector<Case>{{records_redirect_slot_ground_probe, 148, 0},
@@ -209,22 +203,22 @@ TEST_F(ProgressNatives, ProbeListsMoveToTheRecordBlocksOnlyFromTheirOwnStackPlac
             EXPECT_EQ(context.gpr[r], int64_t(int32_t(0x80E1EA00 + 512 * c.block))) << c.offset;
             set_gpr32(context, r, sp + c.offset + 2);
             c.native(rdram, &context, &context.gpr[r]);
-            EXPECT_EQ(reg32(context, r), sp + c.offset + 2);
+            EXPECT_EQ(ozarur::arg_u32(context, r), sp + c.offset + 2);
         }
     }
     for (auto [native, r] : std::vector<std::pair<ozarur::GameFunction*, int>>{
              {records_redirect_slot_camera_list, reg::a1}, {records_redirect_slot_camera_entry, reg::s5}}) {
         set_gpr32(context, r, sp + 264);
         native(rdram, &context);
-        EXPECT_EQ(reg32(context, r), 0x80E1F000u);
+        EXPECT_EQ(ozarur::arg_u32(context, r), 0x80E1F000u);
         set_gpr32(context, r, sp + 260);
         native(rdram, &context);
-        EXPECT_EQ(reg32(context, r), sp + 260);
+        EXPECT_EQ(ozarur::arg_u32(context, r), sp + 260);
     }
     // Only the low word counts, as the game compares 32-bit addresses.
     context.gpr[reg::t0] = int64_t(0x1234'0000'0000'0000ll) | (sp + 40);
     records_redirect_slot(rdram, &context, &context.gpr[reg::t0], 40, 5);
-    EXPECT_EQ(reg32(context, reg::t0), 0x80E1EA00u + 512 * 5);
+    EXPECT_EQ(ozarur::arg_u32(context, reg::t0), 0x80E1EA00u + 512 * 5);
 }
 
 TEST_F(ProgressNatives, RecordsScreenGetsItsFortyFirstObject) {
@@ -232,7 +226,7 @@ TEST_F(ProgressNatives, RecordsScreenGetsItsFortyFirstObject) {
     for (uint32_t i = 0; i < 1600; i += 4) game_word(rdram, 0x803C89C0 + i) = 0x01000000 + i;
     set_gpr32(context, reg::a2, 0x803C89C0);
     records_object_list_extend(rdram, &context);
-    uint32_t block = reg32(context, reg::a2);
+    uint32_t block = ozarur::arg_u32(context, reg::a2);
     ASSERT_NE(block, 0x803C89C0u);
     for (uint32_t i = 0; i < 1600; i += 4) ASSERT_EQ(game_word(rdram, block + i), 0x01000000 + i);
     // The 41st: the 40 bytes at 0x803C8EB0 (inside the game's list) with words 1 and 9 changed.
@@ -244,7 +238,7 @@ TEST_F(ProgressNatives, RecordsScreenGetsItsFortyFirstObject) {
     game_word(rdram, block + 1636) = 17;
     set_gpr32(context, reg::a2, 0x803C89C0);
     records_object_list_extend(rdram, &context);
-    EXPECT_EQ(reg32(context, reg::a2), block);
+    EXPECT_EQ(ozarur::arg_u32(context, reg::a2), block);
     EXPECT_EQ(game_word(rdram, block + 1636), 17u);
 }
 

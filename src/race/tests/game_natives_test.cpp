@@ -22,16 +22,10 @@ using ozarur::GameContext;
 using ozarur::set_gpr32;
 namespace reg = ozarur::reg;
 
-const std::vector<testsupport::NativeEntry>& race_natives() {
-    static const std::vector<testsupport::NativeEntry> table = {
-#define NATIVE(name) testsupport::native_entry(#name, &name),
+const std::vector<testsupport::NativeEntry> race_natives = {
 #include "native_names.inc"
-#undef NATIVE
-    };
-    return table;
-}
+};
 
-uint32_t reg32(const GameContext& context, int r) { return uint32_t(context.gpr[r]); }
 
 class RaceNatives : public ::testing::Test {
 protected:
@@ -72,7 +66,7 @@ const std::set<std::string> tested_apart = {
 TEST_F(RaceNatives, FeatureOffAnswers) {
     using testsupport::NativeAnswer;
     std::map<std::string, NativeAnswer> answers = {
-        {"explosive_marker_blink", {0, [](uint8_t* m, GameContext& c) { game_byte(m, reg32(c, reg::a0) + 0x1A) = 0; }}},
+        {"explosive_marker_blink", {0, [](uint8_t* m, GameContext& c) { game_byte(m, ozarur::arg_u32(c, reg::a0) + 0x1A) = 0; }}},
         {"time_over_clear_hook", {0, [](uint8_t* m, GameContext&) { game_byte(m, 0x800E7BCE) = 0; }}},
         {"race_object_hook_clear", {0, [](uint8_t* m, GameContext&) {
              game_word(m, 0x800BFC50) = 0;
@@ -84,7 +78,7 @@ TEST_F(RaceNatives, FeatureOffAnswers) {
          }}},
         {"players4_copy_widgets", {0, [](uint8_t*, GameContext& c) { set_gpr32(c, reg::v0, 0); }}},
     };
-    testsupport::check_natives(race_natives(), answers, tested_apart);
+    testsupport::check_natives(race_natives, answers, tested_apart);
 }
 
 TEST_F(RaceNatives, OtherFormsLeaveTheGameAloneWhileTheirFeaturesAreOff) {
@@ -115,24 +109,24 @@ TEST_F(RaceNatives, ViewMasksAndBitsOfFourViews) {
                                             {0x200, 0x200}, {0xFFFFFFFF, 0xFFFFFFFB}}) {
         set_gpr32(context, reg::a2, c.in);
         four_player_view_mask_hook(rdram, &context);
-        EXPECT_EQ(reg32(context, reg::a2), c.out) << std::hex << c.in;
+        EXPECT_EQ(ozarur::arg_u32(context, reg::a2), c.out) << std::hex << c.in;
         four_player_view_mask_hook(rdram, &context);
-        EXPECT_EQ(reg32(context, reg::a2), c.out) << "twice " << std::hex << c.in;
+        EXPECT_EQ(ozarur::arg_u32(context, reg::a2), c.out) << "twice " << std::hex << c.in;
     }
     struct BitCase { uint32_t view, bit; };
-    uint32_t sp = reg32(context, reg::sp);
+    uint32_t sp = ozarur::arg_u32(context, reg::sp);
     for (BitCase c : std::vector<BitCase>{{0, 0x100}, {1, 0x200}, {2, 0x20000}, {3, 0x800}, {6, 0x400}, {0x102, 0x20000}}) {
         set_gpr32(context, reg::a0, c.view);
         four_player_view_bit_hook(rdram, &context);
-        EXPECT_EQ(reg32(context, reg::v0), c.bit) << c.view;
+        EXPECT_EQ(ozarur::arg_u32(context, reg::v0), c.bit) << c.view;
         game_word(rdram, sp + 0x118) = c.view;
         players4_view_bit(rdram, &context);
-        EXPECT_EQ(reg32(context, reg::t7), c.bit) << c.view;
+        EXPECT_EQ(ozarur::arg_u32(context, reg::t7), c.bit) << c.view;
     }
     for (uint32_t view = 0; view < 4; view++) {
         set_gpr32(context, reg::a2, view);
         players4_sibling_link(rdram, &context);
-        EXPECT_EQ(reg32(context, reg::s0), (view & 1) * 2);
+        EXPECT_EQ(ozarur::arg_u32(context, reg::s0), (view & 1) * 2);
     }
 }
 
@@ -151,10 +145,10 @@ TEST_F(RaceNatives, PolygonsOfTheGameViewsShowInTheirPartnerViews) {
         set_gpr32(context, reg::fp, record);
         set_gpr32(context, reg::t7, c.t7);
         players4_polygon_visibility(rdram, &context);
-        EXPECT_EQ(reg32(context, reg::t7), c.out) << std::hex << c.flags << " " << c.depth << " " << c.t7;
+        EXPECT_EQ(ozarur::arg_u32(context, reg::t7), c.out) << std::hex << c.flags << " " << c.depth << " " << c.t7;
     }
     // The instance flags word that model_instance_add takes as its fifth argument.
-    uint32_t flags_word = reg32(context, reg::sp) + 16;
+    uint32_t flags_word = ozarur::arg_u32(context, reg::sp) + 16;
     for (auto [in, out] : std::vector<std::pair<uint32_t, uint32_t>>{{0x300, 0x20B00}, {0x100, 0x100}, {0x20B00, 0x20B00}}) {
         game_word(rdram, flags_word) = in;
         players4_instance_flags_hook(rdram, &context);
@@ -194,10 +188,10 @@ TEST_F(RaceNatives, ScissorsSnapToTheScreenEdgesAndAnchorThere) {
         set_gpr32(context, reg::t4, uint32_t(c.x1));
         set_gpr32(context, reg::t5, uint32_t(c.y1));
         players4_scissor(rdram, &context);
-        EXPECT_EQ(reg32(context, reg::t2), uint32_t(c.out[0]));
-        EXPECT_EQ(reg32(context, reg::t3), uint32_t(c.out[1]));
-        EXPECT_EQ(reg32(context, reg::t4), uint32_t(c.out[2]));
-        EXPECT_EQ(reg32(context, reg::t5), uint32_t(c.out[3]));
+        EXPECT_EQ(ozarur::arg_u32(context, reg::t2), uint32_t(c.out[0]));
+        EXPECT_EQ(ozarur::arg_u32(context, reg::t3), uint32_t(c.out[1]));
+        EXPECT_EQ(ozarur::arg_u32(context, reg::t4), uint32_t(c.out[2]));
+        EXPECT_EQ(ozarur::arg_u32(context, reg::t5), uint32_t(c.out[3]));
         EXPECT_EQ(int16_t(game_half(rdram, viewport + 10)), c.moved);
 
         uint32_t w0 = 0xED000000 | (uint32_t(c.out[0] * 4) << 12) | uint32_t(c.out[1] * 4);
@@ -418,7 +412,7 @@ TEST_F(RaceNatives, ZoneRecordsShareOneBlockFromTheHeap) {
     ASSERT_TRUE(zarnik::init_heap(rdram, heap_start));
     set_gpr32(context, reg::t8, 0x800D8FC0);
     node_array_hook(rdram, &context);
-    uint32_t block = reg32(context, reg::t8);
+    uint32_t block = ozarur::arg_u32(context, reg::t8);
     ASSERT_NE(block, 0x800D8FC0u);
     for (uint32_t i = 0; i < 6760; i++) ASSERT_EQ(game_byte(rdram, block + i), 0) << i;
 
@@ -429,7 +423,7 @@ TEST_F(RaceNatives, ZoneRecordsShareOneBlockFromTheHeap) {
              {object_cell_table_hook, reg::s3}, {node_array_hook, reg::t8}}) {
         set_gpr32(context, r, 0x800D8FC0);
         hook(rdram, &context);
-        EXPECT_EQ(reg32(context, r), block);
+        EXPECT_EQ(ozarur::arg_u32(context, r), block);
     }
     EXPECT_EQ(game_word(rdram, block + 52 * 129), 0x5A5A5A5Au);
     zarnik::game_heap_free(rdram, ozarur::game_pointer(rdram, block));
@@ -465,7 +459,7 @@ TEST_F(RaceNatives, WheelModelValues) {
 }
 
 TEST_F(RaceNatives, SecondPaintRampTurnsGreyWithBothStylesZero) {
-    const uint32_t sp = reg32(context, reg::sp);
+    const uint32_t sp = ozarur::arg_u32(context, reg::sp);
     const uint32_t palette = 0x80250000;
     game_word(rdram, sp + 0xA4) = palette;
     struct Case { uint32_t a, b; bool grey; };
@@ -538,7 +532,7 @@ TEST_F(RaceNatives, CircuitsKeepTheGamesTwentyEightRaces) {
                  {circuit_slot_hook_d, reg::a0}, {circuit_record_players_hook, reg::t8}}) {
             set_gpr32(context, r, profile + 1124 + 96 * uint32_t(c.players));
             hook(rdram, &context);
-            EXPECT_EQ(reg32(context, r), c.out) << c.players << " r" << r;
+            EXPECT_EQ(ozarur::arg_u32(context, r), c.out) << c.players << " r" << r;
         }
     }
     // The computer cars' 14-entry table read past its end wraps.
@@ -548,7 +542,7 @@ TEST_F(RaceNatives, CircuitsKeepTheGamesTwentyEightRaces) {
         set_gpr32(context, reg::a1, uint32_t(a1));
         set_gpr32(context, reg::t9, t9);
         circuit_track_wrap_hook(rdram, &context);
-        EXPECT_EQ(reg32(context, reg::t9), out) << v0 + a1;
+        EXPECT_EQ(ozarur::arg_u32(context, reg::t9), out) << v0 + a1;
     }
 }
 
@@ -636,7 +630,7 @@ TEST_F(RaceNatives, PlayerCountsBeyondTwo) {
         game_byte(rdram, 0x801124A0 + 852 * 4 + 0xEA) = c.fourth;
         set_gpr32(context, reg::v0, 77);
         four_player_finish_check(rdram, &context);
-        EXPECT_EQ(reg32(context, reg::v0), c.out) << c.players << int(c.third) << int(c.fourth);
+        EXPECT_EQ(ozarur::arg_u32(context, reg::v0), c.out) << c.players << int(c.third) << int(c.fourth);
     }
     // Finish panels are rebuilt when there are none or the shown bytes of players 3 and 4 changed.
     game_byte(rdram, 0x80240810) = 1;
@@ -660,16 +654,16 @@ TEST_F(RaceNatives, TriggersStepTheCarAndTrackSelects) {
         set_gpr32(context, reg::s7, c.player);
         set_gpr32(context, reg::v0, c.word);
         game_filter_trigger_hook(rdram, &context);
-        EXPECT_EQ(reg32(context, reg::v0), c.out);
+        EXPECT_EQ(ozarur::arg_u32(context, reg::v0), c.out);
         set_gpr32(context, reg::t9, 0);
         game_filter_focus_hook(rdram, &context);
-        EXPECT_EQ(reg32(context, reg::t9), c.marked ? 1u : 0u);
+        EXPECT_EQ(ozarur::arg_u32(context, reg::t9), c.marked ? 1u : 0u);
         set_gpr32(context, reg::t7, 5);
         game_filter_row_hook(rdram, &context);
-        EXPECT_EQ(reg32(context, reg::t7), c.marked ? 0u : 5u);
+        EXPECT_EQ(ozarur::arg_u32(context, reg::t7), c.marked ? 0u : 5u);
         set_gpr32(context, reg::t7, 5);  // the row hook has cleared the mark
         game_filter_row_hook(rdram, &context);
-        EXPECT_EQ(reg32(context, reg::t7), 5u);
+        EXPECT_EQ(ozarur::arg_u32(context, reg::t7), 5u);
     }
 
     // Track select: L moves to the track row (id 0) and back on the next frame.
@@ -679,11 +673,11 @@ TEST_F(RaceNatives, TriggersStepTheCarAndTrackSelects) {
     game_word(rdram, 0x803D05BC) = 3;
     set_gpr32(context, reg::v0, 0x0020);
     track_row_trigger_hook(rdram, &context);
-    EXPECT_EQ(reg32(context, reg::v0), 0x0220u);
+    EXPECT_EQ(ozarur::arg_u32(context, reg::v0), 0x0220u);
     EXPECT_EQ(game_word(rdram, 0x803D05BC), 2u);
     set_gpr32(context, reg::v0, 0x0400);
     track_row_trigger_hook(rdram, &context);
-    EXPECT_EQ(reg32(context, reg::v0), 0x0400u);
+    EXPECT_EQ(ozarur::arg_u32(context, reg::v0), 0x0400u);
     EXPECT_EQ(game_word(rdram, 0x803D05BC), 3u);
     // The saved row is limited to the rows listed when it comes back.
     set_gpr32(context, reg::v0, 0x0010);

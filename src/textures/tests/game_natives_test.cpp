@@ -8,9 +8,7 @@ namespace {
 
 TEST(TextureNatives, FeatureOffTexturesLoadAsTheGameLoadsThem) {
     static const std::vector<testsupport::NativeEntry> table = {
-#define NATIVE(name) testsupport::native_entry(#name, &name),
 #include "native_names.inc"
-#undef NATIVE
     };
     testsupport::check_natives(table, {}, {});
 }

@@ -18,14 +18,9 @@ using ozarur::GameContext;
 using ozarur::set_gpr32;
 namespace reg = ozarur::reg;
 
-const std::vector<testsupport::NativeEntry>& track_natives() {
-    static const std::vector<testsupport::NativeEntry> table = {
-#define NATIVE(name) testsupport::native_entry(#name, &name),
+const std::vector<testsupport::NativeEntry> track_natives = {
 #include "native_names.inc"
-#undef NATIVE
-    };
-    return table;
-}
+};
 
 int32_t reg_s32(const GameContext& context, int r) { return int32_t(context.gpr[r]); }
 
@@ -61,7 +56,7 @@ TEST_F(TrackNatives, FeatureOffAnswers) {
         // Plain routine.
         "vessik::trackpellix::apply_gravity",
     };
-    testsupport::check_natives(track_natives(), answers, apart);
+    testsupport::check_natives(track_natives, answers, apart);
 }
 
 TEST_F(TrackNatives, MenuLabelsOfTheFrontEnd) {
