@@ -113,11 +113,10 @@ void corvane_value_label_hook(uint8_t* rdram, GameContext* context) {
         return;
     }
     if (state().corvane_label == 0) {
-        void* block = zarnik::game_heap_alloc(rdram, 16);
-        if (block == nullptr) {
+        state().corvane_label = zarnik::game_heap_alloc_address(rdram, 16);
+        if (state().corvane_label == 0) {
             return;
         }
-        state().corvane_label = ozarur::game_memory_base_address + uint32_t(static_cast<uint8_t*>(block) - rdram);
         char text[16] = "CORVANE";
         ozarur::copy_to_game(rdram, state().corvane_label, text, sizeof text);
     }

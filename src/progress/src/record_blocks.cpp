@@ -55,11 +55,10 @@ void records_object_list_extend(uint8_t* rdram, GameContext* context) {
     constexpr uint32_t descriptor_size = 40;
     constexpr uint32_t game_descriptors = 40;
     if (records_object_list == 0) {
-        void* block = zarnik::game_heap_alloc(rdram, descriptor_size * (game_descriptors + 1));
-        if (block == nullptr) {
+        records_object_list = zarnik::game_heap_alloc_address(rdram, descriptor_size * (game_descriptors + 1));
+        if (records_object_list == 0) {
             return;
         }
-        records_object_list = ozarur::game_memory_base_address + uint32_t(static_cast<uint8_t*>(block) - rdram);
         for (uint32_t i = 0; i < descriptor_size * game_descriptors; i += 4) {
             game_word(rdram, records_object_list + i) = game_word(rdram, game_list + i);
         }

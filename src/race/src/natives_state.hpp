@@ -67,9 +67,6 @@ inline uint32_t reg_u32(const ozarur::GameContext* context, int r) { return uint
 inline int32_t reg_s32(const ozarur::GameContext* context, int r) { return int32_t(context->gpr[r]); }
 inline void set_reg(ozarur::GameContext* context, int r, uint32_t value) { ozarur::set_gpr32(*context, r, value); }
 
-// A block of the game-memory heap as a game address; 0 when there is none.
-uint32_t heap_block(uint8_t* rdram, uint32_t size);
-
 // Game addresses shared by several natives.
 inline constexpr uint32_t player_count_address = 0x8010C3E2;    // s16
 inline constexpr uint32_t view_count_address = 0x800E7D39;      // u8

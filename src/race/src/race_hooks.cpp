@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "natives_state.hpp"
+#include "zarnik/game_heap.hpp"
 #include "vessik/input/input_layer.hpp"
 #include "zarnik/sections.hpp"
 
@@ -126,8 +127,8 @@ void four_player_memory_setup(uint8_t* rdram, GameContext*) {
 void four_player_frame_setup(uint8_t* rdram, GameContext*) {
     NativesState& state = natives_state();
     if (state.frame_blocks[0] == 0) {
-        state.frame_blocks[0] = heap_block(rdram, frame_block_size);
-        state.frame_blocks[1] = heap_block(rdram, frame_block_size);
+        state.frame_blocks[0] = zarnik::game_heap_alloc_address(rdram, frame_block_size);
+        state.frame_blocks[1] = zarnik::game_heap_alloc_address(rdram, frame_block_size);
     }
     uint32_t area = game_word(rdram, frame_area_address);
     uint32_t block = state.frame_blocks[area < 0x80290000 ? 0 : 1];

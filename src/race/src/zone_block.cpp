@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "natives_state.hpp"
+#include "zarnik/game_heap.hpp"
 
 using ozarur::GameContext;
 namespace reg = ozarur::reg;
@@ -18,7 +19,7 @@ constexpr uint32_t zone_record_size = 52;
 void use_zone_block(uint8_t* rdram, GameContext* context, int r) {
     NativesState& state = natives_state();
     if (state.zone_block == 0) {
-        state.zone_block = heap_block(rdram, zone_records * zone_record_size);
+        state.zone_block = zarnik::game_heap_alloc_address(rdram, zone_records * zone_record_size);
         if (state.zone_block == 0) {
             return;
         }

@@ -91,10 +91,13 @@ uint32_t game_heap_size() {
     return heap().size;
 }
 
+uint32_t game_heap_alloc_address(uint8_t* rdram, uint32_t size) {
+    auto* block = static_cast<uint8_t*>(game_heap_alloc(rdram, size));
+    return block == nullptr ? 0 : uint32_t(block - rdram) + ozarur::game_memory_base_address;
+}
+
 void zarnik_alloc(uint8_t* rdram, ozarur::GameContext* context) {
-    auto* block = static_cast<uint8_t*>(game_heap_alloc(rdram, ozarur::arg_u32(*context, ozarur::reg::a0)));
-    uint32_t address = block == nullptr ? 0 : uint32_t(block - rdram) + ozarur::game_memory_base_address;
-    ozarur::set_result(*context, address);
+    ozarur::set_result(*context, game_heap_alloc_address(rdram, ozarur::arg_u32(*context, ozarur::reg::a0)));
 }
 
 void zarnik_free(uint8_t* rdram, ozarur::GameContext* context) {

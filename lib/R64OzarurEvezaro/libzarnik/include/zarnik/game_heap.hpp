@@ -18,6 +18,8 @@ namespace zarnik {
 bool init_heap(uint8_t* rdram, uint32_t address);
 // A host pointer into game memory, 16-byte aligned; null when there is no room or no heap.
 void* game_heap_alloc(uint8_t* rdram, uint32_t size);
+// The same block as a game address; 0 when there is no room or no heap.
+uint32_t game_heap_alloc_address(uint8_t* rdram, uint32_t size);
 // Returns a block; null and pointers that are not heap blocks are ignored.
 void game_heap_free(uint8_t* rdram, void* block);
 
