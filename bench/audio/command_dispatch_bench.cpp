@@ -1,7 +1,7 @@
-// The fixed cost of one audio command: a list of cheap commands (no operations and 16-byte
-// buffer loads, in a fixed random order) run by the microcode, beside a plain loop over the
-// same list that fetches the same chunks, decodes the same words and calls the same handlers
-// through a 16-entry table. Target: the microcode at most 1.5 times the reference.
+// The fixed cost of one audio command: a list of 400 cheap commands (no operations, and one in
+// eight a 16-byte buffer load, in a fixed random order) run by the microcode, beside a plain
+// loop over the same list that fetches the same chunks, decodes the same words and calls the
+// same handlers through a 16-entry table. Target: the microcode at most 1.5 times the reference.
 #include <benchmark/benchmark.h>
 
 #include <random>
