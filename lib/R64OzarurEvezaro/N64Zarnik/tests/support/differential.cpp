@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 
+#include "N64Zarnik/analysis.hpp"
 #include "N64Zarnik/translator.hpp"
 #include "ozarur/game_memory.hpp"
 
@@ -95,6 +96,17 @@ Differential::Differential(const TranslationContext& context, bool checked)
     for (std::size_t i = 0; i < context.functions.size() && ok; i++) {
         ok = translate_function(generator, context, i, nullptr, true);
     }
+    // The jump-table loads, whose registers the translated code leaves elsewhere.
+    for (const Function& function : context.functions) {
+        std::vector<Instruction> instructions;
+        for (std::size_t i = 0; i < function.words.size(); i++) {
+            instructions.push_back(decode(__builtin_bswap32(function.words[i]), function.vram + uint32_t(i) * 4));
+        }
+        std::vector<JumpTable> tables;
+        if (analyze_function(context, function, instructions, tables)) {
+            for (const JumpTable& table : tables) table_loads_[table.lw_vram] = table.jr_vram;
+        }
+    }
     translation_output_ = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     if (ok) result_ = generator.complete();
 
@@ -138,7 +150,9 @@ std::string Differential::compare_state(uint64_t hi, uint64_t lo, bool condition
     const ozarur::GameContext& n = native_context;
     const ozarur::GameContext& i = interpreter_context;
     for (int r = 0; r < 32; r++) {
-        if (n.gpr[r] != i.gpr[r]) return fmt::format("{}: native {:X}, interpreter {:X}", gpr_name(r), n.gpr[r], i.gpr[r]);
+        if (n.gpr[r] != i.gpr[r] && !masked_.contains(uint32_t(r))) {
+            return fmt::format("{}: native {:X}, interpreter {:X}", gpr_name(r), n.gpr[r], i.gpr[r]);
+        }
     }
     for (int r = 0; r < 32; r++) {
         if (!same_fpr(n.fpr[r].u64, i.fpr[r].u64)) {
@@ -168,6 +182,20 @@ std::string Differential::compare_state(uint64_t hi, uint64_t lo, bool condition
     return {};
 }
 
+std::string Differential::compare_results() const {
+    const ozarur::GameContext& n = native_context;
+    const ozarur::GameContext& i = interpreter_context;
+    for (int r : {16, 17, 18, 19, 20, 21, 22, 23, 28, 29, 30}) {
+        if (n.gpr[r] != i.gpr[r]) return fmt::format("{}: native {:X}, interpreter {:X}", gpr_name(r), n.gpr[r], i.gpr[r]);
+    }
+    for (int r : {20, 22, 24, 26, 28, 30}) {
+        if (!same_fpr(n.fpr[r].u64, i.fpr[r].u64)) {
+            return fmt::format("fpr slot {}: native {:016X}, interpreter {:016X}", r, n.fpr[r].u64, i.fpr[r].u64);
+        }
+    }
+    return {};
+}
+
 void Differential::fail(std::string message) {
     Instruction in = decode(ozarur::game_word(interpreter_memory_.get(), last_step_vram_), last_step_vram_);
     failure_ = fmt::format("after 0x{:08X} ({}): {}", last_step_vram_, in.disassemble(), message);
@@ -192,6 +220,15 @@ void Differential::check(uint32_t vram, uint64_t hi, uint64_t lo, uint64_t condi
                 Instruction in = decode(ozarur::game_word(interpreter_memory_.get(), interpreter_.pc), interpreter_.pc);
                 linked |= is_link(in);
                 returned |= in.id == InstrId::jr && in.rs() == 31;
+                if (auto load = table_loads_.find(in.vram); load != table_loads_.end()) masked_[in.rt()] = load->second;
+                for (auto it = masked_.begin(); it != masked_.end();) {
+                    if (it->second == in.vram) {
+                        native_context.gpr[it->first] = interpreter_context.gpr[it->first];
+                        it = masked_.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
                 MipsInterpreter::Stop stop = interpreter_.step();
                 if (stop != MipsInterpreter::Stop::none) return fail(fmt::format("interpreter stopped: {}", stop_name(stop)));
             }
@@ -221,6 +258,7 @@ std::string Differential::run(std::size_t index, uint64_t max_steps) {
     events.clear();
     failure_.clear();
     first_check_ = true;
+    masked_.clear();
     max_steps_ = max_steps;
     all_touched.clear();
     interpreter_.touched.clear();
@@ -253,9 +291,11 @@ std::string Differential::run(std::size_t index, uint64_t max_steps) {
     std::fesetround(FE_TONEAREST);
     interpreter_.rounding_mode = 0;
     // hi, lo and the condition flag are not compared after the return.
-    std::string difference = compare_state(interpreter_.hi, interpreter_.lo, interpreter_.condition);
+    const bool checked = !first_check_;
+    std::string difference =
+        checked ? compare_state(interpreter_.hi, interpreter_.lo, interpreter_.condition) : compare_results();
     all_touched.insert(interpreter_.touched.begin(), interpreter_.touched.end());
-    if (difference.empty()) {
+    if (difference.empty() && checked) {
         for (uint32_t address : all_touched) {
             if (ozarur::game_byte(native_memory_.get(), address) != ozarur::game_byte(interpreter_memory_.get(), address)) {
                 difference = fmt::format("memory at 0x{:08X}", address);

@@ -10,11 +10,18 @@
 //
 // Registers the translated code does not keep in the record are brought over where the design
 // says they are undefined: hi, lo and the condition flag at a function's entry and after a
-// call returns (callers keep their own), and the return address a call writes (calls return on
-// the host stack, so ra in the record is only what the code itself stores there).
+// call returns (callers keep their own), the return address a call writes (calls return on
+// the host stack, so ra in the record is only what the code itself stores there), and the
+// register a jump-table load writes (the translated code jumps through the table itself and
+// leaves the entry's address there instead): not compared from the load to its jump, then
+// brought over.
+//
+// Unchecked runs compare only what a caller sees kept at the end: the saved registers, sp, the
+// saved FPU registers and the watched memory; results are the test's to compare.
 #include <csetjmp>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +72,7 @@ public:
 
 private:
     std::string compare_state(uint64_t hi, uint64_t lo, bool condition) const;
+    std::string compare_results() const;
     void fail(std::string message);
 
     const TranslationContext& context_;
@@ -76,6 +84,8 @@ private:
     std::map<std::string, ozarur::GameFunction*> imports_;
     std::map<uint32_t, ozarur::GameFunction*> natives_by_address_;
     std::vector<std::pair<uint32_t, uint32_t>> watched_;
+    std::map<uint32_t, uint32_t> table_loads_;  // jump-table load -> its jump
+    std::map<uint32_t, uint32_t> masked_;       // register -> the jump that ends its masking
 
     // One run.
     bool first_check_ = true;
