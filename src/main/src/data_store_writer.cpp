@@ -3,10 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <system_error>
+
+#include "ozarur/platform/file_read.hpp"
+#include "vessik/data_store.hpp"
 
 namespace vessik {
 
@@ -45,6 +51,46 @@ bool write_whole_file(const fs::path& path, const std::string& text) {
     return ok;
 }
 
+std::atomic<void (*)(DataWriteStep)> g_write_step_hook{nullptr};
+
+void write_step_done(DataWriteStep step) {
+    if (auto hook = g_write_step_hook.load()) {
+        hook(step);
+    }
+}
+
+// Files this process has written: they hold what it wrote, so they need not be read again to
+// know they are good.
+struct WrittenFiles {
+    std::mutex mutex;
+    std::set<fs::path> paths;
+};
+WrittenFiles& written_files() {
+    static WrittenFiles* files = new WrittenFiles();  // writes may come during static teardown
+    return *files;
+}
+
+void note_written(const fs::path& path) {
+    WrittenFiles& files = written_files();
+    std::lock_guard lock(files.mutex);
+    files.paths.insert(path);
+}
+
+// Every file this writer writes is one JSON object; one that does not read as such (damaged,
+// or not a file at all) is not the last good values.
+bool holds_last_good_values(const fs::path& path) {
+    {
+        WrittenFiles& files = written_files();
+        std::lock_guard lock(files.mutex);
+        if (files.paths.contains(path)) {
+            return true;
+        }
+    }
+    ozarur::platform::FileText file = ozarur::platform::read_regular_text(path, max_json_file_size);
+    nlohmann::json ignored;
+    return file && parse_json_object(file.text, ignored);
+}
+
 } // namespace
 
 bool write_file_safely(const fs::path& path, const std::string& text) {
@@ -58,8 +104,13 @@ bool write_file_safely(const fs::path& path, const std::string& text) {
         std::fflush(stdout);
         return false;
     }
-    if (fs::exists(path, ec)) {
+    write_step_done(DataWriteStep::temporary_written);
+    // Only a readable file becomes the backup. An unreadable one stays where it is until the
+    // rename below replaces it, so that the backup (which the loader fell back to) keeps the last
+    // good values meanwhile.
+    if (fs::exists(path, ec) && holds_last_good_values(path)) {
         fs::rename(path, with_suffix(path, ".bak"), ec);
+        write_step_done(DataWriteStep::file_moved_to_backup);
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int error = errno;
@@ -67,8 +118,12 @@ bool write_file_safely(const fs::path& path, const std::string& text) {
         std::fflush(stdout);
         return false;
     }
+    note_written(path);
+    write_step_done(DataWriteStep::file_in_place);
     return true;
 }
+
+void set_data_write_step_hook(void (*hook)(DataWriteStep step)) { g_write_step_hook.store(hook); }
 
 bool write_json_file(const fs::path& path, const nlohmann::json& value, int indent) {
     std::string text = value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);

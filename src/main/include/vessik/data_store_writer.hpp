@@ -19,9 +19,15 @@
 namespace vessik {
 
 // The safe replace: parent folders made, text written to path + ".tmp" and flushed to disk, the
-// existing file renamed to path + ".bak", then ".tmp" renamed over the path. Prints
+// existing file renamed to path + ".bak" when it reads as a JSON object (a damaged file never
+// replaces the backup the loader fell back to), then ".tmp" renamed over the path. At every
+// moment the last good values stand under the path or its ".bak". Prints
 // "[Data] Couldn't write ..." or "[Data] Couldn't replace ..." on failure.
 bool write_file_safely(const std::filesystem::path& path, const std::string& text);
+
+// The steps of a safe replace, each just done, for crash tests that end the process there.
+enum class DataWriteStep { temporary_written, file_moved_to_backup, file_in_place };
+void set_data_write_step_hook(void (*hook)(DataWriteStep step));
 // Serialises with the indent (non-ASCII kept as UTF-8) plus "\n" and writes it safely.
 bool write_json_file(const std::filesystem::path& path, const nlohmann::json& value, int indent);
 
