@@ -5,7 +5,6 @@
 #include <array>
 #include <atomic>
 
-#include "ozarur/runtime_state.hpp"
 
 namespace zarnik::input {
 
@@ -34,7 +33,6 @@ struct InputState {
     std::array<std::atomic<bool>, 4> script_ports{};
     std::array<std::array<std::atomic<float>, 2>, 4> scripted_flags{};
     std::atomic<bool> debug_rumble{false};
-    std::atomic<bool> single_player{false};
 };
 
 InputState& state() {
@@ -45,16 +43,6 @@ InputState& state() {
 } // namespace
 
 std::mutex& input_mutex() { return state().mutex; }
-
-void poll_sdl_events() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT ||
-            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-            ozarur::request_exit();
-        }
-    }
-}
 
 void poll_input() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
@@ -104,8 +92,6 @@ float scripted_button_flag(int port, int which) { return state().scripted_flags[
 
 void set_debug_rumble_enabled(bool on) { state().debug_rumble = on; }
 bool debug_rumble_enabled() { return state().debug_rumble; }
-void set_single_player_mode(bool on) { state().single_player = on; }
-bool single_player_mode() { return state().single_player; }
 
 } // namespace zarnik::input
 

@@ -17,6 +17,7 @@
 #include "vessik/input/input_layer.hpp"
 #include "vessik/race/simulation.hpp"
 #include "vessik/version.hpp"
+#include "zarnikinput/events.hpp"
 
 namespace vessik {
 

@@ -29,6 +29,7 @@
 #include "zarnik/game_registry.hpp"
 #include "zarnik/runtime_start.hpp"
 #include "zarnik/sections.hpp"
+#include "zarnikinput/players.hpp"
 #include "zarnikui/program_config.hpp"
 
 namespace fs = std::filesystem;

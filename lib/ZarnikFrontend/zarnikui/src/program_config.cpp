@@ -29,13 +29,17 @@ void set_program_id(const std::string& id) {
 
 std::string get_program_name() {
     std::lock_guard lock(config().mutex);
+    if (config().name.empty()) {
+        throw std::runtime_error(
+            "Program name has not been set. Run zarnikui::programconfig::set_program_name(...) first.");
+    }
     return config().name;
 }
 
 std::string get_program_id() {
     std::lock_guard lock(config().mutex);
     if (config().id.empty()) {
-        throw std::runtime_error("The program identifier has not been set");
+        throw std::runtime_error("Program ID has not been set. Run zarnikui::programconfig::set_program_id(...) first.");
     }
     return config().id;
 }

@@ -7,8 +7,8 @@ namespace zarnikui::programconfig {
 
 void set_program_name(const std::string& name);
 void set_program_id(const std::string& id);
+// Each getter throws std::runtime_error, naming its setter, while its value is unset or empty.
 std::string get_program_name();
-// Throws std::runtime_error while no identifier has been set.
 std::string get_program_id();
 
 } // namespace zarnikui::programconfig

@@ -1,9 +1,10 @@
 #pragma once
 // The input layer as the host shell and the runtime's controller routines use it.
 //
-// Threads: `poll_sdl_events` on the main thread (the host's event pump, which holds
-// `input_mutex` around it); `poll_input` and `get_port_input` on the game thread that reads the
-// controllers; the flags are atomics that any thread may set.
+// Threads: the host's event pump holds `input_mutex` while it runs the runtime library's event
+// handling (zarnik::input::poll_sdl_events) on the main thread; `poll_input` and
+// `get_port_input` on the game thread that reads the controllers; the flags are atomics that
+// any thread may set.
 #include <cstdint>
 #include <mutex>
 
@@ -11,9 +12,6 @@ namespace zarnik::input {
 
 std::mutex& input_mutex();
 
-// Polls every pending SDL event: the window's close and the quit event end the program
-// (ozarur::request_exit).
-void poll_sdl_events();
 // Samples the keyboard for port 0 before the game reads the controllers.
 void poll_input();
 // The port's N64 button mask and stick (-1..1); whether the port has input.
@@ -32,8 +30,6 @@ float scripted_button_flag(int port, int which);
 
 void set_debug_rumble_enabled(bool on);
 bool debug_rumble_enabled();
-void set_single_player_mode(bool on);
-bool single_player_mode();
 
 } // namespace zarnik::input
 
