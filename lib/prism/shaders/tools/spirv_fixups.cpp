@@ -151,16 +151,27 @@ std::vector<uint32_t> variablesNamed(const Module& module, const std::string& na
     return ids;
 }
 
-// Finds an instruction equal to `wanted` apart from its result ID, or inserts `wanted` with a
-// new result ID at `at`; returns the result ID and advances `at` past an insertion.
+// Finds a declaration equal to `wanted` apart from its result ID, or inserts `wanted` with a new
+// result ID at `at`; returns the result ID. Either way the declaration ends up before `at`, which
+// advances past it: a found one that lies later is moved up (its operands are all declared
+// before `at`, as `wanted`'s are), since non-aggregate types must not be declared twice.
 uint32_t findOrInsert(Module& module, Instruction wanted, uint32_t resultWord, size_t& at) {
-    for (const Instruction& inst : module.instructions) {
+    for (size_t index = 0; index < module.instructions.size(); index++) {
+        const Instruction& inst = module.instructions[index];
         if (inst.size() != wanted.size() || inst[0] != wanted[0]) continue;
         bool same = true;
         for (size_t word = 1; word < inst.size() && same; word++) {
             same = word == resultWord || inst[word] == wanted[word];
         }
-        if (same) return inst[resultWord];
+        if (!same) continue;
+        const uint32_t id = inst[resultWord];
+        if (index >= at) {
+            Instruction found = std::move(module.instructions[index]);
+            module.instructions.erase(module.instructions.begin() + long(index));
+            module.instructions.insert(module.instructions.begin() + long(at), std::move(found));
+            at++;
+        }
+        return id;
     }
     const uint32_t id = module.newId();
     wanted[resultWord] = id;
@@ -382,23 +393,24 @@ bool makeSpecConstantOpsLocal(Module& module) {
 
 namespace {
 
-// Gives `variable` a new pointee made by `retype` from its current one: declares the new types
-// just before the variable (reusing equal ones) and retypes the access chains and loads that
-// reach through it. `retype` receives the pointee's instruction and the insert position and
-// returns the new pointee's ID, or None to leave the variable alone.
+// Gives `variable` a new pointee made by `retype` from its current one and retypes the access
+// chains and loads that reach through it. New types are declared right after the old pointee,
+// where everything they refer to is already defined and from where they precede every user of
+// the old one (equal existing types are reused). `retype` receives the old pointee's instruction
+// and the insert position and returns the new pointee's ID, or None to leave the variable alone.
 template <class Retype>
 bool replacePointee(Module& module, uint32_t variableId, Retype&& retype) {
-    size_t at = indexOfId(module, variableId);
-    const uint32_t pointer = indexOfId(module, module.instructions[at][1]);
+    const uint32_t pointer = indexOfId(module, module.instructions[indexOfId(module, variableId)][1]);
     const uint32_t storage = module.instructions[pointer][2];
     const uint32_t oldPointee = module.instructions[pointer][3];
-    const uint32_t newPointee = retype(module.instructions[indexOfId(module, oldPointee)], at);
+    size_t at = indexOfId(module, oldPointee) + 1;
+    const uint32_t newPointee = retype(Instruction(module.instructions[at - 1]), at);
     if (newPointee == None) {
         return false;
     }
     const uint32_t newPointer =
         findOrInsert(module, make(Op::OpTypePointer, {0, storage, newPointee}), 1, at);
-    module.instructions[at][1] = newPointer;
+    module.instructions[indexOfId(module, variableId)][1] = newPointer;
 
     // An array's element type stays the same, so only loads of the whole variable and chains
     // into a changed element need new types: both are found through their base.
@@ -414,7 +426,7 @@ bool replacePointee(Module& module, uint32_t variableId, Retype&& retype) {
             const uint32_t oldElement = module.instructions[chained][3];
             if (oldElement == newPointeeInst[2]) continue;  // the element type is unchanged
             if (elementPointer == None) {
-                size_t typeAt = indexOfId(module, variableId);
+                size_t typeAt = indexOfId(module, newPointeeInst[2]) + 1;
                 const size_t before = module.instructions.size();
                 elementPointer = findOrInsert(module, make(Op::OpTypePointer, {0, storage, newPointeeInst[2]}), 1,
                                               typeAt);

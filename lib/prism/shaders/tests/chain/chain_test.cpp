@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "prism/shaders/embedded_shaders.hpp"
+#include "prism/shaders/fixed_pipeline_records.hpp"
 #include "prism/shaders/fixture_shaders.hpp"
 #include "prism/shaders/spirv_specializer.hpp"
 #include "support/spirv_reader.hpp"
@@ -106,6 +107,70 @@ TEST(ShaderChain, SpecConstantExpressionsBecomePlainInstructions) {
     const SpirvReader specialized(output.data(), output.size());
     EXPECT_TRUE(specialized.withOpcode(spv::Op::OpBranchConditional).empty());
     EXPECT_TRUE(test::validSpirv(reinterpret_cast<const uint32_t*>(output.data()), output.size()));
+}
+
+// The member offsets the shader gives its push-constant block.
+std::vector<uint32_t> pushConstantOffsets(const shaders::EmbeddedShader& shader) {
+    const SpirvReader module(shader.spirv, shader.spirvBytes);
+    for (const Words& variable : module.withOpcode(spv::Op::OpVariable)) {
+        if (variable[3] != uint32_t(spv::StorageClass::PushConstant)) continue;
+        const uint32_t block = (*module.definition(variable[1]))[3];
+        std::vector<uint32_t> offsets;
+        for (const Words& decoration : module.withOpcode(spv::Op::OpMemberDecorate)) {
+            if (decoration[1] != block || decoration[3] != uint32_t(spv::Decoration::Offset)) continue;
+            if (offsets.size() <= decoration[2]) offsets.resize(decoration[2] + 1);
+            offsets[decoration[2]] = decoration[4];
+        }
+        return offsets;
+    }
+    return {};
+}
+
+// The shaders and the C++ side read one definition of each record; the layouts the two
+// compilers give it must agree where vectors of three and arrays could part them.
+TEST(ShaderChain, PushConstantLayoutsMatchTheCppRecords) {
+    using namespace shaders;
+    struct Case {
+        const EmbeddedShader& shader;
+        std::vector<uint32_t> offsets;
+    };
+    const Case cases[] = {
+        {carReflectionVerticesCS,
+         {offsetof(CarReflectionCB, invClip), offsetof(CarReflectionCB, viewportScale),
+          offsetof(CarReflectionCB, vertexCount), offsetof(CarReflectionCB, viewportTranslate),
+          offsetof(CarReflectionCB, mirror), offsetof(CarReflectionCB, nearDistances),
+          offsetof(CarReflectionCB, writeFaces), offsetof(CarReflectionCB, resolution),
+          offsetof(CarReflectionCB, padding1)}},
+        {carReflectionDrawPS,
+         {offsetof(CarReflectionDrawCB, resolution), offsetof(CarReflectionDrawCB, screenScale),
+          offsetof(CarReflectionDrawCB, screenOffset), offsetof(CarReflectionDrawCB, atlasFaceSize),
+          offsetof(CarReflectionDrawCB, strength), offsetof(CarReflectionDrawCB, cameraPosition),
+          offsetof(CarReflectionDrawCB, mirror), offsetof(CarReflectionDrawCB, carMin),
+          offsetof(CarReflectionDrawCB, blur), offsetof(CarReflectionDrawCB, carMax),
+          offsetof(CarReflectionDrawCB, padding0)}},
+        {skyFogPS,
+         {offsetof(SkyFogCB, dirX), offsetof(SkyFogCB, dirY), offsetof(SkyFogCB, dirW), offsetof(SkyFogCB, fogColor),
+          offsetof(SkyFogCB, depthA), offsetof(SkyFogCB, depthB), offsetof(SkyFogCB, haze), offsetof(SkyFogCB, padding)}},
+        {ambientOcclusionPS,
+         {offsetof(AmbientOcclusionCB, depthA), offsetof(AmbientOcclusionCB, depthB), offsetof(AmbientOcclusionCB, focal),
+          offsetof(AmbientOcclusionCB, center), offsetof(AmbientOcclusionCB, radius),
+          offsetof(AmbientOcclusionCB, fadeStart), offsetof(AmbientOcclusionCB, fadeEnd),
+          offsetof(AmbientOcclusionCB, strength), offsetof(AmbientOcclusionCB, padding)}},
+        {carLightCompositePS,
+         {offsetof(CarLightCompositeCB, invLevel), offsetof(CarLightCompositeCB, albedoFloor),
+          offsetof(CarLightCompositeCB, knee), offsetof(CarLightCompositeCB, padding),
+          offsetof(CarLightCompositeCB, depthA), offsetof(CarLightCompositeCB, depthB),
+          offsetof(CarLightCompositeCB, padding2)}},
+        {fbReinterpretCS,
+         {offsetof(FbReinterpretCB, resolution), offsetof(FbReinterpretCB, sampleScale),
+          offsetof(FbReinterpretCB, srcSiz), offsetof(FbReinterpretCB, srcFmt), offsetof(FbReinterpretCB, dstSiz),
+          offsetof(FbReinterpretCB, dstFmt), offsetof(FbReinterpretCB, tlutFormat),
+          offsetof(FbReinterpretCB, ditherPattern), offsetof(FbReinterpretCB, ditherRandomSeed),
+          offsetof(FbReinterpretCB, ditherOffset), offsetof(FbReinterpretCB, usesHDR)}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pushConstantOffsets(c.shader), c.offsets) << c.shader.entry;
+    }
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+// Draws the colour (or, with DEPTH, the depth) that the game changed in RDRAM onto a render
+// target where the change flag is set; elsewhere the target keeps what it has. Interface complete;
+// the owner's scaling from target to RDRAM texels is left to it: for now one texel per pixel,
+// clamped to the changed area.
+#include "common/fullscreen.hlsli"
+#include "records/fixed_pipeline_records.hlsli"
+
+[[vk::push_constant]] ConstantBuffer<FbChangesDrawCommonCB> gConstants;
+#if DEPTH
+Texture2D<float> gDepth : register(t2);
+#else
+Texture2D<float4> gColor : register(t1);
+#endif
+Texture2D<uint> gBoolean : register(t3);
+
+#if DEPTH
+float PSMain(FullScreenVertex input) : SV_Depth {
+#else
+float4 PSMain(FullScreenVertex input) : SV_Target0 {
+#endif
+    const int3 texel = int3(min(uint2(input.position.xy), gConstants.Resolution - 1), 0);
+    if (gBoolean.Load(texel) == 0) {
+        discard;
+    }
+#if DEPTH
+    return gDepth.Load(texel);
+#else
+    return gColor.Load(texel);
+#endif
+}
