@@ -115,36 +115,18 @@ void setupF3DWaveRace(GBI& gbi) {
     h[g::f3d::TRI2_FROM_QUAD] = quadWaveRace;    // 0xB5
 }
 
+// F3DEX keeps the F3D table but for its vertex and triangle forms and its added commands.
 void setupF3DEX(GBI& gbi) {
-    setConstants(gbi, kF3DConstants);
-    gbi.taskReset = resetF3D;
+    setupF3D(gbi);
     gbi.loadReset = resetF3D;
     auto& h = gbi.handlers;
-    h[g::f3d::SPNOOP] = spNoop;                       // 0x00
-    h[g::f3d::MTX] = matrixF3D;                       // 0x01
-    h[g::f3d::MOVEMEM] = moveMemF3D;                  // 0x03
-    h[g::f3dex::VTX] = vertexF3DEX;                   // 0x04
-    h[g::f3d::DL] = displayList;                      // 0x06
-    h[g::f3d::EMPTY_09] = empty;                      // 0x09
-    h[g::f3dex::LOAD_UCODE] = loadUcode;              // 0xAF
-    h[g::f3dex::BRANCH_Z] = branchZ;                  // 0xB0
-    h[g::f3dex::TRI2] = twoTrianglesF3DEX;            // 0xB1
-    h[g::f3dex::MODIFYVTX] = modifyVertex;            // 0xB2
-    h[g::f3d::RDPHALF_2] = rdpHalf2;                  // 0xB3
-    h[g::f3d::RDPHALF_1] = rdpHalf1;                  // 0xB4
-    h[g::f3dex::QUAD] = quadF3DEX;                    // 0xB5
-    h[g::f3d::CLEARGEOMETRYMODE] = clearGeometryMode; // 0xB6
-    h[g::f3d::SETGEOMETRYMODE] = setGeometryMode;     // 0xB7
-    h[g::f3d::ENDDL] = endDisplayList;                // 0xB8
-    h[g::f3d::SETOTHERMODE_L] = otherModeLF3D;        // 0xB9
-    h[g::f3d::SETOTHERMODE_H] = otherModeHF3D;        // 0xBA
-    h[g::f3d::TEXTURE] = textureF3D;                  // 0xBB
-    h[g::f3d::MOVEWORD] = moveWordF3D;                // 0xBC
-    h[g::f3d::POPMTX] = popMatrixF3D;                 // 0xBD
-    h[g::f3d::CULLDL] = empty;                        // 0xBE
-    h[g::f3dex::TRI1] = triangleF3DEX;                // 0xBF
-    h[g::f3d::NOOP] = empty;                          // 0xC0
-    segmentedImages(gbi);
+    h[g::f3dex::VTX] = vertexF3DEX;          // 0x04
+    h[g::f3dex::LOAD_UCODE] = loadUcode;     // 0xAF
+    h[g::f3dex::BRANCH_Z] = branchZ;         // 0xB0
+    h[g::f3dex::TRI2] = twoTrianglesF3DEX;   // 0xB1
+    h[g::f3dex::MODIFYVTX] = modifyVertex;   // 0xB2
+    h[g::f3dex::QUAD] = quadF3DEX;           // 0xB5
+    h[g::f3dex::TRI1] = triangleF3DEX;       // 0xBF
 }
 
 void setupF3DEX2(GBI& gbi) {

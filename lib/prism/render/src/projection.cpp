@@ -2,25 +2,9 @@
 
 #include <cmath>
 
+#include "prism/render/pooled_storage.hpp"
+
 namespace Prism {
-
-namespace {
-
-// Pooled storage: slot `count` is made available, growing the capacity to twice the new count
-// when full; slots past the count keep what an earlier frame left there.
-template <typename T>
-T& pooledSlot(std::vector<T>& storage, uint32_t count, const T& fresh) {
-    size_t needed = size_t(count) + 1;
-    if (needed > storage.capacity()) {
-        storage.reserve(needed * 2);
-    }
-    if (needed > storage.size()) {
-        storage.resize(needed, fresh);
-    }
-    return storage[count];
-}
-
-} // namespace
 
 void LightAccumulator::reset() {
     directionSums.clear();

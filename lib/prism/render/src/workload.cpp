@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "prism/render/pooled_storage.hpp"
+
 namespace Prism {
 
 void DrawData::reset() {
@@ -109,14 +111,7 @@ bool FramebufferPair::matchesLastProjection(uint32_t transformIndex, uint32_t ty
 }
 
 uint32_t FramebufferPair::addProjection(uint32_t transformIndex, uint32_t type) {
-    projectionCount++;
-    if (projections.capacity() < projectionCount) {
-        projections.reserve(size_t(projectionCount) * 2);
-    }
-    if (projections.size() < projectionCount) {
-        projections.resize(projectionCount);
-    }
-    Projection& projection = projections[projectionCount - 1];
+    Projection& projection = pooledSlot(projections, projectionCount++);
     projection.reset();
     projection.type = type;
     projection.transformIndex = transformIndex;
@@ -187,13 +182,7 @@ bool Workload::addFramebufferPair(uint32_t colorAddress, uint8_t colorFmt, uint8
         // The reused pair is open again.
         closedPairCount = std::min(closedPairCount, fbPairCount - 1);
     } else {
-        fbPairCount++;
-        if (fbPairs.capacity() < fbPairCount) {
-            fbPairs.reserve(size_t(fbPairCount) * 2);
-        }
-        if (fbPairs.size() < fbPairCount) {
-            fbPairs.resize(fbPairCount);
-        }
+        pooledSlot(fbPairs, fbPairCount++);
     }
     FramebufferPair& pair = fbPairs[fbPairCount - 1];
     pair.reset();

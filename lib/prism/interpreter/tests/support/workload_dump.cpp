@@ -37,8 +37,8 @@ public:
     }
     Out& matrix(const float4x4& m) { return floats(&m.m[0][0], 16); }
     Out& rect(const FixedPointRect& r) {
-        if (r.isNull() && r == FixedPointRect::null()) {
-            text += "null";
+        if (r == FixedPointRect::null()) {
+            text += "(null)";
             return *this;
         }
         return (*this)("(%d %d %d %d)", r.ulx, r.uly, r.lrx, r.lry);
