@@ -104,6 +104,19 @@ private:
         return translate(index + 1, true, false, ignored);
     }
 
+    // The jump of jr and jalr reads its register before the delay slot runs, but the generator
+    // reads it after: a delay slot that writes it is refused rather than jumping elsewhere.
+    bool delay_slot_keeps(std::size_t index, uint32_t reg) const {
+        if (index + 1 >= instructions_.size() || reg == 0) return true;
+        const Instruction& slot = instructions_[index + 1];
+        if ((slot.modifies_rt() && slot.rt() == reg) || (slot.modifies_rd() && slot.rd() == reg)) {
+            fmt::print(stderr, "Delay slot of {} at 0x{:08X} in {} writes the jump register {}\n",
+                       mnemonic(instructions_[index].id), instructions_[index].vram, function_.name, gpr_name(reg));
+            return false;
+        }
+        return true;
+    }
+
     void after_call(const Flags& flags) {
         if (flags.needs_link_branch) g_.emit_goto(fmt::format("after_{}", after_counter_));
     }
@@ -273,6 +286,7 @@ private:
                 after_call(flags);
                 return true;
             }
+            if (!delay_slot_keeps(index, ic.rs)) return false;
             for (const JumpTable& table : tables_) {
                 if (table.jr_vram != vram) continue;
                 if (!delay_slot(index)) return false;
@@ -294,6 +308,7 @@ private:
                 fmt::print(stderr, "Invalid return address reg for jalr: f{}\n", ic.rd);
                 return false;
             }
+            if (!delay_slot_keeps(index, ic.rs)) return false;
             flags.needs_link_branch = true;
             if (!delay_slot(index)) return false;
             g_.emit_call_register(ic.rs);

@@ -100,6 +100,16 @@ TEST(TranslatorTest, FailuresAndTheirMessages) {
         EXPECT_FALSE(t.ok) << c.message;
         EXPECT_EQ(t.err, c.message + "Error in zarnikiling f, clearing output file\n");
     }
+    // The jump register read after the delay slot would be the slot's: such code is refused.
+    const std::pair<uint32_t, std::string> jumps[] = {
+        {jalr(ra, t0), "Delay slot of jalr at 0x80000000 in f writes the jump register t0\n"},
+        {jr(t0), "Delay slot of jr at 0x80000000 in f writes the jump register t0\n"},
+    };
+    for (const auto& [word, message] : jumps) {
+        Translated t = translate(one_function_context(base, {word, addiu(t0, t0, 4), jr(ra), nop}));
+        EXPECT_FALSE(t.ok) << message;
+        EXPECT_EQ(t.err, message + "Error in zarnikiling f, clearing output file\n");
+    }
 }
 
 TEST(TranslatorTest, CallsInTheCallersSectionAtNoFunctionAreNamed) {
