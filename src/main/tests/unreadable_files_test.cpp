@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -86,6 +87,15 @@ TEST_F(UnreadableFilesTest, EveryReaderTreatsAFolderFifoOrDeviceLinkAsUnreadable
              std::string param;
              return context.open_mod_from_path(path.parent_path(), param, {}, true) ==
                     zarnik::mods::ModOpenError::no_manifest;
+         }},
+        {"mod thumbnail", [&] { return data_ / "mods" / "pictured" / "thumb.png"; },
+         [](const fs::path& path) {
+             std::ofstream(path.parent_path() / "mod.json") << R"({"id": "pictured"})";
+             zarnik::mods::ModContext context;
+             std::string param;
+             return context.open_mod_from_path(path.parent_path(), param, {}, true) ==
+                        zarnik::mods::ModOpenError::good &&
+                    context.get_mod_thumbnail("pictured").empty();
          }},
         {"data-move marker", [&] { return root_ / "exe" / data_move_marker_name; },
          [&](const fs::path& path) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <atomic>
 #include <chrono>
@@ -104,6 +105,36 @@ TEST_F(ModWrappersTest, RescanOpensOnlyNewMods) {
     EXPECT_NE(out.find("Scanned for new mods\n"), std::string::npos);
     EXPECT_EQ(mod_index_by_id("a"), 0);
     EXPECT_EQ(mod_index_by_id("a_2"), 1);
+}
+
+// Thumbnails are read from the mod's files when shown, not kept with every opened mod: the
+// picture shown is the one on disk at that moment, from a folder or a package alike, and one
+// larger than any thumbnail is shown as none.
+TEST_F(ModWrappersTest, ThumbnailsAreReadFromDiskWhenShown) {
+    add_mod("loose", R"({"id": "loose"})");
+    std::ofstream(dir / "mods" / "loose" / "thumb.png", std::ios::binary) << "first";
+    {
+        int error = 0;
+        zip_t* archive = zip_open((dir / "mods" / "packed.nzm").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr);
+        static const char manifest[] = R"({"id": "packed"})", picture[] = "dds picture";
+        zip_file_add(archive, "mod.json", zip_source_buffer(archive, manifest, sizeof manifest - 1, 0), 0);
+        zip_file_add(archive, "thumb.dds", zip_source_buffer(archive, picture, sizeof picture - 1, 0), 0);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    add_mod("none", R"({"id": "none"})");
+    add_mod("huge", R"({"id": "huge"})");
+    std::ofstream(dir / "mods" / "huge" / "thumb.dds").close();
+    fs::resize_file(dir / "mods" / "huge" / "thumb.dds", 17u << 20);
+    open_and_capture();
+
+    auto text = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    std::ofstream(dir / "mods" / "loose" / "thumb.png", std::ios::binary) << "second";
+    EXPECT_EQ(text(get_mod_thumbnail("loose")), "second");
+    EXPECT_EQ(text(get_mod_thumbnail("packed")), "dds picture");
+    EXPECT_TRUE(get_mod_thumbnail("none").empty());
+    EXPECT_TRUE(get_mod_thumbnail("huge").empty());
+    EXPECT_TRUE(get_mod_thumbnail("unknown").empty());
 }
 
 TEST_F(ModWrappersTest, WrappersAreSafeFromManyThreads) {

@@ -204,11 +204,6 @@ ModVersion ModContext::get_mod_version(std::size_t index) const {
     return index < opened_mods_.size() ? opened_mods_[index].version : ModVersion{};
 }
 
-std::vector<uint8_t> ModContext::get_mod_thumbnail(const std::string& mod_id) const {
-    const OpenedMod* mod = find(mod_id);
-    return mod ? mod->thumbnail : std::vector<uint8_t>();
-}
-
 std::vector<ModDetails> ModContext::get_mod_details(const std::string& mod_game_id) const {
     std::vector<ModDetails> details;
     auto game = game_id_number(mod_game_id);

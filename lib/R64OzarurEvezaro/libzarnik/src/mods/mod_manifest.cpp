@@ -13,10 +13,8 @@ namespace {
 bool is_id_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_id_char(char c) { return is_id_start(c) || (c >= '0' && c <= '9'); }
 
-bool valid_mod_id(const std::string& id) {
-    if (id == "*" || id == ".") return true;
-    return !id.empty() && is_id_start(id[0]) && std::all_of(id.begin() + 1, id.end(), is_id_char);
-}
+// A dependency names a mod by its id, or every mod ("*"), or the mod itself (".").
+bool valid_dependency_id(const std::string& id) { return id == "*" || id == "." || is_plain_mod_id(id); }
 
 bool equal_ignoring_case(const std::string& a, const std::string& b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
@@ -160,11 +158,15 @@ std::optional<std::pair<std::string, std::vector<config::ConfigValue>>> read_opt
 
 } // namespace
 
+bool is_plain_mod_id(const std::string& id) {
+    return !id.empty() && is_id_start(id[0]) && std::all_of(id.begin() + 1, id.end(), is_id_char);
+}
+
 std::optional<Dependency> parse_dependency(const std::string& text) {
     if (text.empty()) return std::nullopt;
     std::size_t colon = text.find(':');
     Dependency dependency{text.substr(0, colon), {}, false};
-    if (!valid_mod_id(dependency.mod_id)) return std::nullopt;
+    if (!valid_dependency_id(dependency.mod_id)) return std::nullopt;
     if (colon != std::string::npos) {
         auto version = parse_mod_version(text.substr(colon + 1));
         if (!version || version->major > 0xFFFF || version->minor > 0xFFFF || version->patch > 0xFFFF) {

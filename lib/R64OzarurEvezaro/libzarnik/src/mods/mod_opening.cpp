@@ -21,20 +21,23 @@ namespace {
 
 // No file of a mod is read whole past this, in a folder or a package.
 constexpr std::size_t max_mod_file_size = 64u << 20;
+// A thumbnail is a small picture; a larger file is shown as no thumbnail.
+constexpr std::size_t max_thumbnail_size = 16u << 20;
 
 // Read access to the files of one mod, whichever form it has.
 class ModFiles {
 public:
     virtual ~ModFiles() = default;
-    virtual std::optional<std::vector<uint8_t>> read(const std::string& name) = 0;
+    virtual std::optional<std::vector<uint8_t>> read(const std::string& name,
+                                                     std::size_t max_bytes = max_mod_file_size) = 0;
     virtual bool exists(const std::string& name) = 0;
 };
 
 class LooseModFiles : public ModFiles {
 public:
     explicit LooseModFiles(fs::path folder) : folder_(std::move(folder)) {}
-    std::optional<std::vector<uint8_t>> read(const std::string& name) override {
-        ozarur::platform::FileBytes file = ozarur::platform::read_regular_file(folder_ / name, max_mod_file_size);
+    std::optional<std::vector<uint8_t>> read(const std::string& name, std::size_t max_bytes) override {
+        ozarur::platform::FileBytes file = ozarur::platform::read_regular_file(folder_ / name, max_bytes);
         if (!file) {
             return std::nullopt;
         }
@@ -53,11 +56,11 @@ class ZipModFiles : public ModFiles {
 public:
     explicit ZipModFiles(zip_t* archive) : archive_(archive) {}
     ~ZipModFiles() override { zip_discard(archive_); }
-    std::optional<std::vector<uint8_t>> read(const std::string& name) override {
+    std::optional<std::vector<uint8_t>> read(const std::string& name, std::size_t max_bytes) override {
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat(archive_, name.c_str(), 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0 ||
-            stat.size > max_mod_file_size) {
+            stat.size > max_bytes) {
             return std::nullopt;
         }
         zip_file_t* file = zip_fopen(archive_, name.c_str(), 0);
@@ -77,6 +80,29 @@ public:
 private:
     zip_t* archive_;
 };
+
+// Access to the files of the mod at `path`: a package file or a loose folder.
+ModOpenError open_mod_files(const fs::path& path, std::unique_ptr<ModFiles>& files) {
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);
+    if (ec) {
+        return ModOpenError::file_error;
+    }
+    if (fs::is_regular_file(status)) {
+        int zip_error = 0;
+        zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &zip_error);
+        if (archive == nullptr) {
+            return zip_error == ZIP_ER_OPEN || zip_error == ZIP_ER_READ ? ModOpenError::file_error
+                                                                         : ModOpenError::invalid_zip;
+        }
+        files = std::make_unique<ZipModFiles>(archive);
+    } else if (fs::is_directory(status)) {
+        files = std::make_unique<LooseModFiles>(path);
+    } else {
+        return ModOpenError::not_file_or_folder;
+    }
+    return ModOpenError::good;
+}
 
 // The manifest's fields that opening uses. Fields of the wrong type fail with the field's name.
 ModOpenError parse_manifest(const std::vector<uint8_t>& bytes, OpenedMod& mod, std::string& error_param) {
@@ -190,33 +216,21 @@ ModOpenError ModContext::open_mod_from_path(const fs::path& path, std::string& e
 ModOpenError ModContext::open_mod(OpenedMod mod, std::string& error_param, const std::vector<std::size_t>& content_types,
                                   bool requires_manifest) {
     std::unique_ptr<ModFiles> files;
-    std::error_code ec;
-    fs::file_status status = fs::status(mod.path, ec);
-    if (ec) {
-        return ModOpenError::file_error;
-    }
-    if (fs::is_regular_file(status)) {
-        int zip_error = 0;
-        zip_t* archive = zip_open(mod.path.c_str(), ZIP_RDONLY, &zip_error);
-        if (archive == nullptr) {
-            return zip_error == ZIP_ER_OPEN || zip_error == ZIP_ER_READ ? ModOpenError::file_error
-                                                                         : ModOpenError::invalid_zip;
-        }
-        files = std::make_unique<ZipModFiles>(archive);
-    } else if (fs::is_directory(status)) {
-        files = std::make_unique<LooseModFiles>(mod.path);
-    } else {
-        return ModOpenError::not_file_or_folder;
+    if (ModOpenError error = open_mod_files(mod.path, files); error != ModOpenError::good) {
+        return error;
     }
 
-    std::string file_id = mod.path.stem().string();
-    if (fs::is_directory(status)) {
-        file_id = mod.path.filename().string();
-    }
+    std::error_code ec;
+    std::string file_id = fs::is_directory(mod.path, ec) ? mod.path.filename().string() : mod.path.stem().string();
     if (auto manifest = files->read("mod.json")) {
         ModOpenError error = parse_manifest(*manifest, mod, error_param);
         if (error != ModOpenError::good) {
             return error;
+        }
+        // The id names the mod's configuration file: nothing that could lead elsewhere passes.
+        if (!mod.mod_id.empty() && !is_plain_mod_id(mod.mod_id)) {
+            error_param = "id";
+            return ModOpenError::invalid_manifest_schema;
         }
     } else if (requires_manifest) {
         return ModOpenError::no_manifest;
@@ -279,10 +293,12 @@ ModOpenError ModContext::open_mod(OpenedMod mod, std::string& error_param, const
     } else {
         for (std::size_t type : content_types) test_type(type);
     }
-    if (auto thumbnail = files->read("thumb.dds")) {
-        mod.thumbnail = std::move(*thumbnail);
-    } else if (auto png = files->read("thumb.png")) {
-        mod.thumbnail = std::move(*png);
+    // Thumbnails stay on disk until the mod menu shows them.
+    for (const char* name : {"thumb.dds", "thumb.png"}) {
+        if (files->exists(name)) {
+            mod.thumbnail_file = name;
+            break;
+        }
     }
 
     std::size_t index = opened_mods_.size();
@@ -291,6 +307,15 @@ ModOpenError ModContext::open_mod(OpenedMod mod, std::string& error_param, const
     opened_mods_.push_back(std::move(mod));
     mod_order_.push_back(index);
     return ModOpenError::good;
+}
+
+std::vector<uint8_t> ModContext::get_mod_thumbnail(const std::string& mod_id) const {
+    const OpenedMod* mod = find(mod_id);
+    std::unique_ptr<ModFiles> files;
+    if (mod == nullptr || mod->thumbnail_file.empty() || open_mod_files(mod->path, files) != ModOpenError::good) {
+        return {};
+    }
+    return files->read(mod->thumbnail_file, max_thumbnail_size).value_or(std::vector<uint8_t>());
 }
 
 } // namespace zarnik::mods

@@ -70,6 +70,16 @@ TEST_F(ManifestTest, BadFieldsRefuseTheModNamingTheField) {
         std::string param;
     };
     const Case cases[] = {
+        // The id names the mod's configuration file: path separators, "..", and anything
+        // outside letters, digits and "_" are refused.
+        {R"({"id": "../../outside"})", invalid_manifest_schema, "id"},
+        {R"({"id": "sub/dir"})", invalid_manifest_schema, "id"},
+        {R"({"id": "back\\slash"})", invalid_manifest_schema, "id"},
+        {R"({"id": ".."})", invalid_manifest_schema, "id"},
+        {R"({"id": "*"})", invalid_manifest_schema, "id"},
+        {R"({"id": "with space"})", invalid_manifest_schema, "id"},
+        {R"({"id": "dash-ed"})", invalid_manifest_schema, "id"},
+        {R"({"id": "9lives"})", invalid_manifest_schema, "id"},
         {R"({"dependencies": "a"})", incorrect_manifest_field_type, "dependencies"},
         {R"({"optional_dependencies": ["a", 3]})", incorrect_manifest_field_type, "optional_dependencies"},
         {R"({"dependencies": ["ok", "2fast"]})", invalid_dependency_string, "2fast"},

@@ -54,7 +54,7 @@ struct OpenedMod {
     std::vector<std::string> game_ids;
     std::vector<std::size_t> game_indices;
     std::vector<std::size_t> content_types;
-    std::vector<uint8_t> thumbnail;
+    std::string thumbnail_file;  // "thumb.dds" or "thumb.png" inside the mod; empty: none
     bool enabled_by_default = true;
     bool custom_gamemode = false;
     bool runtime_toggleable = true;
@@ -149,6 +149,8 @@ public:
     std::filesystem::path get_mod_path_by_index(std::size_t index) const;
     std::string get_mod_id_for_file(const std::filesystem::path& path) const;
     ModVersion get_mod_version(std::size_t index) const;
+    // Read from the mod's files when asked (bounded); empty when there is none or it cannot be
+    // read.
     std::vector<uint8_t> get_mod_thumbnail(const std::string& mod_id) const;
     std::vector<ModDetails> get_mod_details(const std::string& mod_game_id) const;
     std::size_t count_custom_game_mode_mods(const std::string& mod_game_id, bool include_disabled) const;

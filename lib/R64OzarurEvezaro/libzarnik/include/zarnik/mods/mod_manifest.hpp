@@ -21,4 +21,8 @@ struct Dependency {
 // Empty for an empty text, a malformed id, or a malformed version after the ":".
 std::optional<Dependency> parse_dependency(const std::string& text);
 
+// A mod's own id as its manifest may give it: a letter or "_" followed by letters, digits and
+// "_" (ASCII). The id names the mod's configuration file, so nothing else may pass.
+bool is_plain_mod_id(const std::string& id);
+
 } // namespace zarnik::mods
