@@ -23,6 +23,10 @@ std::vector<zarnik::GameEntry> make_table() {
     entry.game_id = game_id;
     entry.mod_game_id = mod_game_id;
     entry.save_type = zarnik::SaveType::none;  // the game saves on the Controller Pak
+    entry.launcher_thumbnail = {};
+    entry.launcher_flag = 1;
+    entry.reserved_value = 0;
+    entry.reserved_flag = 0;
     entry.entry_address = int64_t(int32_t(0x80000400));
     entry.entry_function = boot_entry_80000400;
     return {entry};

@@ -23,6 +23,10 @@ TEST(HostCallbacksTest, BuiltInGame) {
     EXPECT_EQ(uint64_t(game.entry_address), 0xFFFFFFFF80000400ull);
     EXPECT_NE(game.entry_function, nullptr);
     EXPECT_EQ(game.save_type, zarnik::SaveType::none);
+    EXPECT_EQ(game.launcher_thumbnail, (std::array<uint8_t, 16>{}));
+    EXPECT_EQ(game.launcher_flag, 1);
+    EXPECT_EQ(game.reserved_value, 0u);
+    EXPECT_EQ(game.reserved_flag, 0);
     EXPECT_EQ(game.thread_start_callback, nullptr);
     EXPECT_EQ(game.pre_entry_callback, nullptr);
 }

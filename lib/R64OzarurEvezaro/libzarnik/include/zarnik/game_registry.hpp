@@ -4,6 +4,7 @@
 //
 // Registration happens on the main thread during start-up, before any reader runs; readers take
 // no lock. The ROM image is replaced only while no cartridge read is in flight.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,6 +25,10 @@ struct GameEntry {
     std::string game_id;              // registry key, stored ROM and save file base name
     std::string mod_game_id;          // empty: the game takes no mods
     SaveType save_type = SaveType::none;
+    std::array<uint8_t, 16> launcher_thumbnail{};  // handed to the launcher's game options menu
+    uint8_t launcher_flag = 0;        // handed to the launcher with the thumbnail field
+    uint64_t reserved_value = 0;
+    uint8_t reserved_flag = 0;
     int64_t entry_address = 0;        // sign-extended game address
     ozarur::GameFunction* entry_function = nullptr;
     ozarur::GameFunction* thread_start_callback = nullptr;
