@@ -16,6 +16,7 @@
 #include "vessik/content/audiopellix.hpp"
 #include "vessik/host_callbacks.hpp"
 #include "vessik/race/simulation.hpp"
+#include "zarnikui/config/main_volume.hpp"
 
 namespace vessik {
 
@@ -40,7 +41,6 @@ struct AudioOutputState {
     BlockResampler resampler;
     std::atomic<uint32_t> game_rate{48000};
     std::atomic<uint64_t> frames_queued_total{0};
-    std::atomic<int> main_volume{100};
     Levels levels;
 };
 
@@ -300,8 +300,7 @@ void set_game_audio_rate(uint32_t rate) {
 
 uint32_t game_audio_rate() { return output().game_rate.load(); }
 uint64_t audio_frames_queued_total() { return output().frames_queued_total.load(); }
-void set_main_volume(int percent) { output().main_volume = std::clamp(percent, 0, 100); }
-int main_volume() { return output().main_volume.load(); }
+float main_volume_gain() { return float(zarnikui::config::get_main_volume() / 100.0); }
 
 std::size_t audio_frames_remaining() {
     AudioOutputState& s = output();
@@ -316,7 +315,7 @@ void queue_game_samples(int16_t* samples, std::size_t count) {
     }
     AudioOutputState& s = output();
     uint32_t rate = s.game_rate.load();
-    float volume = float(s.main_volume.load()) / 100.0f;
+    float volume = main_volume_gain();
     float* block = s.resampler.prepare(count);
     convert_game_samples(samples, count, volume, block);
     // The block goes on in whole stereo frames: a lone last sample would shift every later

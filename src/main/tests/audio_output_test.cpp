@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "zarnikui/config/main_volume.hpp"
 
 namespace vessik {
 namespace {
@@ -43,6 +44,14 @@ TEST(AudioOutputTest, ConversionExchangesHalvesAndScales) {
     EXPECT_FLOAT_EQ(out[3], 32767.0f / 65536 * 0.5f);
     convert_game_samples(samples, 4, 0.0f, out);
     for (float f : out) EXPECT_EQ(f, 0.0f);
+}
+
+TEST(AudioOutputTest, TheGainFollowsTheSettingsMainVolume) {
+    for (double percent : {0.0, 37.0, 100.0}) {
+        zarnikui::config::set_main_volume(percent);
+        EXPECT_FLOAT_EQ(main_volume_gain(), float(percent / 100));
+    }
+    zarnikui::config::set_main_volume(100);
 }
 
 TEST(AudioOutputTest, OneSampleNeverReadsPastTheBuffer) {

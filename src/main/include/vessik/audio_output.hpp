@@ -34,9 +34,9 @@ void set_game_audio_rate(uint32_t rate);
 uint32_t game_audio_rate();
 uint64_t audio_frames_queued_total();
 
-// The main volume in percent (0..100), set by the sound settings.
-void set_main_volume(int percent);
-int main_volume();
+// The factor every buffer is scaled by: the sound settings' main volume over 100, read afresh
+// for each buffer, so that 0 silences the game and the program's own sources alike.
+float main_volume_gain();
 
 // Simulation mode's path for one game buffer, with VESSIK_AUDIO_LEVELS's value (null: unset).
 void measure_audio_levels(const int16_t* samples, std::size_t count, const char* setting);
