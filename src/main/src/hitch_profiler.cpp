@@ -281,7 +281,8 @@ std::vector<std::pair<pid_t, std::string>> list_threads(pid_t skip_a, pid_t skip
         std::string name;
         std::ifstream comm("/proc/self/task/" + std::to_string(tid) + "/comm");
         std::getline(comm, name);
-        list.emplace_back(tid, name);
+        // The host cuts names at 15 bytes; the runtime keeps the full ones.
+        list.emplace_back(tid, ozarur::platform::thread_name(tid, name));
     }
     closedir(dir);
     return list;

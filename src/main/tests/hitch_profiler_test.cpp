@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <thread>
 
+#include "ozarur/platform/host_thread.hpp"
 #include "testsupport/child_check.hpp"
 
 namespace vessik {
@@ -53,7 +54,8 @@ std::filesystem::path log_path() {
     });
     std::atomic<pid_t> deep_tid{0};
     std::thread deep([&] {
-        pthread_setname_np(pthread_self(), "[Game] 8");
+        // Longer than the host keeps: the record still carries the whole name.
+        ozarur::platform::set_current_thread_name("[Game] -2147483648");
         deep_tid = pid_t(syscall(SYS_gettid));
         wait_deep(150, m, cv, done);
     });
@@ -80,7 +82,7 @@ std::filesystem::path log_path() {
     CHILD_CHECK(std::getline(in, line) && line == "F 1000000000");
     std::set<std::string> events;
     std::set<unsigned> stacks;
-    int modules = 0, game_samples = 0, names = 0, renames = 0, deep_samples = 0;
+    int modules = 0, game_samples = 0, names = 0, renames = 0, long_names = 0, deep_samples = 0;
     std::map<unsigned, int> depth_of;
     bool libc = false;
     while (std::getline(in, line)) {
@@ -93,6 +95,7 @@ std::filesystem::path log_path() {
         } else if (kind == "T") {
             names += line == "T " + std::to_string(game_tid.load()) + " [Game] 3";
             renames += line == "T " + std::to_string(game_tid.load()) + " [Game] 4";
+            long_names += line == "T " + std::to_string(deep_tid.load()) + " [Game] -2147483648";
         } else if (kind == "E") {
             long long time;
             std::string text;
@@ -123,7 +126,7 @@ std::filesystem::path log_path() {
         }
     }
     CHILD_CHECK(modules >= 2 && libc);
-    CHILD_CHECK(names == 1 && renames == 1);
+    CHILD_CHECK(names == 1 && renames == 1 && long_names == 1);
     CHILD_CHECK(deep_samples > 0);
     // Blocked the whole time, yet sampled tick after tick by its name.
     CHILD_CHECK(game_samples >= 20);

@@ -1,13 +1,18 @@
 #pragma once
-// Naming the calling host thread (the host's thread description).
+// Naming host threads (the host's thread description).
 #include <string>
 #include <string_view>
 
 namespace ozarur::platform {
 
 // Names the calling thread. The host keeps at most 15 bytes of it; the full name stays
-// readable through `current_thread_name`.
+// readable through `current_thread_name` and, from any thread, `thread_name`.
 void set_current_thread_name(std::string_view name);
 std::string current_thread_name();
+
+// The name of a thread of this process by its system thread id, given the host's own (possibly
+// cut) name for it: the full name when the thread named itself through
+// `set_current_thread_name` and still carries that name, else the host's name.
+std::string thread_name(long thread_id, const std::string& host_name);
 
 } // namespace ozarur::platform
