@@ -20,7 +20,7 @@ cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$tsan" -j "$jobs" --target ozarur_tests prism_tests prism_render_tests prism_shaders_tests prism_interpreter_tests
 ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -E '_NOT_BUILT$'
 
-# libFuzzer targets (the data store's document reader, the Controller Pak repair, the WAV reader, the UI style sheet and markup reader, the menu-input profiles reader): a small
+# libFuzzer targets (the data store's document reader, the Controller Pak repair, the WAV reader, the UI style sheet and markup reader, the menu-input profiles reader, the mod translator): a small
 # clang build of just the fuzzers and what they need, each run for a few seconds.
 fuzz="$root/build/fuzz"
 fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined"
@@ -28,5 +28,5 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Rel
   -DCMAKE_C_FLAGS="$fuzz_flags" -DCMAKE_CXX_FLAGS="$fuzz_flags" \
   -DVESSIK_BUILD_FUZZERS=ON -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=OFF \
   -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/R64OzarurEvezaro/libzarnik;lib/R64OzarurEvezaro/N64Zarnik;lib/ZarnikFrontend/zarnikui;lib/ZarnikFrontend/zarnikinput;src/progress;src/cars;src/audio;lib/uiengine;src/main" >/dev/null
-cmake --build "$fuzz" -j "$jobs" --target fuzz_pak_repair fuzz_data_store_reader fuzz_wav_reader fuzz_uiengine_sheet_markup fuzz_controls_reader
+cmake --build "$fuzz" -j "$jobs" --target fuzz_pak_repair fuzz_data_store_reader fuzz_wav_reader fuzz_uiengine_sheet_markup fuzz_controls_reader fuzz_mod_translator
 ctest --test-dir "$fuzz" -R '^fuzz_' --output-on-failure
