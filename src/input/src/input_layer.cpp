@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 
+#include "vessik/input/test_inputs.hpp"
 
 namespace zarnik::input {
 
@@ -48,15 +49,18 @@ void poll_input() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         return;
     }
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    // The test scripts count from the game's first controller read.
+    vessik::input::setup_test_inputs();
+    const Uint8* sdl_keys = SDL_GetKeyboardState(nullptr);
+    auto down = [sdl_keys](SDL_Scancode key) { return sdl_keys[key] != 0 || vessik::input::is_scripted_key_down(key); };
     uint32_t buttons = 0;
     for (const KeyBinding& binding : keyboard_map) {
-        if (keys[binding.key]) buttons |= binding.buttons;
+        if (down(binding.key)) buttons |= binding.buttons;
     }
     InputState& s = state();
     s.keyboard_buttons = buttons;
-    s.keyboard_x = int32_t(keys[SDL_SCANCODE_RIGHT] != 0) - int32_t(keys[SDL_SCANCODE_LEFT] != 0);
-    s.keyboard_y = int32_t(keys[SDL_SCANCODE_UP] != 0) - int32_t(keys[SDL_SCANCODE_DOWN] != 0);
+    s.keyboard_x = int32_t(down(SDL_SCANCODE_RIGHT)) - int32_t(down(SDL_SCANCODE_LEFT));
+    s.keyboard_y = int32_t(down(SDL_SCANCODE_UP)) - int32_t(down(SDL_SCANCODE_DOWN));
 }
 
 bool get_port_input(int port, uint16_t* buttons, float* x, float* y) {
