@@ -7,6 +7,7 @@
 
 #include "boot/boot_test_support.hpp"
 #include "gamecode/boot/library.hpp"
+#include "gamecode/testing/math_constants.hpp"
 
 using namespace boot_test;
 using ozarur::game_double;
@@ -21,20 +22,8 @@ constexpr uint32_t norm_word = 0x80500200;
 
 // Plain series coefficients and a two-part pi: the game's own values come with its image.
 void seed_trig_constants() {
-    uint8_t* m = rdram();
-    for (uint32_t base : {0x8001C1A8u, 0x8001C1F8u}) {
-        game_double(m, base + 0, -1.0 / 6.0);
-        game_double(m, base + 8, 1.0 / 120.0);
-        game_double(m, base + 16, -1.0 / 5040.0);
-        game_double(m, base + 24, 1.0 / 362880.0);
-        game_double(m, base + 32, 1.0 / M_PI);
-        game_double(m, base + 40, 3.1415926218032837);
-        game_double(m, base + 48, M_PI - 3.1415926218032837);
-    }
-    game_float(m, 0x8001C1E0) = 0.0f;
-    game_float(m, 0x8001C230) = 1.0f;
-    game_float(m, 0x8001C570) = 12345.0f;
-    game_double(m, 0x8001C240, M_PI / 180.0);
+    gamecode::testing::GameMemory mem(rdram());
+    gamecode::testing::write_boot_math_constants(mem);
 }
 
 uint32_t bits(float f) {
