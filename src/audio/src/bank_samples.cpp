@@ -6,6 +6,7 @@
 
 #include "audio/bank_samples.hpp"
 #include "ozarur/game_memory.hpp"
+#include "vessik/content/brimlow_rom.hpp"
 
 namespace vessik::audio {
 
@@ -121,14 +122,19 @@ SampleRef decode_game_sound(uint8_t* rdram, std::span<const uint8_t> rom, int n)
     return read_sound(v, instrument, n);
 }
 
+SoundCaches& sound_caches() {
+    static SoundCaches caches;
+    return caches;
+}
+
 SampleRef game_sound(uint8_t* rdram, std::span<const uint8_t> rom, int n) {
-    static std::map<int, SampleRef> game_sound_cache;
-    auto found = game_sound_cache.find(n);
-    if (found != game_sound_cache.end()) {
+    auto& cache = sound_caches().game;
+    auto found = cache.find(n);
+    if (found != cache.end()) {
         return found->second;
     }
     SampleRef sample = decode_game_sound(rdram, rom, n);
-    game_sound_cache.emplace(n, sample);
+    cache.emplace(n, sample);
     return sample;
 }
 
@@ -152,15 +158,19 @@ SampleRef decode_brimlow_sound(std::span<const uint8_t> image, int n) {
     return read_sound(v, instrument, n);
 }
 
-SampleRef brimlow_sound(std::span<const uint8_t> image, int n) {
-    static std::map<int, SampleRef> brimlow_sound_cache;
+SampleRef brimlow_sound(int n) {
     std::lock_guard lock(brimlow_bank_mutex);
-    auto found = brimlow_sound_cache.find(n);
-    if (found != brimlow_sound_cache.end()) {
+    auto& cache = sound_caches().brimlow;
+    auto found = cache.find(n);
+    if (found != cache.end()) {
         return found->second;
     }
-    SampleRef sample = decode_brimlow_sound(image, n);
-    brimlow_sound_cache.emplace(n, sample);
+    brimlow::RomImage image = brimlow::rom();
+    if (!image || image->empty()) {
+        return nullptr;
+    }
+    SampleRef sample = decode_brimlow_sound(*image, n);
+    cache.emplace(n, sample);
     return sample;
 }
 

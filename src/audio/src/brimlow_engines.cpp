@@ -6,22 +6,12 @@
 
 #include "audio/bank_samples.hpp"
 #include "ozarur/game_memory.hpp"
+#include "vessik/content/brimlow_rom.hpp"
 
 namespace zq {
 namespace {
 
-// Brimlow's program data inside its image: word-aligned game addresses of this range map to
-// file offset address - 0x800369B0; anything outside reads 0.
-uint32_t read_rom_word(std::span<const uint8_t> image, uint32_t address) {
-    if (address < 0x80053710 || address > 0x800E861C) {
-        return 0;
-    }
-    uint64_t at = address - 0x800369B0u;
-    if (at + 4 > image.size()) {
-        return 0;
-    }
-    return uint32_t(image[at]) << 24 | uint32_t(image[at + 1]) << 16 | uint32_t(image[at + 2]) << 8 | image[at + 3];
-}
+using vessik::brimlow::read_rom_word;
 
 float read_rom_float(std::span<const uint8_t> image, uint32_t address) {
     uint32_t bits = read_rom_word(image, address);
@@ -99,10 +89,13 @@ BrimlowBankState& brimlow_bank_state() {
     return state;
 }
 
-int brimlow_engine_bank(uint8_t* rdram, uint32_t car, const std::shared_ptr<const std::vector<uint8_t>>& image,
-                        BrimlowBankHolder& holder) {
+int brimlow_engine_bank(uint8_t* rdram, uint32_t car, BrimlowBankHolder& holder) {
     int id = ozarur::game_byte(rdram, car + 0x7EA);
-    if (id < 36 || id > 56 || !image || image->empty()) {
+    if (id < 36 || id > 56) {
+        return -1;
+    }
+    brimlow::RomImage image = brimlow::rom();
+    if (!image || image->empty()) {
         return -1;
     }
     std::lock_guard lock(brimlow_bank_mutex);
@@ -119,9 +112,9 @@ int brimlow_engine_bank(uint8_t* rdram, uint32_t car, const std::shared_ptr<cons
     return holder.car_map[id - 36];
 }
 
-int brimlow_engine_of_car(uint8_t* rdram, uint32_t car, const std::shared_ptr<const std::vector<uint8_t>>& image) {
+int brimlow_engine_of_car(uint8_t* rdram, uint32_t car) {
     BrimlowBankHolder holder;
-    return brimlow_engine_bank(rdram, car, image, holder);
+    return brimlow_engine_bank(rdram, car, holder);
 }
 
 } // namespace vessik::audio

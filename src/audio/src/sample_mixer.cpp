@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "ozarur/game_memory.hpp"
+#include "vessik/content/audiopellix.hpp"
 
 namespace vessik::audio {
 
@@ -38,12 +38,9 @@ void note_engine_update(uint8_t* rdram) {
     m.last_engine_update_ms.exchange(steady_now_ms());
 }
 
-bool engine_state_stale(uint8_t* rdram, int64_t time_ms, int64_t now_ms) {
-    int64_t age = now_ms - time_ms;
-    if (age > 1000) {
-        return true;
-    }
-    return age > 100 && rdram != nullptr && ozarur::game_byte(rdram, 0x8002305C) != 0;
+MixedClock& mixed_clock() {
+    static MixedClock clock;
+    return clock;
 }
 
 namespace {
@@ -163,6 +160,8 @@ void mix_pc_samples(float* out, std::size_t count, uint32_t rate, float gain) {
     std::lock_guard lock(mixer_mutex);
     auto& m = pc_sample_mixer();
     std::size_t frames = count / 2;
+    mixed_clock().frames += frames;
+    mixed_clock().rate = rate;
     if (frames == 0 && rate == 0) {
         return;
     }
@@ -176,7 +175,7 @@ void mix_pc_samples(float* out, std::size_t count, uint32_t rate, float gain) {
         mix_engine_voice(voice, out, frames, rate, gain);
     }
     // Engines fall silent, and hold their place, while the game stops updating them.
-    if (engine_state_stale(m.last_engine_update_memory.load(), m.last_engine_update_ms.load(), steady_now_ms())) {
+    if (audiopellix::stale(m.last_engine_update_memory.load(), m.last_engine_update_ms.load(), steady_now_ms())) {
         return;
     }
     for (auto& voice : m.engines) {

@@ -106,11 +106,13 @@ TEST_F(GameBankTest, OneSampleLoopIsNoLoopAndFailuresAreCached) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->loop_end, 0u);
 
+    sound_caches() = {};
     builder_.word(builder_.origin + 0x100, 3);  // order 3: refused
     EXPECT_EQ(game_sound(rdram_, rom_, 0), nullptr);
     builder_.word(builder_.origin + 0x100, 2);  // readable now, but the empty entry stays
     EXPECT_EQ(game_sound(rdram_, rom_, 0), nullptr);
     testing::internal::GetCapturedStderr();
+    sound_caches() = {};
 }
 
 TEST(BrimlowBankTest, ReadsInstrumentZeroFromTheImage) {

@@ -7,6 +7,7 @@
 
 #include "bank_builder.hpp"
 #include "ozarur/game_memory.hpp"
+#include "vessik/content/brimlow_rom.hpp"
 
 namespace vessik::audio {
 namespace {
@@ -77,22 +78,23 @@ TEST(BrimlowEnginesTest, CarQueryBuildsOnceWhenAnImageIsThere) {
     ASSERT_NE(rdram, nullptr);
     const uint32_t car = 0x80100000;
     brimlow_bank_state() = {};
+    brimlow::set_rom(nullptr);
     ozarur::game_byte(rdram, car + 0x7EA) = 36 + 10;
-    std::shared_ptr<const std::vector<uint8_t>> none;
-    EXPECT_EQ(brimlow_engine_of_car(rdram, car, none), -1);
+    EXPECT_EQ(brimlow_engine_of_car(rdram, car), -1);
     EXPECT_FALSE(brimlow_bank_state().attempted);  // tried again once an image is loaded
 
-    auto image = std::make_shared<const std::vector<uint8_t>>(brimlow_program_image());
+    brimlow::set_rom(std::make_shared<const std::vector<uint8_t>>(brimlow_program_image()));
     BrimlowBankHolder holder;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(brimlow_engine_bank(rdram, car, image, holder), 1);
+    EXPECT_EQ(brimlow_engine_bank(rdram, car, holder), 1);
     testing::internal::GetCapturedStderr();
     EXPECT_NE(holder.bank, nullptr);
     EXPECT_EQ(holder.car_map[10], 1);
 
     ozarur::game_byte(rdram, car + 0x7EA) = 35;  // not a Brimlow car
-    EXPECT_EQ(brimlow_engine_of_car(rdram, car, image), -1);
+    EXPECT_EQ(brimlow_engine_of_car(rdram, car), -1);
     brimlow_bank_state() = {};
+    brimlow::set_rom(nullptr);
     ozarur::release_game_memory(rdram);
 }
 

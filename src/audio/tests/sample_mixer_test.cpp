@@ -144,10 +144,6 @@ TEST_F(SampleMixerTest, StaleEnginesFallSilentAndHoldTheirPlace) {
     mix_pc_samples(out.data(), out.size(), 32000, 1.0f);
     EXPECT_FLOAT_EQ(out[0], 500.0f);
     EXPECT_DOUBLE_EQ(m.engines[0].layers[0].position, 4.0);
-
-    EXPECT_TRUE(engine_state_stale(nullptr, 0, 1001));
-    EXPECT_FALSE(engine_state_stale(nullptr, 0, 1000));
-    EXPECT_FALSE(engine_state_stale(nullptr, 0, 500));
 }
 
 TEST_F(SampleMixerTest, ReassigningTheSameSampleKeepsThePosition) {

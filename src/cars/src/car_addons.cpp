@@ -37,6 +37,49 @@ void reset_ufo_slot(uint32_t record_address) {
 
 void ufo_reset_slot(uint8_t*, uint32_t record_address) { vessik::cars::reset_ufo_slot(record_address); }
 
+namespace vessik::fancy_ufo {
+
+namespace {
+struct EngineSound {
+    std::mutex mutex;
+    Pcm hum = std::make_shared<const std::vector<int16_t>>();
+    Pcm whine = hum;
+};
+EngineSound& engine_sound() {
+    static EngineSound instance;
+    return instance;
+}
+} // namespace
+
+bool enabled() { return false; }
+bool is_ufo_car(int32_t) { return false; }
+
+Pcm hum_pcm() {
+    std::lock_guard lock(engine_sound().mutex);
+    return engine_sound().hum;
+}
+
+Pcm whine_pcm() {
+    std::lock_guard lock(engine_sound().mutex);
+    return engine_sound().whine;
+}
+
+void set_engine_pcm(std::vector<int16_t> hum, std::vector<int16_t> whine) {
+    std::lock_guard lock(engine_sound().mutex);
+    engine_sound().hum = std::make_shared<const std::vector<int16_t>>(std::move(hum));
+    engine_sound().whine = std::make_shared<const std::vector<int16_t>>(std::move(whine));
+}
+
+void engine_levels(float x, float out[4]) {
+    x = std::clamp(x, 0.0f, 1.0f);
+    out[0] = 0.9f + 0.45f * x;
+    out[1] = 0.8f + 0.2f * x;
+    out[2] = 0.7f + 0.9f * x;
+    out[3] = 0.1f + 0.6f * x;
+}
+
+} // namespace vessik::fancy_ufo
+
 namespace vessik::wings {
 
 namespace {

@@ -30,6 +30,11 @@ std::optional<uint32_t> pellix_car_slot(uint32_t record_address) {
     return it->second;
 }
 
+// No Pellix car is converted yet, so none has an engine of its own.
+int32_t pellix_engine_level(uint8_t*, uint32_t) { return -1; }
+bool pellix_engine_description(int32_t, PellixEngineDescription&) { return false; }
+int32_t engine_index_of_car(uint8_t*, int32_t, int32_t fallback) { return fallback; }
+
 } // namespace vessik::cars
 
 void pellix_car_reset_slot(uint8_t*, uint32_t record_address) {

@@ -54,11 +54,10 @@ struct BrimlowBankState {
 BrimlowBankState& brimlow_bank_state();
 
 // The engine index (0..8) of the Brimlow car whose record starts at `car`, or -1 when the car
-// is no Brimlow car (id byte at car + 0x7EA outside 36..56), `image` (the loaded Brimlow
-// cartridge image) is empty, or the bank could not be built. The first query with an image
-// builds the bank under brimlow_bank_mutex.
-int brimlow_engine_bank(uint8_t* rdram, uint32_t car, const std::shared_ptr<const std::vector<uint8_t>>& image,
-                        BrimlowBankHolder& holder);
-int brimlow_engine_of_car(uint8_t* rdram, uint32_t car, const std::shared_ptr<const std::vector<uint8_t>>& image);
+// is no Brimlow car (id byte at car + 0x7EA outside 36..56), no Brimlow image is loaded
+// (`vessik::brimlow::rom`), or the bank could not be built. The first query while an image is
+// loaded builds the bank under brimlow_bank_mutex.
+int brimlow_engine_bank(uint8_t* rdram, uint32_t car, BrimlowBankHolder& holder);
+int brimlow_engine_of_car(uint8_t* rdram, uint32_t car);
 
 } // namespace vessik::audio

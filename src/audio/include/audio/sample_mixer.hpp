@@ -70,12 +70,21 @@ void mix_pc_samples(float* out, std::size_t count, uint32_t rate, float gain);
 // two samples, or an unlooped sample reached its end.
 bool mix_layer(VoiceLayer& layer, float* out, std::size_t frames, uint32_t rate, float gain, bool ramp);
 
-// Records a per-frame engine update (called by the engine update with its game memory).
+// Records a per-frame engine update (called by the engine update with its game memory). The
+// engine voices fall silent while the sequel's engine calls the update stale
+// (`vessik::audiopellix::stale`).
 void note_engine_update(uint8_t* rdram);
-
-// Whether the game's sound state is stale for an engine update made with `rdram` at `time_ms`:
-// more than 1000 ms ago, or more than 100 ms while the game's byte at 0x8002305C is non-zero.
-bool engine_state_stale(uint8_t* rdram, int64_t time_ms, int64_t now_ms);
 int64_t steady_now_ms();
+
+// What the output callback has handed the mixer so far: the stereo frames of every buffer (its
+// one call per buffer counts them) and the game's rate of the last one (0 before the first).
+// Read by the announcer's log and the sound-effect sweep.
+struct MixedClock {
+    std::atomic<uint64_t> frames{0};
+    std::atomic<uint32_t> rate{0};
+};
+MixedClock& mixed_clock();
+inline uint64_t mixed_frame_count() { return mixed_clock().frames.load(); }
+inline uint32_t mixed_frame_rate() { return mixed_clock().rate.load(); }
 
 } // namespace vessik::audio

@@ -2,6 +2,7 @@
 // Car add-ons: the UFO add-on's per-player-record state and the wings' sound.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vessik::cars {
@@ -14,6 +15,24 @@ void reset_ufo_slot(uint32_t record_address);
 
 // The game clears the player record at `record_address`: forget its UFO state.
 void ufo_reset_slot(uint8_t* rdram, uint32_t record_address);
+
+namespace vessik::fancy_ufo {
+
+// Whether the fancy UFO add-on is on (off until the add-on is built).
+bool enabled();
+// Car id 57..120 of a ready mod car named "UFO" (none while the add-on is off).
+bool is_ufo_car(int32_t car_id);
+// The synthesised engine hum and whine, 16-bit mono at 32000 Hz; empty until synthesised.
+using Pcm = std::shared_ptr<const std::vector<int16_t>>;
+Pcm hum_pcm();
+Pcm whine_pcm();
+// What the synthesis hands over once it has finished.
+void set_engine_pcm(std::vector<int16_t> hum, std::vector<int16_t> whine);
+// The engine's four levels for x (held to 0..1): hum rate scale, hum gain, whine rate scale,
+// whine gain.
+void engine_levels(float x, float out[4]);
+
+} // namespace vessik::fancy_ufo
 
 namespace vessik::wings {
 

@@ -1,0 +1,8 @@
+#include "vessik/content/rompellix.hpp"
+
+namespace vessik::rompellix {
+
+// No source of the sequel can be loaded yet.
+std::shared_ptr<Source> current_source() { return nullptr; }
+
+} // namespace vessik::rompellix

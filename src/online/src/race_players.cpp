@@ -1,0 +1,10 @@
+// The online race's players as seen from this machine, while no online race runs.
+#include "vessik/online/race_players.hpp"
+
+namespace vessik::online {
+
+int32_t race_player_count() { return 0; }
+int32_t race_player_of_local(int32_t) { return -1; }
+bool local_race_player(int32_t, int32_t&) { return false; }
+
+} // namespace vessik::online
