@@ -1,9 +1,12 @@
 #include "ozarur/platform/host_thread.hpp"
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <unordered_map>
 
@@ -27,6 +30,20 @@ FullNames& full_names() {
     return *names;
 }
 
+// Niceness added to the process's own per priority. Linux sets niceness per thread; idle is
+// the weakest that still runs on a busy machine (an idle scheduling class could starve).
+int niceness_step(ThreadPriority priority) {
+    switch (priority) {
+    case ThreadPriority::idle: return 19;
+    case ThreadPriority::lowest: return 4;
+    case ThreadPriority::below_normal: return 2;
+    case ThreadPriority::normal: return 0;
+    case ThreadPriority::above_normal: return -2;
+    case ThreadPriority::highest: return -4;
+    }
+    return 0;
+}
+
 } // namespace
 
 void set_current_thread_name(std::string_view name) {
@@ -48,6 +65,16 @@ std::string thread_name(long thread_id, const std::string& host_name) {
         return it->second;
     }
     return host_name;
+}
+
+bool set_current_thread_priority(ThreadPriority priority) {
+    errno = 0;
+    const int process = getpriority(PRIO_PROCESS, id_t(getpid()));
+    if (errno != 0) {
+        return false;
+    }
+    const int niceness = std::clamp(process + niceness_step(priority), -20, 19);
+    return setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), niceness) == 0;
 }
 
 } // namespace ozarur::platform

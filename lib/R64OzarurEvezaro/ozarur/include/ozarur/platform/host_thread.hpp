@@ -1,5 +1,5 @@
 #pragma once
-// Naming host threads (the host's thread description).
+// Naming host threads (the host's thread description) and setting the calling one's priority.
 #include <string>
 #include <string_view>
 
@@ -14,5 +14,12 @@ std::string current_thread_name();
 // cut) name for it: the full name when the thread named itself through
 // `set_current_thread_name` and still carries that name, else the host's name.
 std::string thread_name(long thread_id, const std::string& host_name);
+
+// Scheduling priorities of host threads, lowest first, relative to the process's own.
+enum class ThreadPriority { idle, lowest, below_normal, normal, above_normal, highest };
+
+// Sets the calling thread's priority. Raising a thread above the process needs a privilege the
+// program does not ask for; without it the thread keeps its priority and this returns false.
+bool set_current_thread_priority(ThreadPriority priority);
 
 } // namespace ozarur::platform

@@ -1,46 +1,82 @@
 #pragma once
-// A running total of milliseconds with a history ring, for the inspector's timing figures.
-#include <chrono>
+// Intervals in milliseconds with a history ring, for the inspector's graphs. Written by their
+// owner thread and read by the inspector without a lock: a torn read shows a wrong value in a
+// graph and nothing else. Every renderer timer keeps 120 entries.
 #include <cstdint>
+#include <numeric>
 #include <vector>
+
+#include "prism/render/fixed_point.hpp"
 
 namespace Prism {
 
-class ProfilingTimer {
+// A fixed number of values, the next slot to write wrapping to the first.
+class Ring {
 public:
-    explicit ProfilingTimer(size_t historyLength) : history_(historyLength, 0.0) {}
+    explicit Ring(size_t size) : history_(size, 0.0) {}
 
-    void start() {
-        start_ = Clock::now();
-        running_ = true;
+    void push(double value) {
+        history_[historyIndex_] = value;
+        advance();
     }
-    void startIfStopped() {
-        if (!running_) {
-            start();
+    uint32_t index() const { return historyIndex_; }
+    size_t size() const { return history_.size(); }
+    const double* data() const { return history_.data(); }
+    const std::vector<double>& history() const { return history_; }
+    double average() const { return std::accumulate(history_.begin(), history_.end(), 0.0) / double(history_.size()); }
+
+protected:
+    void advance() {
+        historyIndex_++;
+        if (historyIndex_ == history_.size()) {
+            historyIndex_ = 0;
         }
     }
-    // Adds the milliseconds since start to the total and returns the total.
+
+    std::vector<double> history_;
+    uint32_t historyIndex_ = 0;
+};
+
+// Milliseconds accumulated between start and end (logged per frame), or between successive laps.
+class ProfilingTimer : public Ring {
+public:
+    explicit ProfilingTimer(size_t historyLength) : Ring(historyLength) {}
+
+    void clear() { total_ = 0.0; }
+    void start() { startTime_ = Timer::current(); }
+    void startIfStopped() {
+        if (!running()) start();
+    }
+    // Adds the time since start to the total and stops; returns the total. A stopped timer adds
+    // nothing (its start is no time point).
     double end() {
-        total_ += std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
-        running_ = false;
+        if (running()) {
+            total_ += elapsedMilliseconds();
+            startTime_ = 0;
+        }
         return total_;
     }
-    void log() {
-        history_[index_] = total_;
-        index_ = (index_ + 1) % history_.size();
+    void log() { push(total_); }
+    // Logs the time since the previous lap (about 0 for the first lap of a stopped timer) and
+    // goes on running from now: the interval between successive calls.
+    void lap() {
+        if (!running()) {
+            total_ = 0.0;
+            startTime_ = Timer::current();
+        }
+        push(total_ + elapsedMilliseconds());
+        total_ = 0.0;
+        startTime_ = Timer::current();
     }
-    void clear() { total_ = 0.0; }
 
     double total() const { return total_; }
-    const std::vector<double>& history() const { return history_; }
+    bool running() const { return startTime_ != 0; }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point start_{};
-    bool running_ = false;
+    double elapsedMilliseconds() const { return double(Timer::deltaMicroseconds(startTime_)) / 1000.0; }
+
     double total_ = 0.0;
-    std::vector<double> history_;
-    size_t index_ = 0;
+    uint64_t startTime_ = 0;  // nanoseconds of the steady clock; 0 when stopped
 };
 
 } // namespace Prism
