@@ -236,6 +236,36 @@ TEST_F(LiveGeneratorTest, ImportCallsArePatchedThroughTheWritableView) {
     EXPECT_TRUE(moved.success);
 }
 
+TEST_F(LiveGeneratorTest, RelocatedHalvesAddUpToTheSectionsRunTimeAddress) {
+    // lui (HI16) then addiu (LO16) of section 1 + 0x34, read when the code runs.
+    InstructionContext high = add_immediate(v0, 0);
+    high.reloc_type = reloc::mips_hi16;
+    high.reloc_section_index = 1;
+    high.reloc_target_section_offset = 0x34;
+    InstructionContext low = high;
+    low.reloc_type = reloc::mips_lo16;
+    LiveGenerator g(2, setup_);
+    g.emit_function_begin("upper", 0);
+    g.emit_unary_op(operation_tables().unary.at(InstrId::lui), high);
+    g.emit_return(empty_, 0);
+    g.emit_function_end();
+    g.emit_function_begin("whole", 1);
+    g.emit_unary_op(operation_tables().unary.at(InstrId::lui), high);
+    g.emit_binary_op(addiu_row(), low);
+    g.emit_return(empty_, 1);
+    g.emit_function_end();
+    LiveTranslationResult result = g.complete();
+    // A low half of 0x1234 keeps the upper half; 0x9234 (bit 15 set) takes one more.
+    const std::pair<uint32_t, uint32_t> cases[] = {{0x8012'1200u, 0x8012'0000u}, {0x8012'9200u, 0x8013'0000u}};
+    for (auto [section, upper] : cases) {
+        section_addresses_[1] = int32_t(section);
+        call(result, 0);
+        EXPECT_EQ(context_.gpr[v0], int64_t(int32_t(upper))) << std::hex << section;
+        call(result, 1);
+        EXPECT_EQ(context_.gpr[v0], int64_t(int32_t(section + 0x34))) << std::hex << section;
+    }
+}
+
 TEST_F(LiveGeneratorTest, BoundCallStubAddsItsValue) {
     BoundCallStub stub(hook_runner, 1234);
     ASSERT_NE(stub.entry(), nullptr);
