@@ -27,6 +27,18 @@ bool stack_slot(int32_t offset, const char* access, std::vector<RegisterState>& 
     return true;
 }
 
+// A register copied through an operation with register 0 keeps its state; anything else is a
+// new value.
+void move_or_clear(RegisterState (&registers)[32], uint32_t rd, uint32_t rs, uint32_t rt) {
+    if (rs == 0) {
+        registers[rd] = registers[rt];
+    } else if (rt == 0) {
+        registers[rd] = registers[rs];
+    } else {
+        registers[rd] = {};
+    }
+}
+
 } // namespace
 
 bool analyze_instruction(const Instruction& instruction, std::vector<JumpTable>& jump_tables,
@@ -60,24 +72,14 @@ bool analyze_instruction(const Instruction& instruction, std::vector<JumpTable>&
             state.addend_register = uint8_t(a.has_lui ? rt : rs);
             state.has_addend = true;
             registers[rd] = state;
-        } else if (rs == 0) {
-            registers[rd] = registers[rt];
-        } else if (rt == 0) {
-            registers[rd] = registers[rs];
         } else {
-            registers[rd] = {};
+            move_or_clear(registers, rd, rs, rt);
         }
         break;
     }
     case InstrId::or_:
     case InstrId::daddu:
-        if (rs == 0) {
-            registers[rd] = registers[rt];
-        } else if (rt == 0) {
-            registers[rd] = registers[rs];
-        } else {
-            registers[rd] = {};
-        }
+        move_or_clear(registers, rd, rs, rt);
         break;
     case InstrId::sw:
         if (rs == stack_pointer) {

@@ -7,6 +7,7 @@
 #include "N64Zarnik/live_generator.hpp"
 
 #include <type_traits>
+#include <unordered_map>
 
 #include "host_math.hpp"
 #include "live_state.hpp"
@@ -522,37 +523,24 @@ void LiveGenerator::emit_unary_op(const UnaryOp& op, const InstructionContext& c
         as.mov(e.slot(out), x86::rax);
         return;
     case U::SqrtFloat:
-        as.sqrtss(x86::xmm0, e.slot(in));
-        as.movss(e.slot(out), x86::xmm0);
-        return;
     case U::SqrtDouble:
-        as.sqrtsd(x86::xmm0, e.slot(in));
-        as.movsd(e.slot(out), x86::xmm0);
-        return;
     case U::ConvertSFromW:
-        as.cvtsi2ss(x86::xmm0, e.slot(in));
-        as.movss(e.slot(out), x86::xmm0);
-        return;
     case U::ConvertDFromW:
-        as.cvtsi2sd(x86::xmm0, e.slot(in));
-        as.movsd(e.slot(out), x86::xmm0);
-        return;
     case U::ConvertSFromL:
-        as.cvtsi2ss(x86::xmm0, e.slot(in));
-        as.movss(e.slot(out), x86::xmm0);
-        return;
     case U::ConvertDFromL:
-        as.cvtsi2sd(x86::xmm0, e.slot(in));
-        as.movsd(e.slot(out), x86::xmm0);
-        return;
     case U::ConvertDFromS:
-        as.cvtss2sd(x86::xmm0, e.slot(in));
-        as.movsd(e.slot(out), x86::xmm0);
+    case U::ConvertSFromD: {
+        // One instruction from the input's slot into xmm0; the output's width is its kind's.
+        static const std::unordered_map<U, asmjit::InstId> instructions = {
+            {U::SqrtFloat, x86::Inst::kIdSqrtss},      {U::SqrtDouble, x86::Inst::kIdSqrtsd},
+            {U::ConvertSFromW, x86::Inst::kIdCvtsi2ss}, {U::ConvertDFromW, x86::Inst::kIdCvtsi2sd},
+            {U::ConvertSFromL, x86::Inst::kIdCvtsi2ss}, {U::ConvertDFromL, x86::Inst::kIdCvtsi2sd},
+            {U::ConvertDFromS, x86::Inst::kIdCvtss2sd}, {U::ConvertSFromD, x86::Inst::kIdCvtsd2ss},
+        };
+        as.emit(instructions.at(op.operation), x86::xmm0, e.slot(in));
+        is_double_kind(out) ? as.movsd(e.slot(out), x86::xmm0) : as.movss(e.slot(out), x86::xmm0);
         return;
-    case U::ConvertSFromD:
-        as.cvtsd2ss(x86::xmm0, e.slot(in));
-        as.movss(e.slot(out), x86::xmm0);
-        return;
+    }
     case U::TruncateWFromS:
         as.cvttss2si(x86::eax, e.slot(in));
         e.store(out, x86::rax);

@@ -4,12 +4,12 @@
 
 #include <functional>
 
-#include "support/symbol_file_writer.hpp"
+#include "testsupport/symbol_file_writer.hpp"
 
 namespace N64Zarnik {
 namespace {
 
-using test::SymbolFileWriter;
+using testsupport::SymbolFileWriter;
 
 const GameSectionLookup game_sections = {{0x0000'1000u, 0}, {0x0004'0000u, 7}};
 
@@ -173,7 +173,7 @@ TEST(SymbolFileTest, RefusesMalformedFilesWithTheirMessages) {
         {"string size 6",
          [] {
              auto b = SymbolFileWriter{}.bytes();
-             test::put_le32(b, 48, 6);
+             testsupport::put_le32(b, 48, 6);
              b.resize(60);
              return b;
          },
@@ -207,7 +207,7 @@ TEST(SymbolFileTest, RefusesMalformedFilesWithTheirMessages) {
              SymbolFileWriter f;
              f.dependencies = {"abcd"};
              auto b = f.bytes();
-             test::put_le32(b, 56 + 8, 5);  // the name's size
+             testsupport::put_le32(b, 56 + 8, 5);  // the name's size
              return b;
          },
          ModSymbolsError::corrupt,
@@ -254,21 +254,21 @@ TEST(SymbolFileTest, RefusesMalformedFilesWithTheirMessages) {
         {"function count that cannot fit",
          [] {
              auto b = one_section().bytes();
-             test::put_le32(b, 52 + 20, 0xFFFF'FFFFu);
+             testsupport::put_le32(b, 52 + 20, 0xFFFF'FFFFu);
              return b;
          },
          ModSymbolsError::corrupt, "Failed to read funcs (count: 4294967295)\n"},
         {"relocation count that cannot fit",
          [] {
              auto b = one_section().bytes();
-             test::put_le32(b, 52 + 24, 0x1000'0000u);
+             testsupport::put_le32(b, 52 + 24, 0x1000'0000u);
              return b;
          },
          ModSymbolsError::corrupt, "Failed to read relocs (count: 268435456)\n"},
         {"section count that cannot fit",
          [] {
              auto b = SymbolFileWriter{}.bytes();
-             test::put_le32(b, 12, 0xFFFF'FFFFu);
+             testsupport::put_le32(b, 12, 0xFFFF'FFFFu);
              return b;
          },
          ModSymbolsError::corrupt, ""},

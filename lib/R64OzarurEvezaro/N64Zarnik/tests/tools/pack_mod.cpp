@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "support/symbol_file_writer.hpp"
+#include "testsupport/symbol_file_writer.hpp"
 
 namespace {
 
-using N64Zarnik::test::SymbolFileWriter;
+using testsupport::SymbolFileWriter;
 
 constexpr uint32_t sht_progbits = 1, sht_symtab = 2, sht_nobits = 8, sht_rel = 9;
 constexpr uint32_t shf_alloc = 2;

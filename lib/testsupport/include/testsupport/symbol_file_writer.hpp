@@ -1,5 +1,6 @@
 #pragma once
-// Writes symbol files ("mod_syms.bin") for tests, the fixture packer and the fuzzer's seeds.
+// Writes code-mod symbol files ("mod_syms.bin") for tests of the mod system and the translator,
+// and for the translator's fixture packer.
 // Every field is written as given, so tests can build malformed files as easily as good ones.
 #include <array>
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace N64Zarnik::test {
+namespace testsupport {
 
 struct SymbolFileWriter {
     struct FunctionRecord {
@@ -112,4 +113,4 @@ inline void put_le32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t v
     for (int i = 0; i < 4; i++) bytes[offset + i] = uint8_t(value >> (8 * i));
 }
 
-} // namespace N64Zarnik::test
+} // namespace testsupport
