@@ -49,6 +49,10 @@ inline uint32_t heap_alloc(uint8_t* rdram, GameContext* ctx, uint32_t heap, int3
     return v0_u32(ctx);
 }
 
+// The same for blocks the caller writes through at once: a heap too small for them would make
+// the game write at game address 0, so the program stops with the sound library's message.
+uint32_t heap_alloc_or_stop(uint8_t* rdram, GameContext* ctx, uint32_t heap, int32_t count, int32_t size);
+
 inline uint32_t virtual_to_physical(uint8_t* rdram, GameContext* ctx, uint32_t address) {
     set_args(ctx, address);
     osVirtualToPhysical_zarnik(rdram, ctx);

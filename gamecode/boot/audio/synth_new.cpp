@@ -11,18 +11,18 @@ namespace {
 
 constexpr int32_t chunk_limit_samples = 160;
 
-// The game writes through every block without a test; a heap too small for the synthesizer
-// would make it write at game address 0. Stop with a clear message instead.
-uint32_t checked_alloc(uint8_t* rdram, GameContext* ctx, uint32_t heap_record, int32_t count, int32_t size) {
-    uint32_t block = heap_alloc(rdram, ctx, heap_record, count, size);
+} // namespace
+
+// The game writes through every block without a test.
+uint32_t gamecode::audio::heap_alloc_or_stop(uint8_t* rdram, GameContext* ctx, uint32_t heap, int32_t count,
+                                             int32_t size) {
+    uint32_t block = heap_alloc(rdram, ctx, heap, count, size);
     if (block == 0 && count != 0 && size != 0) {
         ozarur::show_error_message("The game's audio heap is too small for its synthesizer.");
         OZARUR_FATAL_EXIT(1);
     }
     return block;
 }
-
-} // namespace
 
 extern "C" void synth_new_8000C340(uint8_t* rdram, GameContext* ctx) {
     uint32_t s = a_u32(ctx, reg::a0);
@@ -38,21 +38,21 @@ extern "C" void synth_new_8000C340(uint8_t* rdram, GameContext* ctx) {
     game_word(rdram, s + synth::chunk_limit) = chunk_limit_samples;
     game_word(rdram, s + synth::dma_routine) = game_word(rdram, c + synth_config::dma_routine);
 
-    uint32_t save = checked_alloc(rdram, ctx, heap_record, 1, 28);
+    uint32_t save = heap_alloc_or_stop(rdram, ctx, heap_record, 1, 28);
     set_args(ctx, save);
     save_filter_init_80012B20(rdram, ctx);
     game_word(rdram, s + synth::output_filter) = save;
 
-    uint32_t aux = checked_alloc(rdram, ctx, heap_record, 1, 76);
+    uint32_t aux = heap_alloc_or_stop(rdram, ctx, heap_record, 1, 76);
     game_word(rdram, s + synth::aux_bus) = aux;
     game_word(rdram, s + synth::aux_bus_count) = 1;
-    uint32_t aux_slots = checked_alloc(rdram, ctx, heap_record, voices, 4);
+    uint32_t aux_slots = heap_alloc_or_stop(rdram, ctx, heap_record, voices, 4);
     set_args(ctx, aux, aux_slots, uint32_t(voices));
     aux_bus_init_80012BB8(rdram, ctx);
 
-    uint32_t main = checked_alloc(rdram, ctx, heap_record, 1, 32);
+    uint32_t main = heap_alloc_or_stop(rdram, ctx, heap_record, 1, 32);
     game_word(rdram, s + synth::main_bus) = main;
-    uint32_t main_slots = checked_alloc(rdram, ctx, heap_record, voices, 4);
+    uint32_t main_slots = heap_alloc_or_stop(rdram, ctx, heap_record, voices, 4);
     set_args(ctx, main, main_slots, uint32_t(voices));
     main_bus_init_80012B64(rdram, ctx);
 
@@ -69,7 +69,7 @@ extern "C" void synth_new_8000C340(uint8_t* rdram, GameContext* ctx) {
         game_word(rdram, s + offset) = 0;
     }
 
-    uint32_t voice_array = checked_alloc(rdram, ctx, heap_record, voices, int32_t(pvoice::size));
+    uint32_t voice_array = heap_alloc_or_stop(rdram, ctx, heap_record, voices, int32_t(pvoice::size));
     uint32_t dma_routine = game_word(rdram, s + synth::dma_routine);
     for (int32_t i = 0; i < voices; ++i) {
         uint32_t p = voice_array + pvoice::size * uint32_t(i);
@@ -96,7 +96,7 @@ extern "C" void synth_new_8000C340(uint8_t* rdram, GameContext* ctx) {
     save_filter_param_80015070(rdram, ctx);
 
     int32_t parameters = game_s32(rdram, c + synth_config::parameter_count);
-    uint32_t records = checked_alloc(rdram, ctx, heap_record, parameters, int32_t(param::size));
+    uint32_t records = heap_alloc_or_stop(rdram, ctx, heap_record, parameters, int32_t(param::size));
     uint32_t list = 0;
     for (int32_t i = 0; i < parameters; ++i) {
         uint32_t record = records + param::size * uint32_t(i);

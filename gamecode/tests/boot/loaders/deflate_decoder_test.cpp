@@ -9,7 +9,7 @@
 #include "boot/boot_test_support.hpp"
 #include "gamecode/testing/deflate_fixtures.hpp"
 #include "gamecode/boot/loaders.hpp"
-#include "gamecode/main_d/main_segment_d.hpp"
+#include "gamecode/main_d/overlay_list_heap.hpp"
 #include "zarnik/sections.hpp"
 
 using namespace boot_test;
@@ -249,7 +249,7 @@ TEST(DeflateDecoder, DamagedStreamsEndWithoutCrashing) {
 TEST(DeflateDecoder, PoolFromTheMainSegmentsTopAllocator) {
     FakeCartridge cart;
     zarnik::register_function_at_vram(0x800AF36C, top_alloc_800AF36C);
-    zarnik::register_function_at_vram(0x800AF358, top_reset_800AF358);
+    zarnik::register_function_at_vram(0x800AF358, top_alloc_reset_800AF358);
     game_word(rdram(), 0x8010C454) = 0x80600000;
     game_word(rdram(), 0x8010C470) = 0x80600000;
     std::vector<uint8_t> data = text_corpus(5000);

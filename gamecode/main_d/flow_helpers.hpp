@@ -1,0 +1,57 @@
+#pragma once
+// Small pieces the flow's routines share.
+#include <cstdint>
+
+#include "gamecode/game_calls.hpp"
+#include "gamecode/main_d/flow_globals.hpp"
+
+namespace gamecode::main_d {
+
+// Seconds since the state timer's mark (`race_time_accum`). A mark above the game clock (the
+// clock was restarted) is reset to 0 and the whole clock counts.
+inline float state_timer_elapsed(uint8_t* rdram) {
+    float now = ozarur::game_float(rdram, timer_game_time);
+    float mark = ozarur::game_float(rdram, race_time_accum);
+    if (now < mark) {
+        ozarur::game_float(rdram, race_time_accum) = 0.0f;
+        return now;
+    }
+    return now - mark;
+}
+
+inline float state_timer_remaining(uint8_t* rdram) {
+    return ozarur::game_float(rdram, race_time_float) - state_timer_elapsed(rdram);
+}
+
+// Calls of other routines with o32 arguments in a0..a3 (a frame is the caller's).
+inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address) { call_by_address(rdram, ctx, address); }
+inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t a0) {
+    set_args(ctx, a0);
+    call_by_address(rdram, ctx, address);
+}
+inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t a0, uint32_t a1) {
+    set_args(ctx, a0, a1);
+    call_by_address(rdram, ctx, address);
+}
+inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t a0, uint32_t a1, uint32_t a2) {
+    set_args(ctx, a0, a1, a2);
+    call_by_address(rdram, ctx, address);
+}
+inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t a0, uint32_t a1, uint32_t a2,
+                      uint32_t a3) {
+    set_args(ctx, a0, a1, a2, a3);
+    call_by_address(rdram, ctx, address);
+}
+
+inline void sound_effect(uint8_t* rdram, GameContext* ctx, uint32_t sound) {
+    call_args(rdram, ctx, routine::sound_effect_play, sound);
+}
+
+// The game's generator (seed at 0x800BD808): one step, the 15 bits it gives.
+inline uint32_t game_random_step(uint8_t* rdram, uint32_t seed_address) {
+    uint32_t seed = ozarur::game_word(rdram, seed_address) * 0x41C64E6Du + 0x3039u;
+    ozarur::game_word(rdram, seed_address) = seed;
+    return (seed >> 16) & 0x7FFF;
+}
+
+} // namespace gamecode::main_d
