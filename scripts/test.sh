@@ -10,15 +10,16 @@ cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" "$@"
 
-# The console runtime's and the renderer's threads once more under ThreadSanitizer. The render
-# interface's own test programs are not built here (ctest lists them as *_NOT_BUILT and their
-# whole runs as keel_*.whole).
+# The console runtime's, the renderer's and the input layer's threads once more under
+# ThreadSanitizer. The render interface's own test programs are not built here (ctest lists them
+# as *_NOT_BUILT and their whole runs as keel_*.whole).
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=OFF \
-  -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/keel;lib/prism" >/dev/null
-cmake --build "$tsan" -j "$jobs" --target ozarur_tests prism_tests prism_render_tests prism_workers_tests prism_shaders_tests prism_interpreter_tests
+  -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/keel;lib/prism;lib/ZarnikFrontend/zarnikinput" >/dev/null
+cmake --build "$tsan" -j "$jobs" --target ozarur_tests prism_tests prism_render_tests prism_workers_tests prism_shaders_tests \
+  prism_interpreter_tests zarnikinput_tests
 TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp" ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -E '_NOT_BUILT$|^keel_.*[.]whole$'
 
 # libFuzzer targets (the data store's document reader, the Controller Pak repair, the WAV reader, the UI style sheet and markup reader, the menu-input profiles reader, the mod translator): a small

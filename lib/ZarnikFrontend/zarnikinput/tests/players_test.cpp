@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "input_fixture.hpp"
 
 namespace zarnik::input::testing {
@@ -114,6 +117,37 @@ TEST_F(PlayersTest, SlotsOutsideATableReadAsNone) {
     EXPECT_FALSE(zarnikui::is_player_slot_assigned(128, true));
     EXPECT_EQ(zarnikui::get_time_since_player_input(128), 0);
     EXPECT_FALSE(zarnikui::is_next_player_slot(-1));
+}
+
+// The dialog's buttons and cards on the UI thread while the main thread hands the assignment
+// its events: every reader sees a whole table (run under ThreadSanitizer by the test script).
+TEST_F(PlayersTest, TheUiThreadAndTheEventHandlerShareTheTables) {
+    set_input_hooks(recording_hooks());
+    zarnikui::start_player_assignment();
+    std::atomic<bool> done{false};
+    std::thread ui([&] {
+        int rounds = 0;
+        while (!done) {
+            if (++rounds % 64 == 0) {
+                zarnikui::confirm_player_assignment();
+                zarnikui::start_player_assignment();
+            }
+            uint64_t count = zarnikui::get_assigned_player_count();
+            EXPECT_LE(count, 1u);
+            for (uint32_t slot = 0; slot < 4; slot++) {
+                int32_t state = get_player_assignment_state(slot, true);
+                EXPECT_TRUE(state == 1 || state == 2);
+                zarnikui::get_time_since_player_input(slot);
+                zarnikui::is_next_player_slot(int32_t(slot));
+            }
+            zarnikui::is_keyboard_assigned();
+        }
+    });
+    for (int i = 0; i < 2000; i++) {
+        handle_sdl_event(key_down(SDL_SCANCODE_SPACE));
+    }
+    done = true;
+    ui.join();
 }
 
 TEST_F(PlayersTest, SinglePlayerModeMeansOnePlayer) {
