@@ -29,6 +29,7 @@ std::vector<zarnik::GameEntry> make_table() {
     entry.reserved_flag = 0;
     entry.entry_address = int64_t(int32_t(0x80000400));
     entry.entry_function = boot_entry_80000400;
+    entry.pre_entry_callback = game_start_natives_reset;
     return {entry};
 }
 

@@ -8,6 +8,7 @@
 #include "ozarur/game_memory.hpp"
 #include "ozarur/records.hpp"
 #include "rsp/aspMain.hpp"
+#include "vessik/cars/game_natives.hpp"
 
 namespace vessik {
 namespace {
@@ -28,7 +29,19 @@ TEST(HostCallbacksTest, BuiltInGame) {
     EXPECT_EQ(game.reserved_value, 0u);
     EXPECT_EQ(game.reserved_flag, 0);
     EXPECT_EQ(game.thread_start_callback, nullptr);
-    EXPECT_EQ(game.pre_entry_callback, nullptr);
+    EXPECT_EQ(game.pre_entry_callback, game_start_natives_reset);
+}
+
+// A start on fresh game memory: records the natives made in the old memory are gone.
+TEST(HostCallbacksTest, TheGameStartMakesTheNativesForgetTheOldGameMemory) {
+    uint8_t* rdram = ozarur::reserve_game_memory();
+    ASSERT_NE(rdram, nullptr);
+    EXPECT_EQ(cars::local_record_index(rdram, 0x8004B220), 0u);
+    EXPECT_EQ(cars::local_record_index(rdram, 0x8004B8E0), 1u);
+    builtin_game_table().front().pre_entry_callback(rdram, nullptr);
+    EXPECT_EQ(cars::local_record_index(rdram, 0x8004B8E0), 0u);
+    cars::reset_local_records();
+    ozarur::release_game_memory(rdram);
 }
 
 TEST(HostCallbacksTest, RspTasksByType) {

@@ -16,6 +16,11 @@ inline constexpr const char* mod_game_id = "vessik";
 // The one game this program runs, registered at start-up in table order.
 std::span<const zarnik::GameEntry> builtin_game_table();
 
+// The built-in game's pre-entry callback, on the Game Start Thread before the game's entry: the
+// game starts on fresh game memory, so the program's natives forget what they kept of game
+// memory before (heap blocks, added-car records, switches read once, remembered copies).
+void game_start_natives_reset(uint8_t* rdram, ozarur::GameContext* context);
+
 // RspCallbacks.get_rsp_microcode: the audio microcode for audio tasks; any other type prints
 // "Unknown task: %u" and answers null.
 ozarur::RspUcodeFunction* get_rsp_microcode_host(const ozarur::OSTask* task);

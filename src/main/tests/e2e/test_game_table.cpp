@@ -22,7 +22,8 @@ constexpr uint32_t scheduler_clients = scheduler_record + 0x260;
 constexpr uint32_t scheduler_retraces = scheduler_record + 0x27C;
 constexpr uint32_t retraces_to_see = 10;
 
-void watch_the_boot(uint8_t* rdram, ozarur::GameContext*) {
+void watch_the_boot(uint8_t* rdram, ozarur::GameContext* context) {
+    game_start_natives_reset(rdram, context);
     std::thread([rdram] {
         // Read-only looks at two words the game's threads write.
         for (;;) {
