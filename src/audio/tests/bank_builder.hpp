@@ -2,6 +2,7 @@
 // Test fixtures: a one-instrument sound bank written byte by byte, and a Brimlow cartridge
 // image holding one in its usual place.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -53,6 +54,32 @@ inline std::vector<uint8_t> make_brimlow_image() {
     b.origin = 0x100;
     b.build(0x100, 0x10, 18, 1, 0, 0, 0);
     for (int f = 0; f < 2; f++) image[0xD78C40 + 0x10 + 9 * f + 1] = 0x70;
+    return image;
+}
+
+// Words of Brimlow's program data at Brimlow game addresses.
+inline void put_word(std::vector<uint8_t>& image, uint32_t address, uint32_t value) {
+    uint32_t at = address - 0x800369B0u;
+    for (int i = 0; i < 4; i++) image.at(at + i) = uint8_t(value >> (24 - 8 * i));
+}
+inline void put_float(std::vector<uint8_t>& image, uint32_t address, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    put_word(image, address, bits);
+}
+
+inline std::vector<uint8_t> brimlow_program_image() {
+    auto image = make_brimlow_image();
+    for (uint32_t j = 0; j < 21; j++) image.at(0x8007D284 - 0x800369B0 + j) = uint8_t(j % 9);
+    for (uint32_t e = 0; e < 18; e++) {
+        put_word(image, 0x80058228 + 8 * e, 0x80000000u);             // negative: no sound
+        put_word(image, 0x80058228 + 8 * e + 4, e % 2 ? 35 : 0x200);   // 35: none; 0x200 -> sound 0
+        put_float(image, 0x80058198 + 8 * e + 4, 1.5f + float(e));
+    }
+    put_float(image, 0x80058354 + 44 + 4 * 10, 0.75f);   // layer 1's last gain by revs
+    put_float(image, 0x800582B8 + 52 * 0 + 4 * 12, 0.25f);
+    put_float(image, 0x800AE3DC, 1234.5f);
+    put_word(image, 0x800AE3E0, uint32_t(-2));
     return image;
 }
 

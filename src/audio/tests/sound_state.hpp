@@ -6,6 +6,7 @@
 #include "audio/bank_samples.hpp"
 #include "audio/brimlow_engines.hpp"
 #include "audio/effect_sounds.hpp"
+#include "audio/engine_voices.hpp"
 #include "audio/sample_mixer.hpp"
 #include "vessik/content/brimlow_rom.hpp"
 
@@ -24,7 +25,9 @@ inline void reset_sound_state() {
         m.last_engine_update_ms = 0;
         sound_caches().game.clear();
         effect_samples() = {};
+        engine_voice_state() = {};
     }
+    set_pc_engine_sounds(true);
     {
         std::lock_guard lock(brimlow_bank_mutex);
         sound_caches().brimlow.clear();
