@@ -38,6 +38,11 @@ ENTRY_POINTS = {
     ("cpak_rumble_link_hook", "*"): ["keep_pak_record"],
     ("start_thread_if_stopped", "*"): ["ozarur::start_thread_if_stopped"],
     ("stop_thread_hook", "*"): ["ozarur::stop_thread_hook"],
+    # Sound natives under the names of the routines that specify them.
+    ("engine_slot_toggle_hook", "*"): ["engine_slot_warp_hook"],
+    ("engine_update_hook", "*"): ["engine_preview_tick_hook"],
+    ("engine_update_plain_hook", "*"): ["engine_preview_stop_hook"],
+    ("mark_engine_sounds_restart", "*"): ["mark_engine_preview_frame"],
     # One entry point per call site.
     ("online_input_hook", "players_update"): ["online_input_hook_players_update"],
     ("vessik::online::hook_car_lane", "car_wreck_sequence_step"): ["vessik::online::hook_car_lane_wreck"],

@@ -332,10 +332,14 @@ void drive_pellix_voice(uint8_t* rdram, int n, int32_t level, uint32_t car_addre
 
 } // namespace
 
-void update_car_engine_voices(uint8_t* rdram) {
+int local_view_count(uint8_t* rdram) {
     int32_t online_players = online::race_player_count();
-    bool online = online_players > 0;
-    int views = std::clamp(online ? online_players : int32_t(int16_t(game_half(rdram, race::player_count))), 1, 4);
+    return std::clamp(online_players > 0 ? online_players : int32_t(int16_t(game_half(rdram, race::player_count))), 1, 4);
+}
+
+void update_car_engine_voices(uint8_t* rdram) {
+    bool online = online::race_player_count() > 0;
+    int views = local_view_count(rdram);
     Listener listeners[4];
     std::size_t listener_count = 0;
     CarMark marks[8];

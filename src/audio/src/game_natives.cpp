@@ -1,21 +1,12 @@
-// The sound natives while the engine voices, the announcer and the music page are off: the
-// game's own sounds and songs play.
+// The music and sound page's natives while the page is off: the game's own songs play.
 #include "audio/game_natives.hpp"
+
+#include "audio/announcer.hpp"
 
 using ozarur::GameContext;
 
 extern "C" {
 
-void engine_player_update_hook(uint8_t*, GameContext*) {}
-int32_t play_announcer_cue_hook(uint8_t*, GameContext*) { return 0; }
-void announcer_cue_hook(uint8_t*, GameContext*, int32_t) {}
-void engine_voices_stop_hook(uint8_t*, GameContext*) {}
-int32_t engine_slot_assign_hook(uint8_t*, GameContext*) { return 0; }
-void engine_slot_toggle_hook(uint8_t*, GameContext*) {}
-void engine_update_hook(uint8_t*, GameContext*) {}
-void engine_update_plain_hook(uint8_t*, GameContext*) {}
-void engine_preview_hook(uint8_t*, GameContext*) {}
-void mark_engine_sounds_restart(uint8_t*, GameContext*) {}
 void music_bank_hook(uint8_t*, GameContext*) {}
 void music_choose_race_song(uint8_t*, GameContext*) {}
 void music_song_override_hook(uint8_t*, GameContext*) {}
@@ -29,5 +20,6 @@ int32_t sound_source_hook(uint8_t*, GameContext*) { return 0; }
 } // extern "C"
 
 namespace vessik::music {
-void audio_frame_hook(uint8_t*, GameContext*) {}
+// The sweep runs first; the page's song changes and previews are off.
+void audio_frame_hook(uint8_t* rdram, GameContext* context) { audio::sfx_sweep_tick(rdram, context); }
 } // namespace vessik::music

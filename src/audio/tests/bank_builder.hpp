@@ -57,6 +57,17 @@ inline std::vector<uint8_t> make_brimlow_image() {
     return image;
 }
 
+// The same with `count` sounds, every one of them the image's one sound.
+inline std::vector<uint8_t> make_brimlow_image(int count) {
+    std::vector<uint8_t> image = make_brimlow_image();
+    BankBuilder b;
+    b.put = [&](uint32_t a, uint8_t v) { image.at(0xD73AE0 + a) = v; };
+    b.word(0x20 + 12, 0x1000);  // bank 0's instrument 0 moves to 0x1000
+    b.half(0x1000 + 14, uint16_t(count));
+    for (uint32_t n = 0; n < uint32_t(count); n++) b.word(0x1000 + 16 + 4 * n, 0x140);
+    return image;
+}
+
 // Words of Brimlow's program data at Brimlow game addresses.
 inline void put_word(std::vector<uint8_t>& image, uint32_t address, uint32_t value) {
     uint32_t at = address - 0x800369B0u;

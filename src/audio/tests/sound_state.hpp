@@ -34,6 +34,8 @@ inline void reset_sound_state() {
         brimlow_bank_state() = {};
     }
     brimlow::set_rom(nullptr);
+    mixed_clock().frames = 0;
+    mixed_clock().rate = 0;
 }
 
 } // namespace vessik::audio::test

@@ -30,6 +30,10 @@ inline constexpr uint32_t car_engine_table = 0x802040F0;  // the car registry's 
 constexpr uint32_t car_record(uint32_t car) { return car_records + car_stride * car; }
 } // namespace race
 
+// The views of this machine: its players in the online race, or offline the game's player
+// count; 1 to 4.
+int local_view_count(uint8_t* rdram);
+
 // The ear of one local view: its car's position, its facing and up vectors.
 struct Listener {
     float position[3];
