@@ -251,7 +251,7 @@ void hud(uint8_t* rdram, GameContext* ctx) {
 
 extern "C" void game_state_step_800AE670(uint8_t* rdram, GameContext* ctx) {
     GameStackFrame frame(ctx, 0x20);
-    engine_update_hook(rdram, ctx);
+    engine_preview_tick_hook(rdram, ctx);
     results_player_count_hook(rdram, ctx);
     if (game_byte(rdram, first_frame_done) == 0) {
         game_word(rdram, 0x800D5700) = 1;

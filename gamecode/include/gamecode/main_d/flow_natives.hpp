@@ -45,7 +45,7 @@ void online_player_records_swap_in(uint8_t* rdram, ozarur::GameContext* context)
 void online_player_records_swap_back(uint8_t* rdram, ozarur::GameContext* context);
 
 // Audio and music.
-void engine_update_hook(uint8_t* rdram, ozarur::GameContext* context);
+void engine_preview_tick_hook(uint8_t* rdram, ozarur::GameContext* context);  // the engine previews
 void announcer_cue_hook(uint8_t* rdram, ozarur::GameContext* context, int32_t cue);
 void music_banks_hook(uint8_t* rdram, ozarur::GameContext* context);           // frame word sp + 0x144
 void pause_music_begin(uint8_t* rdram, ozarur::GameContext* context);
