@@ -130,6 +130,29 @@ TEST_F(EngineHooksTest, AFrameWithoutTheMarkStopsEveryPreview) {
     EXPECT_EQ(stop.count(), 3u);
 }
 
+TEST_F(EngineHooksTest, UnlockScreenPreviewTakesSlotZeroThroughTheSequelsEngine) {
+    FakeRoutine& stop = fakes.at(engine_slots::stop_all);
+    fakes.at(engine_slots::start_car);
+    show_car(0, 5, 3);  // a game engine previewed on slot 0 is stopped first
+    start_unlock_engine_preview(rdram, &ctx, 3);
+    EXPECT_EQ(stop.count(), 1u);
+    const PreviewSlot& preview = engine_hook_state().previews[0];
+    EXPECT_TRUE(preview.active && preview.pellix && !preview.warp);
+    EXPECT_TRUE(engine_hook_state().preview_voices[0].active);
+    EXPECT_EQ(engine_hook_state().preview_voices[0].level, 3);
+
+    const int64_t start_ns = fake_now;
+    mark_engine_preview_frame_from_unlocks();
+    call(engine_preview_tick_hook).run();
+    EXPECT_TRUE(preview.active);
+    fake_now = start_ns + 1600 * ms;
+    mark_engine_preview_frame_from_unlocks();
+    call(engine_preview_tick_hook).run();
+    EXPECT_FALSE(preview.active);
+    EXPECT_FALSE(engine_hook_state().preview_voices[0].active);
+    EXPECT_EQ(stop.count(), 1u);  // the game's engines were not touched
+}
+
 TEST_F(EngineHooksTest, NoPreviewForAnEngineTheGameCannotPlay) {
     FakeRoutine& start = fakes.at(engine_slots::start_car);
     show_car(0, 60, 10);  // the warp engine, but not the UFO add-on's car

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "sound_state.hpp"
+
 namespace vessik::audio {
 namespace {
 
@@ -19,19 +21,8 @@ SampleRef make_sample(std::vector<int16_t> samples, uint32_t loop_start = 0, uin
 
 class SampleMixerTest : public testing::Test {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset() {
-        std::lock_guard lock(mixer_mutex);
-        auto& m = pc_sample_mixer();
-        for (auto& v : m.engines) for (auto& l : v.layers) clear_layer(l);
-        for (auto& v : m.warp) for (auto& l : v.layers) clear_layer(l);
-        clear_layer(m.one_shot);
-        clear_layer(m.timed);
-        m.timed_remaining = 0;
-        m.last_engine_update_memory = nullptr;
-        m.last_engine_update_ms = 0;
-    }
+    void SetUp() override { test::reset_sound_state(); }
+    void TearDown() override { test::reset_sound_state(); }
     PcSampleMixer& m = pc_sample_mixer();
 };
 
