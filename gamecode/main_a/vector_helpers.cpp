@@ -35,9 +35,11 @@ float inverse_sqrt_at_least(uint8_t* rdram, float value, uint32_t bound) {
     return 1.0f / std::sqrt(value < c ? c : value);
 }
 
+} // namespace
+
 // The arc sine of `arcsine` and of `vector_to_angles`, each with its own constants at `base`:
 // threshold, result for magnitude 1 or more, then c1..c10.
-float arcsine_with(uint8_t* rdram, float x, uint32_t base) {
+float gamecode::vector_helpers::arcsine_with(uint8_t* rdram, float x, uint32_t base) {
     auto c = [&](int i) { return f(rdram, base + 4 + 4 * uint32_t(i)); };
     float a = std::fabs(x);
     uint32_t entry = 0;
@@ -65,8 +67,6 @@ float arcsine_with(uint8_t* rdram, float x, uint32_t base) {
     float result = (r + offset) + offset;
     return double(x) < 0.0 ? -result : result;
 }
-
-} // namespace
 
 extern "C" void game_rand_80059100(uint8_t* rdram, GameContext* ctx) { set_reg(ctx, reg::v0, rand_step(rdram)); }
 
@@ -221,7 +221,7 @@ extern "C" void float_atan2_8005C8E8(uint8_t* rdram, GameContext* ctx) {
 extern "C" void empty_routine_8005C9F4(uint8_t*, GameContext*) {}
 
 extern "C" void arcsine_8005C9FC(uint8_t* rdram, GameContext* ctx) {
-    float result = arcsine_with(rdram, freg(ctx, 12), k::arcsine_constants);
+    float result = k::arcsine_with(rdram, freg(ctx, 12), k::arcsine_constants);
     set_freg(ctx, 0, result);
     set_freg(ctx, 12, result);
 }
@@ -229,7 +229,7 @@ extern "C" void arcsine_8005C9FC(uint8_t* rdram, GameContext* ctx) {
 extern "C" void vector_to_angles_8005CB74(uint8_t* rdram, GameContext* ctx) {
     uint32_t v = a_u32(ctx, reg::a0), heading = a_u32(ctx, reg::a1), pitch = a_u32(ctx, reg::a2);
     if (pitch != 0) {
-        game_float(rdram, pitch) = arcsine_with(rdram, f(rdram, v + 4), k::angles_arcsine_constants);
+        game_float(rdram, pitch) = k::arcsine_with(rdram, f(rdram, v + 4), k::angles_arcsine_constants);
     }
     if (heading != 0) {
         set_freg(ctx, 12, f(rdram, v));

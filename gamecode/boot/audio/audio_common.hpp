@@ -104,30 +104,6 @@ inline int32_t equal_power(uint8_t* rdram, int32_t index) {
     return game_s16(rdram, equal_power_table + 2 * uint32_t(index));
 }
 
-// A native routine that gives callees arguments in callee-saved registers keeps them for its
-// own caller, as the routine's frame does in the game.
-class SavedRegisters {
-public:
-    template <typename... R>
-    SavedRegisters(GameContext* ctx, R... registers) : ctx_(ctx), count_(sizeof...(R)) {
-        int i = 0;
-        ((numbers_[i] = registers, values_[i] = ctx->gpr[registers], ++i), ...);
-    }
-    ~SavedRegisters() {
-        for (int i = 0; i < count_; ++i) {
-            ctx_->gpr[numbers_[i]] = values_[i];
-        }
-    }
-    SavedRegisters(const SavedRegisters&) = delete;
-    SavedRegisters& operator=(const SavedRegisters&) = delete;
-
-private:
-    GameContext* ctx_;
-    int count_;
-    int numbers_[10] = {};
-    int64_t values_[10] = {};
-};
-
 // Posts a 16-byte event at a delta into a player's queue.
 inline void post_event(uint8_t* rdram, GameContext* ctx, uint32_t queue, uint32_t event, int32_t delta) {
     set_args(ctx, queue, event, uint32_t(delta));

@@ -62,6 +62,41 @@ private:
     uint32_t base_;
 };
 
+// Saved registers a routine hands its callees as register arguments (or that a native at a
+// hook point reads) are kept for its own caller, as the routine's frame does in the game:
+// general registers by number, floating-point fN as `fpr_register(N)`.
+constexpr int fpr_register(int n) { return 32 + n; }
+
+class SavedRegisters {
+public:
+    template <typename... R>
+    SavedRegisters(GameContext* ctx, R... registers) : ctx_(ctx), count_(sizeof...(R)) {
+        static_assert(sizeof...(R) <= max_registers);
+        int i = 0;
+        ((numbers_[i] = registers, values_[i] = read(registers), ++i), ...);
+    }
+    ~SavedRegisters() {
+        for (int i = 0; i < count_; ++i) {
+            if (numbers_[i] < 32) {
+                ctx_->gpr[numbers_[i]] = values_[i];
+            } else {
+                ctx_->fpr[numbers_[i] - 32].s64 = values_[i];
+            }
+        }
+    }
+    SavedRegisters(const SavedRegisters&) = delete;
+    SavedRegisters& operator=(const SavedRegisters&) = delete;
+
+private:
+    static constexpr int max_registers = 12;
+    int64_t read(int r) const { return r < 32 ? ctx_->gpr[r] : ctx_->fpr[r - 32].s64; }
+
+    GameContext* ctx_;
+    int count_;
+    int numbers_[max_registers] = {};
+    int64_t values_[max_registers] = {};
+};
+
 // Float-to-integer conversion toward zero as the game's conversions do it. Values that do not
 // fit (and NaN) give the processor's invalid-operation result, 0x7FFFFFFF.
 inline int32_t trunc_to_s32(double value) {

@@ -38,9 +38,10 @@ void write_engine_math_constants(GameMemory& mem) {
     }
     // Arc tangent of two arguments: straight up or down, and the half turns behind.
     mem.put_floats(0x800CF4CC, {em::half_pi, -em::half_pi, em::pi, -em::pi});
-    // Arc sine, twice (its own copy for the angles of a direction): asin(s) / s - 1 over s^2 as a
-    // Padé approximant of degree 4/5; offsets 0 and pi/4 (added twice).
-    for (uint32_t base : {0x800CF4DCu, 0x800CF50Cu}) {
+    // Arc sine, three times (own copies for the angles of a direction and for the path points'
+    // headings): asin(s) / s - 1 over s^2 as a Padé approximant of degree 4/5; offsets 0 and pi/4
+    // (added twice).
+    for (uint32_t base : {0x800CF4DCu, 0x800CF50Cu, 0x800CF7B8u}) {
         mem.put_floats(base, {em::arcsine_small, em::half_pi, -0.71074693f, 11.643206f, -49.440176f, 75.823227f,
                               -38.073191f, -26.427890f, 181.00309f, -486.43364f, 557.73698f, -228.43915f});
     }

@@ -46,4 +46,8 @@ inline constexpr uint32_t atan2_behind = 0x800C'F4D4u;          // y not negativ
 inline constexpr uint32_t arcsine_constants = 0x800C'F4DCu;     // threshold, large result, c1..c10
 inline constexpr uint32_t angles_arcsine_constants = 0x800C'F50Cu;
 inline constexpr uint32_t arcsine_offsets = 0x800C'F384u;       // magnitudes up to 0.5, above
+
+// The game's arc sine, inlined by several routines each with its own constants at `base`
+// (threshold, result for magnitude 1 or more, then c1..c10) and the shared offsets above.
+float arcsine_with(uint8_t* rdram, float x, uint32_t base);
 } // namespace gamecode::vector_helpers

@@ -1,0 +1,186 @@
+#pragma once
+// Plain host forms of the race core's collision query and tyre model, over host arrays: the same
+// tables in the same packed formats (copied out of game memory once), the same arithmetic in the
+// same order, without game memory, registers, frames or hooks. The benchmarks measure the
+// translated routines against them.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "gamecode/main_b/collision_queries.hpp"
+#include "gamecode/main_b/track_collision.hpp"
+#include "gamecode/testing/game_memory.hpp"
+
+namespace race_reference {
+
+namespace tc = gamecode::track_collision;
+
+struct HostNode {
+    int16_t next_root;
+    uint8_t quadrant_bits;
+    int16_t x_min, x_max, z_min, z_max;
+    uint16_t quadrant[4];
+};
+struct HostPolygon {
+    uint16_t flags, shape;
+    int16_t axes[9];
+    uint16_t vertex_list;
+};
+struct HostVertex {
+    int16_t x, y, z;
+    uint16_t fractions;
+};
+
+class HostCollision {
+public:
+    // The tables the globals point to, read out of game memory.
+    static HostCollision copy_of(const gamecode::testing::GameMemory& mem) {
+        HostCollision h;
+        const uint32_t nodes = mem.u32(tc::collision_tree_nodes), polygons = mem.u32(tc::collision_polygons);
+        const uint32_t vertices = mem.u32(tc::collision_vertices);
+        const uint32_t polygon_count = (vertices - polygons) / tc::polygon::size;
+        uint32_t vertex_count = 0, vertex_list_bytes = 0, cell_list_bytes = 1, node_count = 0;
+        for (uint32_t n = 0; n <= node_count; ++n) {
+            uint32_t a = nodes + tc::node::size * n;
+            HostNode node{mem.s16(a), mem.u8(a + 3), mem.s16(a + 4), mem.s16(a + 6), mem.s16(a + 8), mem.s16(a + 10), {}};
+            for (uint32_t q = 0; q < 4; ++q) {
+                node.quadrant[q] = mem.u16(a + 12 + 2 * q);
+                if (node.quadrant_bits & (1u << q)) {
+                    node_count = std::max<uint32_t>(node_count, node.quadrant[q]);
+                } else if (node.quadrant[q] != 0) {
+                    uint32_t list = mem.u32(tc::collision_cell_lists) + node.quadrant[q];
+                    cell_list_bytes = std::max(cell_list_bytes, node.quadrant[q] + 1 + 2u * mem.u8(list));
+                }
+            }
+            if (node.next_root >= 0) {
+                node_count = std::max<uint32_t>(node_count, uint32_t(node.next_root));
+            }
+            h.nodes.push_back(node);
+        }
+        for (uint32_t i = 0; i < polygon_count; ++i) {
+            uint32_t a = polygons + tc::polygon::size * i;
+            HostPolygon p{mem.u16(a), mem.u16(a + 2), {}, mem.u16(a + 22)};
+            for (uint32_t k = 0; k < 9; ++k) {
+                p.axes[k] = mem.s16(a + 4 + 2 * k);
+            }
+            vertex_list_bytes = std::max<uint32_t>(vertex_list_bytes, p.vertex_list + 2 * 16 + 2);
+            h.polygons.push_back(p);
+        }
+        h.vertex_lists = mem.bytes(mem.u32(tc::collision_vertex_lists), vertex_list_bytes);
+        h.cell_lists = mem.bytes(mem.u32(tc::collision_cell_lists), cell_list_bytes);
+        for (uint32_t i = 0;; ++i) {
+            uint32_t a = vertices + tc::vertex::size * i;
+            if (a >= mem.u32(tc::collision_vertex_lists)) {
+                break;
+            }
+            h.vertices.push_back({mem.s16(a), mem.s16(a + 2), mem.s16(a + 4), mem.u16(a + 6)});
+            ++vertex_count;
+        }
+        h.bias_x = mem.f32(gamecode::collision_queries::probe_floor_bias_x);
+        h.bias_z = mem.f32(gamecode::collision_queries::probe_floor_bias_z);
+        return h;
+    }
+
+    // Index of the polygon under p (or -1), with the surface point and frame as the probe gives
+    // them, for floors that are neither curved nor tubes.
+    int32_t ground_probe(const float* p, float* surface, float* frame) const {
+        float x = p[0], z = p[2];
+        if (x < 0.0f) x -= bias_x;
+        if (z < 0.0f) z -= bias_z;
+        int32_t cx = int16_t(int32_t(x)), cz = int16_t(int32_t(z));
+        const HostNode* node = &nodes[0];
+        uint32_t q = 0;
+        for (;;) {
+            if (node->x_min <= cx && cx < node->x_max && node->z_min <= cz && cz < node->z_max) {
+                break;
+            }
+            if (node->next_root < 0) return -1;
+            node = &nodes[size_t(node->next_root)];
+        }
+        for (;;) {
+            int32_t mid_x = (node->x_min + node->x_max) >> 1, mid_z = (node->z_min + node->z_max) >> 1;
+            q = (cx >= mid_x ? 1 : 0) + (cz < mid_z ? 2 : 0);
+            if ((node->quadrant_bits & (1u << q)) == 0) break;
+            if (node->quadrant[q] == 0) return -1;
+            node = &nodes[node->quadrant[q]];
+        }
+        uint32_t offset = node->quadrant[q];
+        if (offset == 0) return -1;
+        const uint8_t* runs = &cell_lists[offset];
+        int32_t n = runs[0];
+        uint16_t array[256];
+        int32_t back = n - 1, placed = 0;
+        for (const uint8_t* r = runs + 1; placed < n; r += 2) {
+            uint32_t index = (r[0] & 0x1Fu) << 8 | r[1];
+            for (uint32_t i = 0, count = (r[0] >> 5) + 1u; i < count && placed < n; ++i, ++placed) {
+                array[back--] = uint16_t(index + i);
+            }
+        }
+        float best = 250.0f, height = 0;
+        int32_t best_polygon = -1;
+        float local[3], polygon_frame[9];
+        for (int32_t i = 0; i < n; ++i) {
+            const HostPolygon& polygon = polygons[array[i]];
+            uint32_t type = polygon.flags & 0xF;
+            if (type == 5 || type == 6) continue;
+            float h;
+            if (!polygon_test(polygon, p, best, local, polygon_frame, h)) continue;
+            if (std::fabs(h) < best) {
+                best = std::fabs(h);
+                height = h;
+                best_polygon = array[i];
+                std::memcpy(surface, local, sizeof local);
+                std::memcpy(frame, polygon_frame, sizeof polygon_frame);
+            }
+        }
+        if (best == 250.0f) return -1;
+        for (int i = 0; i < 3; ++i) {
+            surface[i] = p[i] - height * frame[3 + i];
+        }
+        return best_polygon;
+    }
+
+private:
+    static float coordinate(int16_t whole, uint32_t fraction) { return tc::vertex::coordinate(whole, fraction); }
+
+    bool polygon_test(const HostPolygon& polygon, const float* p, float upper, float* l, float* m, float& height) const {
+        uint32_t n = polygon.shape & 0xF;
+        uint16_t indices[15] = {};
+        const uint8_t* list = &vertex_lists[polygon.vertex_list];
+        for (uint32_t count = 0; count < n;) {
+            uint32_t index = uint32_t(list[0]) << 8 | list[1];
+            list += 2;
+            uint32_t run = 0;
+            if (n - count >= 2 && list[0] >= 0xC0) {
+                run = list[0] & 0x3Fu;
+                list += 1;
+            }
+            for (uint32_t r = 0; r <= run && count < n; ++r) indices[count++] = uint16_t(index + r);
+        }
+        const HostVertex& v0 = vertices[indices[0]];
+        float ox = coordinate(v0.x, v0.fractions >> 10), oy = coordinate(v0.y, v0.fractions >> 5), oz = coordinate(v0.z, v0.fractions);
+        float d[3] = {p[0] - ox, p[1] - oy, p[2] - oz};
+        for (int i = 0; i < 9; ++i) m[i] = float(polygon.axes[i]) / 16384.0f;
+        for (int r = 0; r < 3; ++r) l[r] = (m[3 * r] * d[0] + m[3 * r + 1] * d[1]) + m[3 * r + 2] * d[2];
+        if (l[1] <= -20.0f || l[1] > upper) return false;
+        float xs[15] = {}, zs[15] = {};
+        for (uint32_t i = 1; i < n; ++i) {
+            const HostVertex& v = vertices[indices[i]];
+            xs[i] = coordinate(v.x, v.fractions >> 10);
+            zs[i] = coordinate(v.z, v.fractions);
+        }
+        for (uint32_t a = n - 1, b = 0; b < n; a = b, ++b) {
+            if ((l[2] - zs[a]) * (xs[b] - xs[a]) - (l[0] - xs[a]) * (zs[b] - zs[a]) < 0.0f) return false;
+        }
+        height = l[1];
+        return true;
+    }
+
+    std::vector<HostNode> nodes;
+    std::vector<HostPolygon> polygons;
+    std::vector<HostVertex> vertices;
+    std::vector<uint8_t> vertex_lists, cell_lists;
+    float bias_x = 0, bias_z = 0;
+};
+
+} // namespace race_reference
