@@ -6,6 +6,7 @@
 #include "gamecode/main_a/instance_record.hpp"
 #include "gamecode/main_a/vector_arithmetic.hpp"
 #include "main_a/float_calls.hpp"
+#include "main_a/game_rand.hpp"
 
 using namespace gamecode;
 using namespace gamecode::main_a;
@@ -17,13 +18,6 @@ namespace k = gamecode::vector_helpers;
 namespace {
 
 float f(uint8_t* rdram, uint32_t address) { return game_float(rdram, address); }
-
-// One step of the game's generator: the 15-bit value of the new state.
-uint32_t rand_step(uint8_t* rdram) {
-    uint32_t state = game_word(rdram, k::game_rand_state) * k::rand_multiplier + k::rand_increment;
-    game_word(rdram, k::game_rand_state) = state;
-    return uint32_t(int32_t(state) >> 16) & 0x7FFF;
-}
 
 float squared_length(uint8_t* rdram, uint32_t v) {
     float x = f(rdram, v), y = f(rdram, v + 4), z = f(rdram, v + 8);
@@ -68,10 +62,10 @@ float gamecode::vector_helpers::arcsine_with(uint8_t* rdram, float x, uint32_t b
     return double(x) < 0.0 ? -result : result;
 }
 
-extern "C" void game_rand_80059100(uint8_t* rdram, GameContext* ctx) { set_reg(ctx, reg::v0, rand_step(rdram)); }
+extern "C" void game_rand_80059100(uint8_t* rdram, GameContext* ctx) { set_reg(ctx, reg::v0, main_a::game_rand_step(rdram)); }
 
 extern "C" void game_rand_float_80059130(uint8_t* rdram, GameContext* ctx) {
-    float r = float(rand_step(rdram));
+    float r = float(main_a::game_rand_step(rdram));
     set_freg(ctx, 0, r * freg(ctx, 12) / 32768.0f);
 }
 

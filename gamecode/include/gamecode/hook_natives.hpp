@@ -32,4 +32,46 @@ void collision_ext_list_offset_probe(uint8_t* rdram, ozarur::GameContext* contex
 // becomes the probe's 512-byte block.
 void records_redirect_slot_ground_probe(uint8_t* rdram, ozarur::GameContext* context, int64_t* slot);
 
+// --- HUD layout ---------------------------------------------------------------------------------------
+// object_slot_alloc after the slot is filled; v1 = slot index.
+void object_slot_native_reset(uint8_t* rdram, ozarur::GameContext* context);
+// The HUD-element tagging flag put aside and back around the records panel's list.
+void hud_tag_suspend_hook(uint8_t* rdram, ozarur::GameContext* context);
+void hud_tag_resume_hook(uint8_t* rdram, ozarur::GameContext* context);
+// object_image_resolve; v0 = image record (0 none), descriptor at the word sp + 0x20. May change
+// v0 and the descriptor's image_handle.
+void hud_image_pick_hook(uint8_t* rdram, ozarur::GameContext* context);
+// object_list_create after each object_create_b; v0 = descriptor, s0 = list entry.
+void hud_element_info_hook(uint8_t* rdram, ozarur::GameContext* context);
+// text_draw entry; a0 x, a1 y, a2 text. May change a0 and a1 and append to the display list.
+void hud_text_place_hook(uint8_t* rdram, ozarur::GameContext* context);
+
+// --- Progress and records -----------------------------------------------------------------------------
+// object_list_create entry; a2 list, a3 count. May change both.
+void unlock_shop_list_hook(uint8_t* rdram, ozarur::GameContext* context);
+// object_list_build: first, last, and with the running base time in f20 (may change f20).
+void records_enter_hook(uint8_t* rdram, ozarur::GameContext* context);
+void records_leave_hook(uint8_t* rdram, ozarur::GameContext* context);
+void records_base_time_hook(uint8_t* rdram, ozarur::GameContext* context);
+
+// --- Other games' content -----------------------------------------------------------------------------
+// model_lookup entry; a0 name. May change a0.
+void corvane_model_name_alias_hook(uint8_t* rdram, ozarur::GameContext* context);
+// text_style_set: at entry with a0 = style id, and as it returns (may change text_colors).
+void pellix_menu_style_note(uint8_t* rdram, ozarur::GameContext* context);
+void pellix_menu_style_pulse(uint8_t* rdram, ozarur::GameContext* context);
+// stunt_box_update; a0 descriptor, a1 hide value. May set a1 to 1.
+void stunt_box_hide_hook(uint8_t* rdram, ozarur::GameContext* context);
+
 }
+
+namespace vessik {
+// stunt_box_update; a1 = the byte at 0x8010C200. May set a1 to 1.
+void pellix_host_track_flag(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik
+
+namespace vessik::fonts {
+// texture_load first (before its frame), and last on every path; they read display_list_head.
+void dump_font_tables_hook(uint8_t* rdram, ozarur::GameContext* context);
+void dump_images_hook(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::fonts
