@@ -3,6 +3,7 @@
 #include "gamecode/main_a/sample_dma.hpp"
 
 #include "boot/audio/audio_common.hpp"
+#include "boot/os_calls.hpp"
 
 using namespace gamecode;
 using namespace gamecode::audio;
@@ -43,7 +44,7 @@ void start_transfer(uint8_t* rdram, GameContext* ctx, uint32_t rom, uint32_t buf
 
 } // namespace
 
-extern "C" void sample_dma_80061A88(uint8_t* rdram, GameContext* ctx) {
+extern "C" void sample_dma_fetch_80061A88(uint8_t* rdram, GameContext* ctx) {
     uint32_t address = a_u32(ctx, reg::a0);
     int32_t length = a_s32(ctx, reg::a1);
     uint32_t counter = game_word(rdram, dma::frame_counter);
@@ -95,7 +96,7 @@ extern "C" void sample_dma_80061A88(uint8_t* rdram, GameContext* ctx) {
     set_reg(ctx, reg::v0, virtual_to_physical(rdram, ctx, buffer) + odd);
 }
 
-extern "C" void sample_dma_setup_80063CAC(uint8_t* rdram, GameContext* ctx) {
+extern "C" void sample_dma_init_80063CAC(uint8_t* rdram, GameContext* ctx) {
     uint32_t out = a_u32(ctx, reg::a0);
     if (game_byte(rdram, dma::state + 0) == 0) {
         game_word(rdram, dma::state + 4) = 0;
@@ -112,4 +113,38 @@ extern "C" void sample_dma_setup_80063CAC(uint8_t* rdram, GameContext* ctx) {
     }
     game_word(rdram, out) = dma::state;
     set_reg(ctx, reg::v0, dma::fetch_routine);
+}
+
+extern "C" void sample_dma_frame_reset_800630D8(uint8_t* rdram, GameContext* ctx) {
+    int32_t started = a_s32(ctx, reg::s4);
+    for (int32_t i = 0; i < started; ++i) {
+        os::recv_message(rdram, ctx, dma::completion_queue, 0, 0);
+    }
+    uint32_t counter = game_word(rdram, dma::frame_counter);
+    uint32_t r = game_word(rdram, dma::state + 4);
+    while (r != 0) {
+        uint32_t next = game_word(rdram, r + link::next);
+        if (game_word(rdram, r + dma::rec::last_used) + 1 < counter) {
+            if (r == game_word(rdram, dma::state + 4)) {
+                game_word(rdram, dma::state + 4) = next;
+            }
+            list_unlink(rdram, ctx, r);
+            uint32_t first_free = game_word(rdram, dma::state + 8);
+            if (first_free != 0) {
+                list_link(rdram, ctx, r, first_free);
+            } else {
+                game_word(rdram, r + link::next) = 0;
+                game_word(rdram, r + link::previous) = 0;
+                game_word(rdram, dma::state + 8) = r;
+            }
+        }
+        r = next;
+    }
+}
+
+extern "C" void audio_heap_take_80063C74(uint8_t* rdram, GameContext* ctx) {
+    uint32_t heap = a_u32(ctx, reg::a0);
+    int32_t count = a_s32(ctx, reg::a1);
+    int32_t size = a_s32(ctx, reg::a2);
+    set_reg(ctx, reg::v0, heap_alloc(rdram, ctx, heap, count, size));
 }

@@ -63,6 +63,20 @@ void pellix_menu_style_pulse(uint8_t* rdram, ozarur::GameContext* context);
 // stunt_box_update; a0 descriptor, a1 hide value. May set a1 to 1.
 void stunt_box_hide_hook(uint8_t* rdram, ozarur::GameContext* context);
 
+// --- Sound ------------------------------------------------------------------------------------------
+// engine_params_store entry; a0 speed, a1 load, a2 player. No result.
+void engine_player_update_hook(uint8_t* rdram, ozarur::GameContext* context);
+// sound_effect_play entry, in this order after the UFO horn; a0 = request code. Handled (v0 set)
+// when the announcer or the sequel's menu sound stands in for the request.
+int32_t play_announcer_cue_hook(uint8_t* rdram, ozarur::GameContext* context);
+int32_t play_pellix_menu_sound(uint8_t* rdram, ozarur::GameContext* context);
+
+// --- Stunts and records -----------------------------------------------------------------------------
+// stunt_scoring_update entry; a0 car index, a1 player. Handled when the sequel's stunt mode scores.
+int32_t score_stunt_landing(uint8_t* rdram, ozarur::GameContext* context);
+// The stunt award routines; t3 = the record block, which it may replace.
+void records_slot_hook(uint8_t* rdram, ozarur::GameContext* context);
+
 }
 
 namespace vessik {
@@ -75,3 +89,34 @@ namespace vessik::fonts {
 void dump_font_tables_hook(uint8_t* rdram, ozarur::GameContext* context);
 void dump_images_hook(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::fonts
+
+namespace vessik::audiopellix {
+// music_queue_push entry; a0 = the music command (queued in any case).
+void music_command_hook(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::audiopellix
+
+namespace vessik::music {
+// audio_thread_main, once per message after the sound command ring.
+void audio_frame_hook(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::music
+
+namespace vessik::fancy_ufo {
+// sound_effect_play entry: handled once the add-on has played its own horn.
+int32_t horn_played_hook(uint8_t* rdram, ozarur::GameContext* context);
+// player_car_sounds_update: t7 = the horn kind the game picked (a0 = 0x800C0000 + kind); before
+// the horn test.
+void race_horn_hook(uint8_t* rdram, ozarur::GameContext* context);
+void horn_button_hook(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::fancy_ufo
+
+namespace vessik::online {
+// Nested around the car sound routines (online: the heard-player count held at 1).
+void hold_game_flag(uint8_t* rdram, ozarur::GameContext* context);
+void release_game_flag(uint8_t* rdram, ozarur::GameContext* context);
+// After the heard-player loop of player_car_sounds_update.
+void remote_car_sounds(uint8_t* rdram, ozarur::GameContext* context);
+// car_sounds_stop; a0 = car index.
+void clear_remote_sound_words(uint8_t* rdram, ozarur::GameContext* context);
+// car_sound_step (plain): the car record whose engine a player hears.
+uint32_t engine_car_for_player(uint8_t* rdram, int32_t player, uint32_t default_car);
+} // namespace vessik::online

@@ -1,4 +1,5 @@
 #include "boot/audio/audio_fixture.hpp"
+#include "ozarur/replacements.hpp"
 
 namespace gamecode::audio::testing {
 namespace {
@@ -22,10 +23,11 @@ protected:
         AudioTest::SetUp();
         transfers.clear();
         zarnik::register_function_at_vram(dma::pi_start_dma, record_transfer);
+        zarnik::register_function_at_vram(0x800066A0, ozarur::osRecvMesg_zarnik);
         call(audio_heap_init_80009960, {dma::audio_heap, 0x80300000, 0x50000});
-        ASSERT_EQ(call(sample_dma_setup_80063CAC, {work}), dma::fetch_routine);
+        ASSERT_EQ(call(sample_dma_init_80063CAC, {work}), dma::fetch_routine);
     }
-    uint32_t fetch(uint32_t rom, uint32_t length) { return call(sample_dma_80061A88, {rom, length, dma::state}); }
+    uint32_t fetch(uint32_t rom, uint32_t length) { return call(sample_dma_fetch_80061A88, {rom, length, dma::state}); }
     static uint32_t physical(uint32_t address) { return address & 0x1FFFFFFF; }
 };
 
@@ -39,7 +41,7 @@ TEST_F(SampleDmaTest, SetUpBuildsThePoolOnce) {
         EXPECT_EQ(w(free_records[i] + dma::rec::buffer), 0x80300000 + 0x800 * i);
     }
     uint32_t heap_current = w(dma::audio_heap + heap::current);
-    EXPECT_EQ(call(sample_dma_setup_80063CAC, {work + 4}), dma::fetch_routine);
+    EXPECT_EQ(call(sample_dma_init_80063CAC, {work + 4}), dma::fetch_routine);
     EXPECT_EQ(w(work + 4), dma::state);
     EXPECT_EQ(w(dma::audio_heap + heap::current), heap_current);
 }
@@ -81,6 +83,45 @@ TEST_F(SampleDmaTest, AnExhaustedPoolReusesTheLeastRecentlyUsedBuffer) {
     EXPECT_EQ(w(w(dma::state + 4) + dma::rec::rom), 0x5000u);
     // Transfers beyond 32 in one frame reuse the message records instead of overrunning them.
     EXPECT_EQ(transfers.back().message, dma::io_messages);
+}
+
+TEST_F(SampleDmaTest, TheFrameResetCollectsCompletionsAndFreesBuffersUnusedForTwoFrames) {
+    uint32_t slots = 0x80320000;
+    call(ozarur::osCreateMesgQueue_zarnik, {dma::completion_queue, slots, 32});
+    for (uint32_t i = 0; i < 3; ++i) {
+        call(ozarur::osSendMesg_zarnik, {dma::completion_queue, i, 0});
+    }
+    game_word(rdram, dma::frame_counter) = 7;
+    fetch(0x1000, 16);
+    game_word(rdram, dma::frame_counter) = 8;
+    fetch(0x3000, 16);
+    auto reset = [&] {
+        ctx.gpr[reg::s4] = 2;
+        call(sample_dma_frame_reset_800630D8, {});
+    };
+    reset();
+    EXPECT_EQ(list_of(dma::state + 4).size(), 2u);   // frame 7's buffer is kept while the counter is 8
+    EXPECT_EQ(call(ozarur::osRecvMesg_zarnik, {dma::completion_queue, 0, 0}), 0u);   // one of three left
+    EXPECT_EQ(call(ozarur::osRecvMesg_zarnik, {dma::completion_queue, 0, 0}), uint32_t(-1));
+
+    game_word(rdram, dma::frame_counter) = 9;
+    uint32_t first = w(dma::state + 4);
+    uint32_t second = w(first + link::next);
+    reset();
+    EXPECT_EQ(list_of(dma::state + 4), (std::vector<uint32_t>{second}));
+    EXPECT_EQ(list_of(dma::state + 8).size(), 31u);
+    EXPECT_EQ(w(w(dma::state + 8) + link::next), first);   // linked after the first free record
+
+    // The freed window is loaded again on the next request for it.
+    std::size_t transfers_before = transfers.size();
+    fetch(0x1000, 16);
+    EXPECT_EQ(transfers.size(), transfers_before + 1);
+}
+
+TEST_F(SampleDmaTest, HeapTakeIsTheHeapAllocationWithItsArgumentsMoved) {
+    uint32_t before = w(dma::audio_heap + heap::current);
+    EXPECT_EQ(call(audio_heap_take_80063C74, {dma::audio_heap, 3, 0x21}), before);
+    EXPECT_EQ(w(dma::audio_heap + heap::current), before + 0x70);   // 3 x 0x21 taken up to a multiple of 16
 }
 
 } // namespace

@@ -1,18 +1,23 @@
 #pragma once
 // The game's sample DMA cache (main segment A): the routine the synthesizer's load filters use
-// to reach wave data in cartridge space, and its set-up hook named in the synth configuration.
-// Only these two entry points exist so far; the per-frame reset comes with the audio thread.
+// to reach wave data in cartridge space, its set-up hook named in the synth configuration, and
+// the per-frame reset the audio thread runs.
 #include <cstdint>
 
 #include "ozarur/game_context.hpp"
 
 // a0 = cartridge address, a1 = byte count, a2 = DMA state (not used); v0 = physical address of
 // those bytes in one of 32 buffers of 2048 bytes, loaded by a cartridge DMA on a miss.
-// (Also known as `sample_dma_fetch`.)
-extern "C" void sample_dma_80061A88(uint8_t* rdram, ozarur::GameContext* ctx);
+// (Kept before under the name `sample_dma`.)
+extern "C" void sample_dma_fetch_80061A88(uint8_t* rdram, ozarur::GameContext* ctx);
+// s4 = DMAs started since the last frame (the caller loads it there): collects their
+// completions and frees the buffers not used for two frames.
+extern "C" void sample_dma_frame_reset_800630D8(uint8_t* rdram, ozarur::GameContext* ctx);
+// a0 = heap, a1 = count, a2 = size; v0 = block or 0 (`audio_heap_alloc` with a0 = a1 = 0).
+extern "C" void audio_heap_take_80063C74(uint8_t* rdram, ozarur::GameContext* ctx);
 // a0 = address of the word that receives the DMA state; builds the pool once; v0 = 0x80061A88.
-// (Also known as `sample_dma_init`.)
-extern "C" void sample_dma_setup_80063CAC(uint8_t* rdram, ozarur::GameContext* ctx);
+// (Kept before under the name `sample_dma_setup`.)
+extern "C" void sample_dma_init_80063CAC(uint8_t* rdram, ozarur::GameContext* ctx);
 
 namespace gamecode::sample_dma {
 inline constexpr uint32_t state = 0x800D35F8;        // +0 u8 pool built, +4 first used, +8 first free

@@ -80,4 +80,10 @@ inline constexpr uint32_t base = 0x800C'2140u;
 inline constexpr uint32_t size = 40;
 constexpr uint32_t address(uint32_t slot) { return base + size * slot; }
 inline constexpr uint32_t slot_count = 0x8010'C3E2u;  // s16: human players
+
+inline constexpr uint32_t car_index = 0x00;     // u8: the player's car
+inline constexpr uint32_t port = 0x01;          // u8: controller port
+inline constexpr uint32_t buttons = 0x1C;       // u16: buttons pressed
+inline constexpr uint32_t horn_mask = 0x1E;     // u16: the horn button
+inline constexpr uint32_t save_record = 0x24;   // u32: the player's save record
 } // namespace gamecode::car_setup_record

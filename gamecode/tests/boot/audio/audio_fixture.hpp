@@ -47,8 +47,8 @@ protected:
         for (const RoutineEntry& entry : boot_audio_routines()) {
             zarnik::register_function_at_vram(entry.vram, entry.function);
         }
-        zarnik::register_function_at_vram(0x80063CAC, sample_dma_setup_80063CAC);
-        zarnik::register_function_at_vram(0x80061A88, sample_dma_80061A88);
+        zarnik::register_function_at_vram(0x80063CAC, sample_dma_init_80063CAC);
+        zarnik::register_function_at_vram(0x80061A88, sample_dma_fetch_80061A88);
         // The game data the routines read: plain, easily checked values.
         ozarur::game_double(rdram, time_to_samples_divisor, 1000000.0);
         ozarur::game_double(rdram, handler_time_divisor, 1000000.0);
