@@ -23,11 +23,14 @@ void DrawData::reset() {
     posTransformed.clear();
     posScreen.clear();
     rdpParams.clear();
+    materials.clear();
+    renderParams.clear();
     viewTransforms.clear();
     projTransforms.clear();
     viewProjTransforms.clear();
     worldTransforms.clear();
     rdpTiles.clear();
+    gpuTiles.clear();
     callTiles.clear();
     viewports.clear();
     clipRatios.clear();
@@ -35,6 +38,7 @@ void DrawData::reset() {
     fogs.clear();
     lights.clear();
     lookAts.clear();
+    loadOperations.clear();
     rawPositions.clear();
     rawTexcoords.clear();
     rawColors.clear();
@@ -155,8 +159,10 @@ void Workload::reset() {
     workloadId = 0;
     faceIndexCapacityCount = 0;
     ditherNoiseStrength = 1.0f;
+    presentedEarly = 0;
     checkMessages.clear();
     presetLights.clear();
+    rdramSnapshots.reset();
     groupIdMap.clear();
     worldAddressMap.clear();
     if (fbPairs.capacity() == 0) {
@@ -167,6 +173,24 @@ void Workload::reset() {
     }
     fbPairs[0].reset();
     drawData.reset();
+    drawRanges.fill({});
+}
+
+void Workload::updateCounts() {
+    const DrawData& d = drawData;
+    const size_t counts[DrawRangeCount] = {
+        d.pos.size(),          d.vel.size(),           d.tc.size(),           d.tcVel.size(),
+        d.colNorm.size(),      d.viewProjIndices.size(), d.worldIndices.size(), d.fogIndices.size(),
+        d.lightIndices.size(), d.lightCounts.size(),   d.lookAtIndices.size(), d.faceIndices.size(),
+        d.modifyPos.size(),    d.rdpParams.size(),     d.materials.size(),    d.renderParams.size(),
+        d.viewProjTransforms.size(), d.worldTransforms.size(), d.rdpTiles.size(), d.gpuTiles.size(),
+        d.callTiles.size(),    d.viewports.size(),     d.fogs.size(),         d.lights.size(),
+        d.lookAts.size(),      d.loadOperations.size(), d.rawPositions.size(), d.rawTexcoords.size(),
+        d.rawColors.size(),
+    };
+    for (size_t i = 0; i < DrawRangeCount; i++) {
+        drawRanges[i].count = counts[i];
+    }
 }
 
 void Workload::resetWithFrame(uint64_t frame) {

@@ -15,13 +15,6 @@ namespace Prism {
 class State;
 struct GBI;
 
-struct TextureImage {
-    uint32_t address = 0;
-    uint8_t fmt = 0;
-    uint8_t siz = 0;
-    uint16_t width = 0;
-};
-
 struct ColorImage {
     uint32_t address = 0;
     uint8_t fmt = 0;

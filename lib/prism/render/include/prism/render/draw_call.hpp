@@ -21,6 +21,49 @@ struct TileDescriptor {
     uint16_t uls = 0, ult = 0, lrs = 0, lrt = 0; // 10.2 fixed point (lrt: dxt of a block load)
 };
 
+// The texture image of a load: where the texels come from.
+struct TextureImage {
+    uint32_t address = 0; // game memory, after the address masking
+    uint8_t fmt = 0;
+    uint8_t siz = 0;
+    uint16_t width = 0; // pixels
+};
+
+enum LoadType : uint32_t { LoadTile = 0, LoadBlock = 1, LoadTLUT = 2 };
+
+// One texture load as the frame recorded it, replayed into TMEM before the draws that follow it.
+struct LoadOperation {
+    uint32_t type = LoadTile;
+    TileDescriptor tile;   // the target tile after the command's coordinates were stored into it
+    TextureImage texture;  // the texture image in force
+    uint8_t tileIndex = 0;
+    uint16_t uls = 0, ult = 0, lrs = 0, lrt = 0; // as the command carries them (a block: dxt last)
+};
+
+// A draw's material for the renderer's own lighting, from the defaults and the material presets
+// that match the draw.
+struct Material {
+    float rspLightDiffuseMix = 0;
+    float ignoreNormalFactor = 0;
+    float uvDetailScale = 1.0f;
+    float reflectionFactor = 0;
+    float reflectionFresnelFactor = 1.0f;
+    float roughnessFactor = 0;
+    float refractionFactor = 0;
+    float shadowCatcherFactor = 0;
+    float3 specularColor{0.5f, 0.5f, 0.5f};
+    float specularExponent = 5.0f;
+    float solidAlphaMultiplier = 1.0f;
+    float shadowAlphaMultiplier = 1.0f;
+    float depthOrderBias = 0;
+    float depthDecalBias = 0;
+    float shadowRayBias = 1.0f;
+    float3 selfLight;
+    uint32_t lightGroupMaskBits = 0xFFFFFFFFu;
+    float4 diffuseColorMix;
+    uint32_t enabledAttributes = 0;
+};
+
 // One tile of a draw in the frame's tile list.
 struct DrawCallTile {
     TileDescriptor descriptor;
@@ -74,6 +117,14 @@ struct DrawCall {
     uint32_t extendedDrawValue = 0;
     uint32_t extendedDrawValue16 = 0;
     uint32_t changeBits = 0;
+    Material material;
+
+    // Filled by the end of frame.
+    RenderParams renderParams;
+    uint32_t indexStart = 0;     // outside face-index projections
+    uint32_t faceIndexStart = 0; // in face-index projections
+    uint32_t highlightColor = 0; // 0: none
+    uint8_t interpolationEnabled = 1;
 
     uint32_t otherModeL() const { return uint32_t(otherMode); }
     uint32_t otherModeH() const { return uint32_t(otherMode >> 32); }

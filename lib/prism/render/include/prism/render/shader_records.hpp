@@ -41,6 +41,29 @@ struct RDPTile {
 };
 static_assert(sizeof(RDPTile) == 64);
 
+// A draw's combine and other-mode words and its render flags: the key of its specialised raster
+// shader. Flag bits are listed with the end of frame that builds them.
+struct RenderParams {
+    uint32_t ccL = 0, ccH = 0;
+    uint32_t omL = 0, omH = 0;
+    uint32_t flags = 0;
+    bool operator==(const RenderParams&) const = default;
+};
+static_assert(sizeof(RenderParams) == 20);
+
+// How a draw samples one texture slot; filled on the render thread once the slot's texture is
+// resolved.
+struct GPUTile {
+    float2 ulScale;
+    float2 tcScale;
+    uint32_t texelShift[2] = {};
+    uint32_t texelMask[2] = {};
+    uint32_t textureIndex = 0;
+    float textureDimensions[3] = {};
+    uint32_t flags = 0;
+};
+static_assert(sizeof(GPUTile) == 52);
+
 // The RSP records the vertex passes read per projection, fog change, light and look-at change.
 struct RSPViewport {
     float3 scale;

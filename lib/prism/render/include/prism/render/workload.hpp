@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "prism/render/draw_call.hpp"
+#include "prism/render/framebuffer_operation.hpp"
 #include "prism/render/projection.hpp"
+#include "prism/render/rdram_snapshots.hpp"
 #include "prism/render/shader_records.hpp"
 
 namespace Prism {
@@ -37,15 +39,6 @@ struct TransformGroup {
 };
 static_assert(sizeof(TransformGroup) == 20);
 
-// A framebuffer operation of a pair: write CPU changes into a target (1), create a tile copy
-// (2), reinterpret a tile copy (3). The framebuffer manager fills and carries them out.
-struct FramebufferOperation {
-    uint32_t type = 0;
-    uint32_t address = 0;
-    uint64_t id = 0;
-    uint64_t otherId = 0;
-};
-
 // The frame's arrays. Per-vertex arrays grow together: one index addresses each of them.
 struct DrawData {
     std::vector<float> pos;           // 3 per vertex
@@ -64,11 +57,14 @@ struct DrawData {
     std::vector<float4> posTransformed;  // clip space, computed on the interpreter thread
     std::vector<float4> posScreen;       // screen space, computed on the interpreter thread
     std::vector<RDPParams> rdpParams;
+    std::vector<Material> materials;
+    std::vector<RenderParams> renderParams;
     std::vector<float4x4> viewTransforms;
     std::vector<float4x4> projTransforms;
     std::vector<float4x4> viewProjTransforms;
     std::vector<float4x4> worldTransforms;
     std::vector<RDPTile> rdpTiles;
+    std::vector<GPUTile> gpuTiles;
     std::vector<DrawCallTile> callTiles;
     std::vector<RSPViewport> viewports;
     std::vector<int16_t> clipRatios; // 4 per projection
@@ -76,6 +72,7 @@ struct DrawData {
     std::vector<RSPFog> fogs;
     std::vector<RSPLight> lights;
     std::vector<RSPLookAt> lookAts;
+    std::vector<LoadOperation> loadOperations;
     std::vector<float> rawPositions; // 4 per vertex of rectangles and raw RDP triangles
     std::vector<float> rawTexcoords; // 2 per vertex
     std::vector<float> rawColors;    // 4 per vertex
@@ -157,7 +154,16 @@ struct DebuggerCamera {
 };
 
 struct Workload {
+    // Element counts of the uploadable arrays, in the order of updateCounts, and how many of
+    // each are already on the GPU.
+    struct DrawRange {
+        uint64_t uploadedCount = 0;
+        uint64_t count = 0;
+    };
+    static constexpr size_t DrawRangeCount = 29;
+
     uint64_t interpreterFrame = 0;
+    std::array<DrawRange, DrawRangeCount> drawRanges{};
     DrawData drawData;
     std::vector<FramebufferPair> fbPairs;
     std::vector<CheckMessage> checkMessages;
@@ -165,8 +171,9 @@ struct Workload {
     uint32_t fbPairCount = 0;
     uint32_t closedPairCount = 0; // pairs the interpreter closed; the last one is open until then
     uint32_t drawCallCount = 0;
+    RdramSnapshots rdramSnapshots;
     uint32_t gameRate = 0;
-    uint32_t viInfo[4] = {};
+    uint32_t viInfo[4] = {}; // the VI's view rectangle: width, height
     DebuggerRenderer debuggerRenderer;
     DebuggerCamera debuggerCamera;
     std::multimap<uint32_t, uint32_t> groupIdMap;
@@ -179,11 +186,13 @@ struct Workload {
     bool pausedRepeat = false;
     uint32_t faceIndexCapacityCount = 0;
     float ditherNoiseStrength = 1.0f;
-    float frameFloats[4] = {};
+    float frameFloats[4] = {}; // the texture-coordinate wrap sizes in the first two
+    uint8_t presentedEarly = 0;
 
     Workload() { reset(); }
     void reset();
     void resetWithFrame(uint64_t frame);
+    void updateCounts();
     // Starts a pair for a colour-image change; reuses the last pair when nothing was recorded
     // on it (false) instead of taking a new entry (true).
     bool addFramebufferPair(uint32_t colorAddress, uint8_t colorFmt, uint8_t colorSiz, uint16_t colorWidth,
