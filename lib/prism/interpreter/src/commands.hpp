@@ -103,6 +103,27 @@ void rdpSetScissor(State&, const uint8_t*&);
 void rdpSetConvert(State&, const uint8_t*&);
 void rdpSetKeyR(State&, const uint8_t*&);
 void rdpSetKeyGB(State&, const uint8_t*&);
+void rdpFillRect(State&, const uint8_t*&);
+void rdpTextureRect(State&, const uint8_t*&);     // display lists: s, t, dsdx, dtdy from the next two
+void rdpTextureRectFlip(State&, const uint8_t*&);
+void rdpTextureRectS2DEX(State&, const uint8_t*&);  // only before the family's RDPHALF_1
+void rdpTextureRectS2DEX2(State&, const uint8_t*&);
+void rawTextureRect(State&, const uint8_t*&);     // raw lists: the second 64-bit word follows
+void rawTextureRectFlip(State&, const uint8_t*&);
+void rawTriangle(State&, const uint8_t*&);
+void rdpLoadTile(State&, const uint8_t*&);
+void rdpLoadBlock(State&, const uint8_t*&);
+void rdpLoadTLUT(State&, const uint8_t*&);
+void rdpFullSync(State&, const uint8_t*&);
+
+// S2DEX backgrounds and object textures.
+void bgCopy(State&, const uint8_t*&);
+void bg1Cycle(State&, const uint8_t*&);
+void objRenderMode(State&, const uint8_t*&);
+void objLoadTexture(State&, const uint8_t*&);
+
+// The renderer's extended commands, whatever the family.
+void extendedCommand(State&, const uint8_t*&);
 
 // Reset hooks.
 void resetF3D(State&);

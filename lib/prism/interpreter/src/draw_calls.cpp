@@ -1,5 +1,5 @@
 // Draw calls of the State: the refresh from the RSP and RDP state that changed, the tiles a draw
-// samples, the flush into the current framebuffer pair, and the closing of a pair.
+// samples and the flush into the current framebuffer pair.
 #include <algorithm>
 
 #include "prism/gbi_encoding.hpp"
@@ -8,21 +8,13 @@
 #include "prism/interpreter/rdp.hpp"
 #include "prism/interpreter/rsp.hpp"
 #include "prism/interpreter/state.hpp"
+#include "tiles.hpp"
 
 namespace Prism {
 
+using namespace tiles;
+
 namespace {
-
-constexpr float kShiftTable[16] = {1.0f,         0.5f,          0.25f,          0.125f,
-                                   0.0625f,      0.03125f,      1.0f / 64,      1.0f / 128,
-                                   1.0f / 256,   1.0f / 512,    1.0f / 1024,    32.0f,
-                                   16.0f,        8.0f,          4.0f,           2.0f};
-
-constexpr uint32_t kClamp = 2;   // G_TX_CLAMP of cms and cmt
-constexpr uint32_t kTextureLod = 1u << 16; // other mode H: G_TL_LOD
-constexpr uint32_t kTlutBits = 3u << 14;    // other mode H: the TLUT type
-
-bool isRgba32(const TileDescriptor& t) { return t.fmt == 0 && t.siz == 3; }
 
 // Width or height in texels sampled from a tile: the mask's wrap, or the clamp extent.
 uint32_t sampleExtent(uint8_t mask, uint8_t clampMirror, int32_t upper, int32_t lower) {
@@ -170,12 +162,9 @@ void State::refreshTiles() {
         record.sampleWidth = uint16_t(width);
         record.sampleHeight = uint16_t(height);
         record.tlutMode = otherModeH & kTlutBits;
-        uint32_t available = (tlut || isRgba32(t)) ? 2048 : 4096;
-        uint64_t needed = uint64_t(width << std::min<uint32_t>(t.siz, 2)) / 2 + uint64_t(height - 1) * t.line * 8;
-        record.tmemOverflow = available < needed ? 1 : 0;
-        // No framebuffer is known to have been loaded into TMEM here: the tile samples the
-        // texture its TMEM bytes hold.
-        record.texture = rdp->tileTextures[tileNumber];
+        record.tmemOverflow = overflowsTmem(t, width, height, tlut) ? 1 : 0;
+        record.texture = rdp->tileReplacementHashes[tileNumber];
+        bool framebufferTile = sampleFramebufferTile(record, width, height, tlut);
 
         uint32_t cms = t.cms, cmt = t.cmt;
         uint16_t lrs = t.lrs, lrt = t.lrt;
@@ -203,8 +192,44 @@ void State::refreshTiles() {
         gpu.lrt = float(lrt) * 0.25f;
         gpu.cms = cms | (t.masks == 0 ? kClamp : 0);
         gpu.cmt = cmt | (t.maskt == 0 ? kClamp : 0);
-        gpu.nativeSampler = nativeSampler(sampled, cms, cmt);
+        gpu.nativeSampler = framebufferTile ? 0 : nativeSampler(sampled, cms, cmt);
     }
+    // The loads recorded since the last refresh are replayed before this draw.
+    uint32_t loads = uint32_t(data.loadOperations.size());
+    if (loads > loadOperationsTaken) {
+        if (drawCall.loadCount == 0) {
+            drawCall.loadStart = int32_t(loadOperationsTaken);
+        }
+        drawCall.loadCount += int32_t(loads - loadOperationsTaken);
+        loadOperationsTaken = loads;
+    }
+}
+
+bool State::sampleFramebufferTile(DrawCallTile& record, uint32_t width, uint32_t height, bool tlut) {
+    const TileDescriptor& t = record.descriptor;
+    const bool rgba32 = isRgba32(t);
+    uint32_t start = (tlut || rgba32) ? t.tmem % 256 : t.tmem;
+    uint32_t end = start + (height - 1) * t.line + ((width << std::min<uint32_t>(t.siz, 2)) >> 4);
+    uint32_t limit = rgba32 ? 256 : 512;
+    if (end > limit) {
+        start = 0;
+        end = limit;
+    }
+    TmemTileMatch match = framebufferManager.lookupTmemTile(start, end, record.texelsPerLine, t.siz, t.fmt, tlut,
+                                                            t.palette);
+    if (emulatorConfiguration.copyWithGPU && match.found) {
+        record.framebufferTile = 1;
+        record.texture = match.tileCopyId;
+        record.framebufferTileWidth = uint16_t(match.width);
+        record.framebufferTileHeight = uint16_t(match.height);
+        record.framebufferTileFlags[0] = (match.needsReinterpret || tlut) ? 1 : 0;
+        record.framebufferTileFlags[2] = match.pendingOverlap ? 1 : 0;
+        record.framebufferSiz = match.siz;
+        record.framebufferFormat = match.format;
+        return true;
+    }
+    record.framebufferSync = match.pendingOverlap ? 1 : 0;
+    return false;
 }
 
 void State::flushDraw() {
@@ -235,6 +260,14 @@ void State::flushDraw() {
         }
         accumulateAmbientLight(projection.accumulator, bytes(count));
     }
+    if (groupOpen) {
+        if (group.drawCount == 0) {
+            group.pairIndex = w.currentFramebufferPairIndex();
+            group.projectionIndex = pair.projectionCount - 1;
+            group.drawIndex = drawCall.drawIndex;
+        }
+        group.drawCount++;
+    }
     if (drawCall.vertexTestMode == VertexTestEnd) {
         insideVertexTest = 0;
     } else if (drawCall.vertexTestMode == VertexTestBegin) {
@@ -249,31 +282,6 @@ void State::flushDraw() {
     drawCall.minWorldIndex = 0xFFFF;
     drawCall.maxWorldIndex = 0;
     drawCall.triangleCount = 0;
-}
-
-void State::closeFramebufferPair(uint32_t reason) {
-    Workload& w = workload();
-    if (w.closedPairCount >= w.fbPairCount) {
-        return;
-    }
-    FramebufferPair& pair = w.currentFramebufferPair();
-    pair.closeReason = reason;
-    pair.fbOperationsFirst.insert(pair.fbOperationsFirst.end(), pendingPairOperations.begin(),
-                                  pendingPairOperations.end());
-    pair.fbAddresses.insert(pair.fbAddresses.end(), pendingPairAddresses.begin(), pendingPairAddresses.end());
-    pendingPairOperations.clear();
-    pendingPairAddresses.clear();
-    pair.displayListAddress = displayListAddress;
-    pair.displayListCounter = displayListCounter;
-    rdp->colorImageChanged = true;
-    rdp->depthImageChanged = true;
-    w.closedPairCount++;
-}
-
-void State::checkFramebufferChanges() {
-    // Only framebuffers the game drew into are compared with game memory; until the
-    // framebuffer manager tracks them there is nothing to take in.
-    framebufferChangesPending = 0;
 }
 
 } // namespace Prism

@@ -11,39 +11,53 @@ using namespace commands;
 namespace g = gbi;
 
 // The RDP commands every table carries: at 0xC0 + code in display lists, at the code itself in
-// raw RDP lists. Rectangles, texture loads and the full sync are not carried here yet; their
-// slots stay empty and those commands are skipped.
+// raw RDP lists. The rectangles take their second word from the next two commands in display
+// lists and directly in raw lists.
 struct RdpSlot {
     uint8_t opcode; // display-list form
     CommandHandler handler;
+    CommandHandler raw = nullptr; // the raw-list form, when it differs
 };
-constexpr RdpSlot kRdpSlots[] = {
-    {g::rdp::RDPLOADSYNC, empty},        // 0xE6
-    {g::rdp::RDPPIPESYNC, empty},        // 0xE7
-    {g::rdp::RDPTILESYNC, empty},        // 0xE8
-    {g::rdp::SETKEYGB, rdpSetKeyGB},     // 0xEA
-    {g::rdp::SETKEYR, rdpSetKeyR},       // 0xEB
-    {g::rdp::SETCONVERT, rdpSetConvert}, // 0xEC
-    {g::rdp::SETSCISSOR, rdpSetScissor}, // 0xED
-    {g::rdp::SETPRIMDEPTH, rdpSetPrimDepth},       // 0xEE
-    {g::rdp::RDPSETOTHERMODE, rdpSetOtherMode},    // 0xEF
-    {g::rdp::SETTILESIZE, rdpSetTileSize},         // 0xF2
-    {g::rdp::SETTILE, rdpSetTile},                 // 0xF5
-    {g::rdp::SETFILLCOLOR, rdpSetFillColor},       // 0xF7
-    {g::rdp::SETFOGCOLOR, rdpSetFogColor},         // 0xF8
-    {g::rdp::SETBLENDCOLOR, rdpSetBlendColor},     // 0xF9
-    {g::rdp::SETPRIMCOLOR, rdpSetPrimColor},       // 0xFA
-    {g::rdp::SETENVCOLOR, rdpSetEnvColor},         // 0xFB
-    {g::rdp::SETCOMBINE, rdpSetCombine},           // 0xFC
-    {g::rdp::SETTIMG, rdpSetTextureImage},         // 0xFD
-    {g::rdp::SETZIMG, rdpSetDepthImage},           // 0xFE
-    {g::rdp::SETCIMG, rdpSetColorImage},           // 0xFF
+const RdpSlot kRdpSlots[] = {
+    {g::rdp::TEXRECT, rdpTextureRect, rawTextureRect},             // 0xE4
+    {g::rdp::TEXRECTFLIP, rdpTextureRectFlip, rawTextureRectFlip}, // 0xE5
+    {g::rdp::RDPLOADSYNC, empty},                                  // 0xE6
+    {g::rdp::RDPPIPESYNC, empty},                                  // 0xE7
+    {g::rdp::RDPTILESYNC, empty},                                  // 0xE8
+    {g::rdp::RDPFULLSYNC, rdpFullSync},                            // 0xE9
+    {g::rdp::SETKEYGB, rdpSetKeyGB},                               // 0xEA
+    {g::rdp::SETKEYR, rdpSetKeyR},                                 // 0xEB
+    {g::rdp::SETCONVERT, rdpSetConvert},                           // 0xEC
+    {g::rdp::SETSCISSOR, rdpSetScissor},                           // 0xED
+    {g::rdp::SETPRIMDEPTH, rdpSetPrimDepth},                       // 0xEE
+    {g::rdp::RDPSETOTHERMODE, rdpSetOtherMode},                    // 0xEF
+    {g::rdp::LOADTLUT, rdpLoadTLUT},                               // 0xF0
+    {g::rdp::SETTILESIZE, rdpSetTileSize},                         // 0xF2
+    {g::rdp::LOADBLOCK, rdpLoadBlock},                             // 0xF3
+    {g::rdp::LOADTILE, rdpLoadTile},                               // 0xF4
+    {g::rdp::SETTILE, rdpSetTile},                                 // 0xF5
+    {g::rdp::FILLRECT, rdpFillRect},                               // 0xF6
+    {g::rdp::SETFILLCOLOR, rdpSetFillColor},                       // 0xF7
+    {g::rdp::SETFOGCOLOR, rdpSetFogColor},                         // 0xF8
+    {g::rdp::SETBLENDCOLOR, rdpSetBlendColor},                     // 0xF9
+    {g::rdp::SETPRIMCOLOR, rdpSetPrimColor},                       // 0xFA
+    {g::rdp::SETENVCOLOR, rdpSetEnvColor},                         // 0xFB
+    {g::rdp::SETCOMBINE, rdpSetCombine},                           // 0xFC
+    {g::rdp::SETTIMG, rdpSetTextureImage},                         // 0xFD
+    {g::rdp::SETZIMG, rdpSetDepthImage},                           // 0xFE
+    {g::rdp::SETCIMG, rdpSetColorImage},                           // 0xFF
 };
 
 void fillRdpSlots(GBI& gbi, bool raw) {
     gbi.handlers[0x00] = empty;
     for (const RdpSlot& slot : kRdpSlots) {
-        gbi.handlers[raw ? g::rdp::rawCode(slot.opcode) : slot.opcode] = slot.handler;
+        gbi.handlers[raw ? g::rdp::rawCode(slot.opcode) : slot.opcode] =
+            raw && slot.raw != nullptr ? slot.raw : slot.handler;
+    }
+    if (raw) {
+        for (uint8_t code = 0x08; code <= 0x0F; code++) {
+            gbi.handlers[code] = rawTriangle; // 0x08 to 0x0F: shade, texture, depth by bits 2, 1, 0
+        }
     }
 }
 
@@ -172,22 +186,28 @@ void setupL3DEX2(GBI& gbi) {
     gbi.handlers[g::f3dex2::EMPTY_08] = empty; // 0x08
 }
 
-// The S2DEX object commands are carried by their own handlers; until they are, their slots
-// stay empty and those commands are skipped.
 void setupS2DEX(GBI& gbi) {
     setConstants(gbi, kF3DConstants);
     gbi.taskReset = resetS2DEX;
     gbi.loadReset = nullptr;
     auto& h = gbi.handlers;
     h[g::s2dex::SPNOOP] = spNoop;                 // 0x00
+    h[g::s2dex::BG_1CYC] = bg1Cycle;              // 0x01
+    h[g::s2dex::BG_COPY] = bgCopy;                // 0x02
     h[g::s2dex::DL] = displayList;                // 0x06
     h[g::s2dex::LOAD_UCODE] = loadUcode;          // 0xAF
+    h[g::s2dex::OBJ_RENDERMODE] = objRenderMode;  // 0xB1
     h[g::s2dex::RDPHALF_2] = rdpHalf2;            // 0xB3
     h[g::s2dex::RDPHALF_1] = rdpHalf1;            // 0xB4
     h[g::s2dex::ENDDL] = endDisplayList;          // 0xB8
     h[g::s2dex::SETOTHERMODE_L] = otherModeLF3D;  // 0xB9
     h[g::s2dex::SETOTHERMODE_H] = otherModeHF3D;  // 0xBA
     h[g::s2dex::MOVEWORD] = moveWordS2DEX;        // 0xBC
+    h[g::s2dex::OBJ_LOADTXTR] = objLoadTexture;   // 0xC1
+    h[g::s2dex::OBJ_LDTX_SPRITE] = objLoadTexture; // 0xC2
+    h[g::s2dex::OBJ_LDTX_RECT] = objLoadTexture;  // 0xC3
+    h[g::s2dex::OBJ_LDTX_RECT_R] = objLoadTexture; // 0xC4
+    h[g::rdp::TEXRECT] = rdpTextureRectS2DEX;     // 0xE4
     segmentedImages(gbi);
 }
 
@@ -196,6 +216,13 @@ void setupS2DEX2(GBI& gbi) {
     gbi.taskReset = resetS2DEX2;
     gbi.loadReset = resetS2DEX2;
     auto& h = gbi.handlers;
+    h[g::s2dex2::OBJ_LOADTXTR] = objLoadTexture;      // 0x05
+    h[g::s2dex2::OBJ_LDTX_SPRITE] = objLoadTexture;   // 0x06
+    h[g::s2dex2::OBJ_LDTX_RECT] = objLoadTexture;     // 0x07
+    h[g::s2dex2::OBJ_LDTX_RECT_R] = objLoadTexture;   // 0x08
+    h[g::s2dex2::BG_1CYC] = bg1Cycle;                 // 0x09
+    h[g::s2dex2::BG_COPY] = bgCopy;                   // 0x0A
+    h[g::s2dex2::OBJ_RENDERMODE] = objRenderMode;     // 0x0B
     h[g::s2dex2::MOVEWORD] = moveWordS2DEX2;          // 0xDB
     h[g::s2dex2::LOAD_UCODE] = loadUcode;             // 0xDD
     h[g::s2dex2::DL] = displayList;                   // 0xDE
@@ -206,6 +233,7 @@ void setupS2DEX2(GBI& gbi) {
     h[g::s2dex2::SETOTHERMODE_H] = otherModeHF3DEX2;  // 0xE3
     h[g::s2dex2::RDPSETOTHERMODE] = rdpSetOtherModeRSP; // 0xEF
     h[g::s2dex2::RDPHALF_2] = rdpHalf2;               // 0xF1
+    h[g::rdp::TEXRECT] = rdpTextureRectS2DEX2;        // 0xE4
     segmentedImages(gbi);
 }
 

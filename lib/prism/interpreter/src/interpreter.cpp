@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "commands.hpp"
 #include "prism/directories.hpp"
 #include "prism/gbi_encoding.hpp"
 #include "prism/interpreter/rdp.hpp"
@@ -34,7 +35,8 @@ constexpr uint32_t kSnapshotSize = 0x1000000;
 
 } // namespace
 
-DisplayListInterpreter::DisplayListInterpreter(const GBIDatabase& database) : database_(database) {}
+DisplayListInterpreter::DisplayListInterpreter(const GBIDatabase& database)
+    : extendedHandler(commands::extendedCommand), database_(database) {}
 
 void DisplayListInterpreter::setState(State* state) {
     state_ = state;

@@ -207,6 +207,97 @@ void RDP::setKeyGB(uint8_t greenCenter, uint8_t greenScale, uint16_t, uint8_t bl
     state->markChanged(ChangeKey);
 }
 
+namespace {
+
+// Pushes copy the top into the next entry (nothing at 16 entries) and change nothing in force;
+// pops drop the top (nothing at one entry) and raise the stack's change bit.
+template <typename... Arrays>
+bool pushStack(int32_t& size, Arrays&... arrays) {
+    if (size >= 16) {
+        return false;
+    }
+    ((arrays[size] = arrays[size - 1]), ...);
+    size++;
+    return true;
+}
+
+bool popStack(int32_t& size) {
+    if (size < 2) {
+        return false;
+    }
+    size--;
+    return true;
+}
+
+} // namespace
+
+void RDP::pushCombine() { pushStack(combineStackSize, combineStack); }
+void RDP::pushEnvColor() { pushStack(envColorStackSize, envColorStack); }
+void RDP::pushPrimColor() { pushStack(primColorStackSize, primColorStack, primLODStack); }
+void RDP::pushBlendColor() { pushStack(blendColorStackSize, blendColorStack); }
+void RDP::pushFogColor() { pushStack(fogColorStackSize, fogColorStack); }
+void RDP::pushFillColor() { pushStack(fillColorStackSize, fillColorStack); }
+void RDP::pushScissor() {
+    pushStack(scissorStackSize, scissorStack, scissorModeStack, scissorLeftOrigins, scissorRightOrigins);
+}
+
+void RDP::popCombine() {
+    if (popStack(combineStackSize)) {
+        state->markChanged(ChangeCombine);
+    }
+}
+void RDP::popEnvColor() {
+    if (popStack(envColorStackSize)) {
+        state->markChanged(ChangeEnvColor);
+    }
+}
+void RDP::popPrimColor() {
+    if (popStack(primColorStackSize)) {
+        state->markChanged(ChangePrimColor);
+    }
+}
+void RDP::popBlendColor() {
+    if (popStack(blendColorStackSize)) {
+        state->markChanged(ChangeBlendColor);
+    }
+}
+void RDP::popFogColor() {
+    if (popStack(fogColorStackSize)) {
+        state->markChanged(ChangeFogColor);
+    }
+}
+void RDP::popFillColor() {
+    if (popStack(fillColorStackSize)) {
+        state->markChanged(ChangeFillColor);
+    }
+}
+void RDP::popScissor() {
+    if (popStack(scissorStackSize)) {
+        state->markChanged(ChangeScissor);
+    }
+}
+
+void RDP::setExtendedDrawField(uint32_t shift, uint32_t width, uint32_t value) {
+    uint32_t mask = ((1u << width) - 1) << shift;
+    extendedDrawFlags = (extendedDrawFlags & ~mask) | ((value << shift) & mask);
+    state->markChanged(ChangeExtendedDraw);
+}
+
+void RDP::setExtendedDrawValue(uint32_t value) {
+    extendedDrawValue = value;
+    state->markChanged(ChangeExtendedDraw);
+}
+
+void RDP::setExtendedDrawValue16(uint16_t value) {
+    extendedDrawValue16 = value;
+    state->markChanged(ChangeExtendedDraw);
+}
+
+void RDP::setTileReplacementHash(uint8_t tile, uint64_t hash) {
+    tileReplacementHashes[tile & 7] = hash;
+    state->markChanged(ChangeTexture);
+}
+
 int32_t RDP::applyOrigin(int32_t x, uint16_t origin) const {
     if (origin >= 2048) {
         return x;

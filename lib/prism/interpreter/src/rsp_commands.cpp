@@ -22,9 +22,6 @@ int16_t s16(uint32_t v) { return int16_t(uint16_t(v)); }
 
 void empty(State&, const uint8_t*&) {}
 
-// The renderer's control commands ride on the family's no-op; a plain no-op does nothing.
-void spNoop(State&, const uint8_t*&) {}
-
 void displayList(State& state, const uint8_t*& cursor) {
     Command c = readCommand(cursor);
     if (g::fields::dlNoPush.get(c) == 0) {

@@ -65,6 +65,9 @@ void RSP::emitTriangle(uint32_t a, uint32_t b, uint32_t c, bool global) {
     }
 
     for (uint32_t v : {a, b, c}) {
+        if (size_t(v) * 2 + 1 < data.tc.size()) {
+            s.rdp->extendTexcoordBounds(data.tc[size_t(v) * 2], data.tc[size_t(v) * 2 + 1]);
+        }
         data.faceIndices.push_back(v);
         uint16_t world = worldIndexOf(data, v);
         s.drawCall.minWorldIndex = std::min(s.drawCall.minWorldIndex, world);

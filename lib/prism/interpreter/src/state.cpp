@@ -3,14 +3,15 @@
 #include "prism/interpreter/gbi.hpp"
 #include "prism/interpreter/rdp.hpp"
 #include "prism/interpreter/rsp.hpp"
+#include "prism/render/workload_queue.hpp"
 
 namespace Prism {
 
 State::State(uint8_t* rdramBase, uint32_t rdramSize, uint32_t* interruptRegister_,
              InterruptCallback interruptCallback_)
     : rdram(rdramBase, rdramSize), interruptRegister(interruptRegister_),
-      interruptCallback(std::move(interruptCallback_)), ownWorkload_(std::make_unique<Workload>()),
-      workload_(ownWorkload_.get()) {
+      interruptCallback(std::move(interruptCallback_)),
+      ownWorkloads_{std::make_unique<Workload>(), std::make_unique<Workload>()}, workload_(ownWorkloads_[0].get()) {
     rsp = std::make_unique<RSP>(this);
     rdp = std::make_unique<RDP>(this);
     rsp->reset();
@@ -21,8 +22,25 @@ State::State(uint8_t* rdramBase, uint32_t rdramSize, uint32_t* interruptRegister
 State::~State() = default;
 
 void State::setWorkload(Workload* workload, uint32_t index) {
-    workload_ = workload != nullptr ? workload : ownWorkload_.get();
+    workload_ = workload != nullptr ? workload : ownWorkloads_[index & 1].get();
     workloadIndex_ = index;
+}
+
+void State::setWorkloadQueue(WorkloadQueue* queue) {
+    queue_ = queue;
+    if (queue_ != nullptr) {
+        int32_t index = queue_->writeIndex();
+        setWorkload(&queue_->slot(index), uint32_t(index));
+    } else {
+        setWorkload(nullptr, 0);
+    }
+}
+
+Workload& State::submittedWorkload() {
+    if (queue_ != nullptr) {
+        return queue_->slot(queue_->previousWriteIndex());
+    }
+    return *ownWorkloads_[(workloadIndex_ + 1) & 1];
 }
 
 void State::raiseDPInterrupt() {

@@ -322,19 +322,19 @@ bool FramebufferManager::tileCopyRegion(const Framebuffer& f, uint32_t loadStart
     }
     uint32_t top = off / rowBytes;
     uint32_t left = (off % rowBytes) / pixelBytes;
-    uint32_t right = w != 0 ? left + w : (rowBytes - off % rowBytes) / pixelBytes + left;
-    uint32_t bottom;
+    uint64_t right = w != 0 ? uint64_t(left) + w : (rowBytes - off % rowBytes) / pixelBytes + left;
+    uint64_t bottom;
     if (h != 0) {
-        bottom = top + h;
+        bottom = uint64_t(top) + h;
     } else {
-        uint32_t rows = std::max<uint32_t>(1, uint32_t((loadEnd - a) / rowBytes));
+        uint64_t rows = std::max<uint64_t>(1, (loadEnd - a) / rowBytes);
         if (rows > 1 && off % rowBytes != 0) {
             return false;
         }
         bottom = top + rows;
     }
-    right = std::min(right, f.width);
-    bottom = std::min({bottom, f.height, lastRow});
+    right = std::min<uint64_t>(right, f.width);
+    bottom = std::min<uint64_t>({bottom, f.height, lastRow});
     if (top >= bottom || left >= right) {
         return false;
     }
@@ -344,9 +344,9 @@ bool FramebufferManager::tileCopyRegion(const Framebuffer& f, uint32_t loadStart
     out.format = f.format;
     out.left = left;
     out.top = top;
-    out.right = right;
-    out.bottom = bottom;
-    out.lineWidth = w != 0 ? w : right - left;
+    out.right = uint32_t(right);
+    out.bottom = uint32_t(bottom);
+    out.lineWidth = w != 0 ? w : uint32_t(right) - left;
     out.slot = f.freeTileCopySlot();
     return true;
 }

@@ -161,6 +161,7 @@ void Workload::reset() {
     ditherNoiseStrength = 1.0f;
     presentedEarly = 0;
     checkMessages.clear();
+    drawCallGroups.clear();
     presetLights.clear();
     rdramSnapshots.reset();
     groupIdMap.clear();

@@ -6,6 +6,7 @@
 //
 // One RDP belongs to each State and runs on the graphics thread only.
 #include <cstdint>
+#include <vector>
 
 #include "prism/render/draw_call.hpp"
 #include "prism/render/fixed_point.hpp"
@@ -14,6 +15,7 @@ namespace Prism {
 
 class State;
 struct GBI;
+struct TmemRegion;
 
 struct ColorImage {
     uint32_t address = 0;
@@ -62,6 +64,72 @@ public:
     void setKeyGB(uint8_t greenCenter, uint8_t greenScale, uint16_t greenWidth, uint8_t blueCenter,
                   uint8_t blueScale, uint16_t blueWidth);
 
+    // Texture loads (rdp_tmem.cpp). While lists run a load is checked against the framebuffer
+    // being drawn, registered when it reads a framebuffer, and recorded; TMEM bytes are written
+    // only when the end of frame replays the recorded loads (replayLoad).
+    void loadTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    void loadBlock(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t dxt);
+    void loadTLUT(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    void replayLoad(const LoadOperation& operation);
+    // track: the interpreting pass (checks and registration); otherwise the TMEM copy.
+    void runLoadTile(const TileDescriptor& tile, const TextureImage& image, bool track);
+    void runLoadBlock(const TileDescriptor& tile, const TextureImage& image, bool track);
+    void runLoadTLUT(const TileDescriptor& tile, const TextureImage& image, bool track);
+    // Closes the current framebuffer pair when [start, end) lies in what it drew.
+    void checkImageOverlap(uint32_t start, uint32_t end);
+    void registerTileCopies(uint32_t tmemStart, uint32_t tmemWords, uint32_t wrapMask, uint32_t start, uint32_t end,
+                            uint32_t linePitch, uint32_t rows, bool split, bool tryCopy);
+
+    // The renderer's own state, set by extended commands: value stacks, alignment records and
+    // the extended draw attributes.
+    void pushCombine();
+    void popCombine();
+    void pushEnvColor();
+    void popEnvColor();
+    void pushPrimColor();
+    void popPrimColor();
+    void pushBlendColor();
+    void popBlendColor();
+    void pushFogColor();
+    void popFogColor();
+    void pushFillColor();
+    void popFillColor();
+    void pushScissor();
+    void popScissor();
+    void setRectAlign(const ExtendedAlignment& alignment) { rectAlign = alignment; }
+    void setScissorAlign(const ExtendedAlignment& alignment) { scissorAlign = alignment; }
+    void setRectExtendedValue(uint8_t value) { rectExtendedValue = value; }
+    // One field of extendedDrawFlags: width bits from shift take the value's low bits.
+    void setExtendedDrawField(uint32_t shift, uint32_t width, uint32_t value);
+    void setExtendedDrawValue(uint32_t value);
+    void setExtendedDrawValue16(uint16_t value);
+    void setTileReplacementHash(uint8_t tile, uint64_t hash);
+    void clearTileReplacementHash(uint8_t tile) { setTileReplacementHash(tile, 0); }
+
+    // Rectangles and raw RDP triangles (rdp_rectangles.cpp): geometry of the current draw that
+    // skips the RSP's vertex pipeline. Coordinates in 10.2 fixed point; s and t in s10.5,
+    // dsdx and dtdy in s5.10.
+    void fillRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
+    void fillRectAligned(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, const ExtendedAlignment& alignment);
+    void textureRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t s, int16_t t,
+                     int16_t dsdx, int16_t dtdy, bool flip);
+    void textureRectAligned(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t s, int16_t t,
+                            int16_t dsdx, int16_t dtdy, bool flip, const ExtendedAlignment& alignment);
+    void drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int16_t s, int16_t t, int16_t dsdx,
+                  int16_t dtdy, bool flip, const ExtendedAlignment& alignment);
+    // count triangles of three vertices each: positions in pixels (four floats a vertex),
+    // texture coordinates (two) and colours (four).
+    void drawTriangles(uint32_t count, const float* positions, const float* texcoords, const float* colors,
+                       uint8_t tile, uint8_t levels);
+    // Widens the sampled rectangle of the current draw's tiles to the texel (s, t).
+    void extendTexcoordBounds(float s, float t);
+
+    // Whole-image backgrounds (s2dex_backgrounds.cpp): whether the area a load of the tile would
+    // read is one texture the cache knows (by its content hash), or a tile copy of a framebuffer.
+    bool hashTileImage(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt, uint8_t siz,
+                       uint8_t fmt, uint16_t load, uint16_t palette, uint64_t& hash);
+    bool canCopyFromFramebuffer(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+
     // x moved by the origin's share of the colour image's width, unless the origin is off.
     int32_t applyOrigin(int32_t x, uint16_t origin) const;
     // Starts a new framebuffer pair when the colour or depth image changed since the last draw.
@@ -70,9 +138,11 @@ public:
     const FixedPointRect& scissor() const { return scissorStack[scissorStackSize - 1]; }
     uint64_t combine() const { return combineStack[combineStackSize - 1]; }
 
+    uint8_t tmem[4096] = {};
     TextureImage textureImage;
     TileDescriptor tiles[8];
-    uint64_t tileTextures[8] = {}; // what each tile's TMEM bytes hold, set by the texture loads
+    // A texture known by its hash that a tile samples instead of its TMEM bytes (a whole
+    // background image); 0 for none.
     uint64_t tileReplacementHashes[8] = {};
     ColorImage colorImage;
     bool colorImageChanged = false;
@@ -87,6 +157,7 @@ public:
     uint32_t extendedDrawValue = 0;
     uint16_t extendedDrawValue16 = 0;
     uint32_t lastLoadAddress = 0;
+    LoadOperation tmemLoadOperations[512];
     const GBI* commandHandlers = nullptr;
     State* state;
     uint32_t otherModeL = 0;
@@ -116,6 +187,16 @@ public:
     uint32_t partialBytesHeld = 0;
     uint32_t partialBytesMissing = 0;
     uint8_t partialBytes[256] = {};
+    // Scratch lists of the raw triangle command.
+    std::vector<const uint8_t*> triangleCommands;
+    std::vector<float> trianglePositions;
+    std::vector<float> triangleColors;
+    std::vector<float> triangleTexcoords;
+    // TMEM regions of the framebuffer manager that a load is registering as a tile copy.
+    std::vector<TmemRegion*> tileCopyTargets;
+
+private:
+    void recordLoad(uint32_t type, uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
 };
 
 } // namespace Prism

@@ -51,6 +51,23 @@ public:
         read(&v, address, 4);
         return v;
     }
+    // Bytes in the console's order (big-endian), as the RDP reads them: byte i of the result is
+    // the console's byte at address + i; what lies outside the extent reads as zeros.
+    void readConsoleBytes(uint8_t* out, uint32_t address, uint32_t length) const {
+        if ((address & 3) == 0 && (length & 3) == 0 && contains(address, length)) {
+            for (uint32_t i = 0; i < length; i += 4) {
+                uint32_t v;
+                std::memcpy(&v, base_ + address + i, 4);
+                v = __builtin_bswap32(v);
+                std::memcpy(out + i, &v, 4);
+            }
+            return;
+        }
+        for (uint32_t i = 0; i < length; i++) {
+            uint32_t a = address + i;
+            out[i] = a < size_ ? base_[a ^ 3] : 0;
+        }
+    }
     // The console's byte and halfword at an address.
     uint8_t byte(uint32_t address) const {
         uint8_t v = 0;

@@ -14,10 +14,18 @@
 #include "prism/interpreter/rdram.hpp"
 #include "prism/render/configuration.hpp"
 #include "prism/render/draw_call.hpp"
+#include "prism/render/framebuffer_manager.hpp"
 #include "prism/render/profiling_timer.hpp"
+#include "prism/render/vi.hpp"
 #include "prism/render/workload.hpp"
 
+namespace keel {
+struct RenderDevice;
+}
+
 namespace Prism {
+
+class WorkloadQueue;
 
 class RSP;
 class RDP;
@@ -49,6 +57,8 @@ inline constexpr uint32_t AllChangeBits = 0x0FFFFFFF;
 
 // Why a framebuffer pair was closed.
 enum CloseReason : uint32_t {
+    CloseSamplesColor = 1, // "The next framebuffer pair samples from this color image."
+    CloseSamplesDepth = 2, // "The next framebuffer pair samples from this depth image."
     CloseColorImage = 3, // "The color image was changed."
     CloseDepthImage = 4, // "The depth image was changed."
     CloseEndOfFrame = 5,
@@ -64,11 +74,22 @@ public:
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    // The workload being written. Until a workload queue lends its slots, the State writes into
-    // a workload of its own.
+    // The workload being written: the slot at the write index of the workload queue, or, without
+    // a queue, one of two workloads of the State's own that alternate at each end of frame.
     Workload& workload() { return *workload_; }
     uint32_t workloadIndex() const { return workloadIndex_; }
     void setWorkload(Workload* workload, uint32_t index);
+    // Lends the queue's slots (null: back to the State's own workloads).
+    void setWorkloadQueue(WorkloadQueue* queue);
+    WorkloadQueue* workloadQueue() const { return queue_; }
+    // The workload the last end of frame handed over.
+    Workload& submittedWorkload();
+
+    // The end of frame (end_of_frame.cpp): finishes the workload, replays the frame's texture
+    // loads into tile textures, stamps and submits it, and resets for the next frame. Steps that
+    // need a device, the shader and texture caches or the presentation are skipped while those
+    // are not set up.
+    void endFrame();
 
     // Interrupts of the MI register: the DP after a frame ends, the SP after every list.
     void raiseDPInterrupt();
@@ -86,6 +107,11 @@ public:
     void flushDraw();
     void closeFramebufferPair(uint32_t reason);
     void checkFramebufferChanges();
+    // Draw-call groups: consecutive draws made while one key (a background's hash) was current.
+    void beginGroup(uint64_t key);
+    void endGroup();
+    // Whether the texture cache holds a texture under the hash; false without a cache.
+    bool textureKnown(uint64_t hash) const { return textureCacheLookup ? textureCacheLookup(hash) : false; }
 
     Rdram rdram;
     uint32_t* interruptRegister;
@@ -101,6 +127,8 @@ public:
     uint8_t textureOn = 0, textureTile = 0, textureLevels = 0;
     std::vector<FramebufferOperation> pendingPairOperations;
     std::vector<uint32_t> pendingPairAddresses;
+    DrawCallGroup group;
+    bool groupOpen = false;
 
     struct CallRecord {
         uint32_t from = 0;
@@ -121,8 +149,16 @@ public:
     uint64_t lastWorkloadId = 0;
     uint64_t lastPresentId = 0;
     uint32_t sampleCountExponent = 0;
+    bool highPrecisionColor = false; // the fixed pipelines' colour format, once set up
+    keel::RenderDevice* device = nullptr;
+    std::function<bool(uint64_t)> textureCacheLookup;
+    ViHistory viHistory;
     EmulatorConfiguration emulatorConfiguration;
     EnhancementConfiguration enhancementConfiguration;
+    UserConfiguration userConfiguration;
+    FramebufferManager framebufferManager;
+    // Load operations of the workload that a draw has taken into its load range.
+    uint32_t loadOperationsTaken = 0;
 
     // A handler that meets a command it cannot carry out names it here; the list then ends.
     const char* faultMessage = nullptr;
@@ -144,9 +180,20 @@ public:
 
 private:
     void refreshTiles();
-    std::unique_ptr<Workload> ownWorkload_;
+    // Whether the tile's TMEM words came from a framebuffer: the tile then samples a tile copy.
+    bool sampleFramebufferTile(DrawCallTile& record, uint32_t width, uint32_t height, bool tlut);
+    void checkTextureTiles(Workload& w, bool developerMode);
+    void buildRenderParams(Workload& w, bool developerMode, bool threePointFiltering);
+    void replayTextureLoads(Workload& w);
+    void resolveTmemTexture(DrawCallTile& tile, bool perspective);
+    void resolveReinterpretation(FramebufferPair& pair, DrawCallTile& tile, const DrawCall& draw);
+    void applyMaterials(Workload& w);
+    void resetForNextFrame();
+
+    std::unique_ptr<Workload> ownWorkloads_[2];
     Workload* workload_;
     uint32_t workloadIndex_ = 0;
+    WorkloadQueue* queue_ = nullptr;
 };
 
 } // namespace Prism

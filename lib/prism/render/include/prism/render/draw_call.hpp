@@ -75,7 +75,8 @@ struct DrawCallTile {
     uint8_t framebufferSync = 0;
     uint8_t framebufferTile = 0;
     uint16_t framebufferTileWidth = 0, framebufferTileHeight = 0;
-    uint8_t framebufferTileFlags[3] = {};
+    uint8_t framebufferTileFlags[3] = {}; // 0: needs converting (or a palette), 2: drawn this frame
+    uint8_t framebufferSiz = 0, framebufferFormat = 0; // of the framebuffer the tile copy reads
     uint8_t tmemOverflow = 0;
     uint8_t used = 0;
 };

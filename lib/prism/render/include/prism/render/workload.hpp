@@ -130,6 +130,15 @@ struct FramebufferPair {
     bool countsAsDrawn() const;
 };
 
+// Consecutive draws made while one key was current (an S2DEX background drawn strip by strip).
+struct DrawCallGroup {
+    uint32_t pairIndex = 0;
+    uint32_t projectionIndex = 0;
+    uint32_t drawIndex = 0;
+    uint32_t drawCount = 0;
+    uint64_t key = 0;
+};
+
 // Diagnostics of the end of frame and of texture loads, shown by the inspector.
 struct CheckMessage {
     int32_t kind = 0;
@@ -167,6 +176,7 @@ struct Workload {
     DrawData drawData;
     std::vector<FramebufferPair> fbPairs;
     std::vector<CheckMessage> checkMessages;
+    std::vector<DrawCallGroup> drawCallGroups;
     std::vector<SceneLight> presetLights;
     uint32_t fbPairCount = 0;
     uint32_t closedPairCount = 0; // pairs the interpreter closed; the last one is open until then
