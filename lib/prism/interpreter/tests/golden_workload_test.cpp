@@ -6,16 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "prism/gbi_encoding.hpp"
 #include "prism/render/fixed_point.hpp"
 #include "prism/render/transform_math.hpp"
+#include "support/golden.hpp"
 #include "support/interpreter_harness.hpp"
-#include "support/workload_dump.hpp"
 
 namespace Prism {
 namespace {
@@ -26,34 +22,7 @@ namespace g = gbi;
 namespace e = gbi::encode;
 using namespace g::geometry;
 
-void expectGolden(const std::string& name, const Workload& workload) {
-    std::string text = testing::dumpWorkload(workload);
-    std::filesystem::path path = std::filesystem::path(PRISM_GOLDEN_DIR) / (name + ".txt");
-    if (std::getenv("VESSIK_UPDATE_GOLDENS") != nullptr) {
-        std::ofstream(path, std::ios::binary) << text;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "no golden file " << path;
-    std::stringstream expected;
-    expected << in.rdbuf();
-    if (expected.str() == text) {
-        return;
-    }
-    // Name the first line that differs.
-    std::istringstream a(expected.str()), b(text);
-    std::string la, lb;
-    for (int line = 1;; line++) {
-        bool ea = !std::getline(a, la), eb = !std::getline(b, lb);
-        if (ea && eb) {
-            break;
-        }
-        if (la != lb || ea != eb) {
-            ADD_FAILURE() << name << ": line " << line << " differs\n  golden: " << la << "\n  now:    " << lb;
-            return;
-        }
-    }
-}
+using testing::expectGolden;
 
 // Data the frames share, at fixed addresses; lists start at 0x1000.
 constexpr uint32_t kColorImage = 0x100000, kDepthImage = 0x140000;

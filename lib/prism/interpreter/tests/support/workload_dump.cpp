@@ -118,7 +118,21 @@ void dumpLighting(Out& o, const DrawData& d) {
     }
 }
 
-void dumpDraw(Out& o, const DrawCall& c) {
+// What the rectangle commands and the end of frame wrote into a draw.
+void dumpFinishedDraw(Out& o, const DrawCall& c) {
+    const RenderParams& p = c.renderParams;
+    o("      finished cc 0x%08X/%08X om 0x%08X/%08X flags 0x%08X index %u face %u loads %d+%d rect", p.ccL, p.ccH,
+      p.omL, p.omH, p.flags, c.indexStart, c.faceIndexStart, c.loadStart, c.loadCount)
+        .rect(c.rect);
+    o(" dsdx %d dtdy %d origins %d/%d rectValue %u extended 0x%X/0x%X/0x%X fill 0x%08X", c.rectDsdx, c.rectDtdy,
+      c.rectLeftOrigin, c.rectRightOrigin, c.rectExtendedValue, c.extendedDrawFlags, c.extendedDrawValue,
+      c.extendedDrawValue16, c.fillColor);
+    o(" bias ").f(c.material.depthDecalBias);
+    o(" self").floats(&c.material.selfLight.x, 3);
+    o.end();
+}
+
+void dumpDraw(Out& o, const DrawCall& c, bool finished) {
     o("    draw %u triangles %d world %u..%u geometry 0x%08X otherMode 0x%016" PRIX64 " combine 0x%016" PRIX64,
       c.drawIndex, c.triangleCount, c.minWorldIndex, c.maxWorldIndex, c.geometryMode, c.otherMode, c.combine);
     o(" tiles %u+%u texture %u/%u/%u cull 0x%X smooth 0x%X noNear %u vertexTest %u/%u changes 0x%08X scissor",
@@ -128,9 +142,12 @@ void dumpDraw(Out& o, const DrawCall& c) {
     o(" prim").floats(&c.rdpParams.primColor.x, 4);
     o(" env").floats(&c.rdpParams.envColor.x, 4);
     o.end();
+    if (finished) {
+        dumpFinishedDraw(o, c);
+    }
 }
 
-void dumpPairs(Out& o, const Workload& w) {
+void dumpPairs(Out& o, const Workload& w, bool finished) {
     for (uint32_t i = 0; i < w.fbPairCount; i++) {
         const FramebufferPair& p = w.fbPairs[i];
         o("pair %u color 0x%08X fmt %u siz %u width %u depth 0x%08X close %u list 0x%08X/%" PRIu64
@@ -150,9 +167,51 @@ void dumpPairs(Out& o, const Workload& w) {
             o(" lightDirections %zu ambient %u", pr.accumulator.directionSums.size(), pr.accumulator.ambientCount);
             o.end();
             for (uint32_t k = 0; k < pr.drawCallCount; k++) {
-                dumpDraw(o, pr.drawCalls[k]);
+                dumpDraw(o, pr.drawCalls[k], finished);
             }
         }
+        for (const auto* list : {&p.fbOperationsFirst, &p.fbOperationsSecond}) {
+            for (const FramebufferOperation& op : *list) {
+                const TileCopyDescriptor& d = op.descriptor;
+                o("  operation %u address 0x%08X id %" PRIu64 " source %" PRIu64
+                  " copy %u/%u (%u %u %u %u) line %u slot %u sizes %u/%u formats %u/%u flag %u palette 0x%016" PRIX64,
+                  op.type, op.address, op.id, op.otherId, d.siz, d.format, d.left, d.top, d.right, d.bottom,
+                  d.lineWidth, d.slot, op.sourceSiz, op.destinationSiz, op.sourceFormat, op.destinationFormat,
+                  op.flag, op.paletteHash)
+                    .end();
+            }
+        }
+    }
+}
+
+void dumpFrame(Out& o, const Workload& w) {
+    const DrawData& d = w.drawData;
+    o("frame id %" PRIu64 " present %" PRIu64 " rate %u vi %u %u dither ", w.workloadId, w.presentId, w.gameRate,
+      w.viInfo[0], w.viInfo[1])
+        .f(w.ditherNoiseStrength)(" wrap")
+        .floats(w.frameFloats, 2)
+        .end();
+    for (size_t i = 0; i < d.loadOperations.size(); i++) {
+        const LoadOperation& l = d.loadOperations[i];
+        const TileDescriptor& t = l.tile;
+        o("load %zu type %u tile %u (%u %u %u %u) image 0x%08X fmt %u siz %u width %u tileFmt %u tileSiz %u line %u "
+          "tmem %u palette %u",
+          i, l.type, l.tileIndex, l.uls, l.ult, l.lrs, l.lrt, l.texture.address, l.texture.fmt, l.texture.siz,
+          l.texture.width, t.fmt, t.siz, t.line, t.tmem, t.palette)
+            .end();
+    }
+    for (size_t v = 0; v * 4 < d.rawPositions.size(); v++) {
+        o("raw %zu pos", v).floats(&d.rawPositions[v * 4], 4);
+        o(" tc").floats(&d.rawTexcoords[v * 2], 2);
+        o(" col").floats(&d.rawColors[v * 4], 4).end();
+    }
+    for (const CheckMessage& m : w.checkMessages) {
+        o("message %d (%u %u %u) %s", m.kind, m.indices[0], m.indices[1], m.indices[2], m.text.c_str()).end();
+    }
+    for (const DrawCallGroup& g : w.drawCallGroups) {
+        o("drawGroup key 0x%016" PRIX64 " pair %u projection %u draw %u count %u", g.key, g.pairIndex,
+          g.projectionIndex, g.drawIndex, g.drawCount)
+            .end();
     }
 }
 
@@ -166,7 +225,10 @@ void dumpTiles(Out& o, const DrawData& d) {
             .f(t.shiftt)(" st")
             .floats(&t.uls, 4);
         o(" cm %u/%u sampler %u size %ux%u overflow %u", t.cms, t.cmt, t.nativeSampler, c.sampleWidth,
-          c.sampleHeight, c.tmemOverflow)
+          c.sampleHeight, c.tmemOverflow);
+        o(" texture 0x%016" PRIX64 " sampled", c.texture).rect(c.sampledRect);
+        o(" fb %u/%u %ux%u tlut 0x%X", c.framebufferTile, c.framebufferSync, c.framebufferTileWidth,
+          c.framebufferTileHeight, c.tlutMode)
             .end();
     }
 }
@@ -190,7 +252,12 @@ std::string dumpWorkload(const Workload& w) {
     dumpVertices(o, d);
     dumpTransforms(o, d, w);
     dumpLighting(o, d);
-    dumpPairs(o, w);
+    // Only a workload that went through the end of frame has its stamps and finished draws.
+    const bool finished = w.workloadId != 0;
+    if (finished) {
+        dumpFrame(o, w);
+    }
+    dumpPairs(o, w, finished);
     dumpTiles(o, d);
     return o.text;
 }
