@@ -120,3 +120,25 @@ void clear_remote_sound_words(uint8_t* rdram, ozarur::GameContext* context);
 // car_sound_step (plain): the car record whose engine a player hears.
 uint32_t engine_car_for_player(uint8_t* rdram, int32_t player, uint32_t default_car);
 } // namespace vessik::online
+
+// --- Race physics --------------------------------------------------------------------------------
+namespace vessik::converted_track {
+// car_accel_compute: a0 car, f0 = accel_scale / mass, f6 = pending accel z; may rewrite accel x,
+// y and f6.
+void accel_hook(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::converted_track
+
+namespace vessik::brimlow {
+// car_velocity_integrate entry, a0 car: handled for a car that drives with Brimlow handling.
+int32_t velocity_step(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::brimlow
+
+namespace vessik::wings {
+// car_force_sum: a0 gravity_world, a1 gravity_local, a2 orientation, a3 car.
+void gravity_hook(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::wings
+
+namespace vessik::cheats {
+// The no-damage cheat for a car record: 1 spares it, 0 damages it, else the game's own rule.
+int32_t no_damage_rule(uint8_t* rdram, uint32_t car_record);
+} // namespace vessik::cheats

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gamecode/main_b/collision_queries.hpp"
-#include "main_b/collision_fixture.hpp"
+#include "main_b/race_core_fixture.hpp"
 
 using namespace gamecode;
 using namespace gamecode::testing;

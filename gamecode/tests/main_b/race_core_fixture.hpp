@@ -1,6 +1,7 @@
 #pragma once
-// Small collision scenes for the race core's tests: rectangular floors with their own frames,
-// one-cell roots, and the calls of the probe with its outputs in fixture memory.
+// The race core's test fixture (cleared memory with the math and race constants in place) and
+// small collision scenes: rectangular floors with their own frames, one-cell roots, and the
+// calls of the probe with its outputs in fixture memory.
 #include <cstdint>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "gamecode/testing/collision_fixtures.hpp"
 #include "gamecode/testing/game_code_test.hpp"
 #include "gamecode/testing/math_constants.hpp"
+#include "gamecode/testing/race_fixtures.hpp"
 #include "gamecode/testing/race_constants.hpp"
 
 namespace gamecode::testing {
