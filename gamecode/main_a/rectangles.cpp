@@ -92,9 +92,15 @@ void texture_rect_draw(uint8_t* rdram, int32_t x0, int32_t y0, int32_t x1, int32
             }
         }
     }
-    emit(rdram, w0, w1);
-    emit(rdram, rdp_half_1, uint32_t(s) << 21 | ((uint32_t(t) << 5) & 0xFFFF));
-    emit(rdram, rdp_half_2, step_s << 16 | step_t);
+    uint32_t& head = game_word(rdram, display_list_head);
+    const uint32_t at = head;
+    game_word(rdram, at) = w0;
+    game_word(rdram, at + 4) = w1;
+    game_word(rdram, at + 8) = rdp_half_1;
+    game_word(rdram, at + 12) = uint32_t(s) << 21 | ((uint32_t(t) << 5) & 0xFFFF);
+    game_word(rdram, at + 16) = rdp_half_2;
+    game_word(rdram, at + 20) = step_s << 16 | step_t;
+    head = at + 24;
 }
 
 void fill_rect_draw(uint8_t* rdram, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t color) {

@@ -37,11 +37,19 @@ struct Cursor {
 
 uint32_t current_font(uint8_t* rdram) { return font_table + font_size * game_byte(rdram, text::font); }
 
+// The pages of a font.
+struct Pages {
+    uint32_t first;   // the first page record
+    uint32_t count;
+    Pages(uint8_t* rdram, uint32_t font)
+        : first(game_word(rdram, font + font_pages)), count(game_byte(rdram, font + font_page_count)) {}
+};
+
 // The glyph record of a code, or 0: pages are sorted, so a code below a page's first is in no
 // later page either. `page` receives the page's index.
-uint32_t find_glyph(uint8_t* rdram, uint32_t font, uint32_t code, uint32_t& page) {
-    const uint32_t count = game_byte(rdram, font + font_page_count);
-    const uint32_t pages = game_word(rdram, font + font_pages);
+uint32_t find_glyph(uint8_t* rdram, const Pages& font_pages, uint32_t code, uint32_t& page) {
+    const uint32_t count = font_pages.count;
+    const uint32_t pages = font_pages.first;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t p = pages + page_size * i;
         const uint32_t first = game_half(rdram, p + page_first);
@@ -104,6 +112,7 @@ int32_t measure(uint8_t* rdram, uint32_t text, int32_t limit) {
         return -spacing;
     }
     const uint32_t font = current_font(rdram);
+    const Pages pages(rdram, font);
     const int32_t space_advance = s8_at(rdram, font + font_space_advance);
     int32_t width = 0, count = 0;
     for (Cursor c(rdram, text);; c.next()) {
@@ -112,7 +121,7 @@ int32_t measure(uint8_t* rdram, uint32_t text, int32_t limit) {
             break;
         }
         uint32_t page = 0;
-        const uint32_t glyph = code == space ? 0 : find_glyph(rdram, font, code, page);
+        const uint32_t glyph = code == space ? 0 : find_glyph(rdram, pages, code, page);
         if (glyph != 0 && game_half(rdram, glyph + 6) != 0) {
             const int32_t x0 = s16_at(rdram, glyph), x1 = s16_at(rdram, glyph + 4);
             if (x1 >= 0) {
@@ -139,8 +148,8 @@ void draw_now(uint8_t* rdram, GameContext* ctx, uint32_t text, int32_t byte_limi
     d::render_state_set(rdram, colors, d::format_i, d::size_4bit, 0);
 
     const uint32_t font = current_font(rdram);
-    const uint32_t pages = game_word(rdram, font + font_pages);
-    load_page(rdram, ctx, pages);
+    const Pages pages(rdram, font);
+    load_page(rdram, ctx, pages.first);
     uint32_t loaded = 0;
 
     Cursor c(rdram, text);
@@ -151,26 +160,31 @@ void draw_now(uint8_t* rdram, GameContext* ctx, uint32_t text, int32_t byte_limi
     if (byte_limit == 0) {
         return;
     }
+    // The font's metrics and the spacing, as they stand for this draw.
+    const int32_t space_advance = s8_at(rdram, font + font_space_advance);
+    // A newline takes the font's own gap, not text_line_gap.
+    const int32_t line_advance = s8_at(rdram, font + font_height_a) + s8_at(rdram, font + font_height_b) +
+                                 s8_at(rdram, font + font_line_gap);
+    const int32_t dx = s8_at(rdram, font + font_overlay_dx), dy = s8_at(rdram, font + font_overlay_dy);
+    const int32_t spacing = s8_at(rdram, letter_spacing);
     for (uint32_t code = c.code(rdram); code != 0; code = c.code(rdram)) {
         if (code == space) {
-            x += s8_at(rdram, font + font_space_advance);
+            x += space_advance;
         } else if (code == newline) {
-            // The font's own gap, not text_line_gap.
-            y += s8_at(rdram, font + font_height_a) + s8_at(rdram, font + font_height_b) + s8_at(rdram, font + font_line_gap);
+            y += line_advance;
             x = home_x;
         } else {
             uint32_t page = 0;
-            const uint32_t glyph = find_glyph(rdram, font, code, page);
+            const uint32_t glyph = find_glyph(rdram, pages, code, page);
             const int32_t y1 = glyph != 0 ? s16_at(rdram, glyph + 6) : 0;
             if (y1 == 0) {
-                x += s8_at(rdram, font + font_space_advance);
+                x += space_advance;
             } else {
                 if (page != loaded) {
-                    load_page(rdram, ctx, pages + page_size * page);
+                    load_page(rdram, ctx, pages.first + page_size * page);
                     loaded = page;
                 }
                 const int32_t x0 = s16_at(rdram, glyph), y0 = s16_at(rdram, glyph + 2), x1 = s16_at(rdram, glyph + 4);
-                const int32_t dx = s8_at(rdram, font + font_overlay_dx), dy = s8_at(rdram, font + font_overlay_dy);
                 const bool overlay = x1 < 0;   // an accent over the previous character
                 if (overlay) {
                     x += dx;
@@ -182,7 +196,7 @@ void draw_now(uint8_t* rdram, GameContext* ctx, uint32_t text, int32_t byte_limi
                     x -= dx;
                     y -= dy;
                 } else {
-                    x += x1 - x0 + s8_at(rdram, letter_spacing) + 1;
+                    x += x1 - x0 + spacing + 1;
                 }
             }
         }
