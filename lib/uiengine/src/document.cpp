@@ -242,6 +242,14 @@ void ElementDocument::UpdateDocument() {
     ++stats_.layouts;
     scrollbars_dirty_ = true;
   }
+  if (!smooth_scrolls_.empty()) {
+    double now = context_ && context_->GetSystemInterface() ? context_->GetSystemInterface()->GetElapsedTime() : 0;
+    // A scroll handler may end other scrolls or destroy elements: advance a snapshot.
+    std::vector<Element*> scrolling = smooth_scrolls_;
+    for (Element* e : scrolling)
+      if (std::find(smooth_scrolls_.begin(), smooth_scrolls_.end(), e) != smooth_scrolls_.end())
+        e->advance_smooth_scroll(now);
+  }
   if (scrollbars_dirty_) {
     place_scrollbars(*this, in.index, dp, stats_);
     scrollbars_dirty_ = false;
@@ -257,6 +265,15 @@ void ElementDocument::UpdateDocument() {
 void ElementDocument::register_update(Element* e) {
   if (std::find(update_elements_.begin(), update_elements_.end(), e) == update_elements_.end())
     update_elements_.push_back(e);
+}
+
+void ElementDocument::register_smooth_scroll(Element* e) {
+  if (std::find(smooth_scrolls_.begin(), smooth_scrolls_.end(), e) == smooth_scrolls_.end())
+    smooth_scrolls_.push_back(e);
+}
+
+void ElementDocument::unregister_smooth_scroll(Element* e) {
+  smooth_scrolls_.erase(std::remove(smooth_scrolls_.begin(), smooth_scrolls_.end(), e), smooth_scrolls_.end());
 }
 
 void ElementDocument::unregister_update(Element* e) {

@@ -39,6 +39,7 @@ Element::~Element() {
   for (auto& l : listeners_) l.listener->OnDetach(this);
   // The virtual WantsUpdate is gone by now: unregistering is a harmless no-op for others.
   if (owner_document_ && owner_document_ != this) owner_document_->unregister_update(this);
+  end_smooth_scroll();
   if (Context* ctx = GetContext()) ctx->on_element_removed(this);
   // Children go while this element is still whole: their clean-up may look up the tree.
   destroy_children();
@@ -58,6 +59,8 @@ Context* Element::GetContext() const {
 }
 
 void Element::set_owner_document(ElementDocument* doc) {
+  // A smooth scroll belongs to the document it started in.
+  if (doc != owner_document_) end_smooth_scroll();
   if (doc != owner_document_ && WantsUpdate()) {
     if (owner_document_ && owner_document_ != this) owner_document_->unregister_update(this);
     if (doc && doc != this) doc->register_update(this);
@@ -428,8 +431,7 @@ float Element::GetClientHeight() const {
 void Element::SetScrollLeft(float x) { ScrollTo({x, scroll_offset_.y}); }
 void Element::SetScrollTop(float y) { ScrollTo({scroll_offset_.x, y}); }
 
-void Element::ScrollTo(Vector2f offset, bool) {
-  // Smooth scrolling lands at once: the frame loop updates often enough that the jump reads well.
+void Element::set_scroll_offset(Vector2f offset) {
   float max_x = std::max(0.0f, scrollable_size_.x - GetClientWidth());
   float max_y = std::max(0.0f, scrollable_size_.y - GetClientHeight());
   Vector2f clamped{std::clamp(offset.x, 0.0f, max_x), std::clamp(offset.y, 0.0f, max_y)};
@@ -439,7 +441,50 @@ void Element::ScrollTo(Vector2f offset, bool) {
   DispatchEvent("scroll", {}, true, false);
 }
 
+void Element::end_smooth_scroll() {
+  if (!smooth_scroll_) return;
+  smooth_scroll_.reset();
+  if (owner_document_) owner_document_->unregister_smooth_scroll(this);
+}
+
+void Element::ScrollTo(Vector2f offset, bool smooth) {
+  Context* ctx = GetContext();
+  if (!smooth || !ctx || !ctx->GetSystemInterface()) {
+    end_smooth_scroll();
+    set_scroll_offset(offset);
+    return;
+  }
+  float max_x = std::max(0.0f, scrollable_size_.x - GetClientWidth());
+  float max_y = std::max(0.0f, scrollable_size_.y - GetClientHeight());
+  Vector2f target{std::clamp(offset.x, 0.0f, max_x), std::clamp(offset.y, 0.0f, max_y)};
+  if (target == GetScrollTarget()) return;
+  smooth_scroll_ = SmoothScroll{scroll_offset_, target, ctx->GetSystemInterface()->GetElapsedTime()};
+  owner_document_->register_smooth_scroll(this);
+}
+
+bool Element::advance_smooth_scroll(double now) {
+  if (!smooth_scroll_) return false;
+  SmoothScroll s = *smooth_scroll_;
+  double t = (now - s.start) / kSmoothScrollSeconds;
+  if (t >= 1 || t < 0) {
+    end_smooth_scroll();
+    set_scroll_offset(s.to);
+    return false;
+  }
+  // Ease out: fast at first, settling on the target.
+  float k = static_cast<float>(1 - (1 - t) * (1 - t) * (1 - t));
+  set_scroll_offset({s.from.x + (s.to.x - s.from.x) * k, s.from.y + (s.to.y - s.from.y) * k});
+  return true;
+}
+
 void Element::ScrollIntoView(bool align_with_top) {
+  ScrollIntoView(align_with_top ? ScrollAlignment::Start : ScrollAlignment::Nearest, ScrollAlignment::Nearest,
+                 ScrollBehavior::Instant);
+}
+
+void Element::ScrollIntoView(ScrollAlignment vertical, ScrollAlignment horizontal, ScrollBehavior behavior) {
+  // Where the element will be once the inner boxes have scrolled: a smooth scroll has not
+  // moved yet when the next box out is asked to move.
   Vector2f my = GetAbsoluteOffset(BoxArea::Border);
   Vector2f size = box_.size(BoxArea::Border);
   for (Element* p = parent_; p; p = p->parent_) {
@@ -447,15 +492,18 @@ void Element::ScrollIntoView(bool align_with_top) {
     bool scrolls = cv.overflow_x != keyword::OverflowVisible || cv.overflow_y != keyword::OverflowVisible;
     if (!scrolls) continue;
     Vector2f pp = p->GetAbsoluteOffset(BoxArea::Padding);
-    float top = my.y - pp.y + p->scroll_offset_.y;
-    float left = my.x - pp.x + p->scroll_offset_.x;
-    Vector2f target = p->scroll_offset_;
-    if (align_with_top || top < target.y) target.y = top;
+    Vector2f current = p->scroll_offset_;
+    float top = my.y - pp.y + current.y;
+    float left = my.x - pp.x + current.x;
+    Vector2f target = p->GetScrollTarget();
+    if (vertical == ScrollAlignment::Start || top < target.y) target.y = top;
     else if (top + size.y > target.y + p->GetClientHeight()) target.y = top + size.y - p->GetClientHeight();
-    if (left < target.x) target.x = left;
+    if (horizontal == ScrollAlignment::Start || left < target.x) target.x = left;
     else if (left + size.x > target.x + p->GetClientWidth()) target.x = left + size.x - p->GetClientWidth();
-    p->ScrollTo(target);
-    my = GetAbsoluteOffset(BoxArea::Border);
+    p->ScrollTo(target, behavior == ScrollBehavior::Smooth);
+    Vector2f landed = p->GetScrollTarget();
+    my.x -= landed.x - current.x;
+    my.y -= landed.y - current.y;
   }
 }
 

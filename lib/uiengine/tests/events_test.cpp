@@ -271,6 +271,63 @@ TEST(Scrolling, ThumbDragTrackPagingAndScrollIntoView) {
   EXPECT_EQ(v->GetScrollTop(), 100);  // clamped: only 100 to scroll
 }
 
+// A clock the test moves by hand.
+struct ManualClock : SystemInterface {
+  double now = 0;
+  double GetElapsedTime() override { return now; }
+};
+
+TEST(Scrolling, SmoothScrollIntoViewEasesToTheNearestEdgeOfEveryBox) {
+  ManualClock clock;
+  CpuRasteriser raster(400, 300);
+  FixedFontEngine fonts;
+  Context context("smooth", &raster, &fonts, &clock);
+  context.SetDimensions({400, 300});
+  ElementDocument* doc = context.CreateDocument();
+  doc->Show();
+  // An outer box of 100 that scrolls an inner box of 80, which holds the target 150 down.
+  doc->SetInnerRML(
+      "<div id='outer' style='display:block; height:100px; overflow-y:auto'>"
+      "<div style='display:block; height:60px'/>"
+      "<div id='inner' style='display:block; height:80px; overflow-y:auto'>"
+      "<div style='display:block; height:150px'/><div id='far' style='display:block; height:20px'/></div>"
+      "<div style='display:block; height:100px'/></div>");
+  context.Update();
+  Element* outer = doc->GetElementById("outer");
+  Element* inner = doc->GetElementById("inner");
+  Element* far = doc->GetElementById("far");
+
+  far->ScrollIntoView(ScrollAlignment::Nearest, ScrollAlignment::Nearest, ScrollBehavior::Smooth);
+  EXPECT_EQ(inner->GetScrollTop(), 0);  // nothing moves before the next update
+  EXPECT_EQ(inner->GetScrollTarget().y, 90);  // its bottom at the inner box's bottom
+  EXPECT_EQ(outer->GetScrollTarget().y, 40);  // then the inner box's bottom at the outer's
+  clock.now = kSmoothScrollSeconds / 2;
+  context.Update();
+  EXPECT_GT(inner->GetScrollTop(), 45);  // eased out: past half way at half time
+  EXPECT_LT(inner->GetScrollTop(), 90);
+  clock.now = kSmoothScrollSeconds;
+  context.Update();
+  EXPECT_EQ(inner->GetScrollTop(), 90);
+  EXPECT_EQ(outer->GetScrollTop(), 40);
+  Rectf shown = test::border_box(far);
+  EXPECT_EQ(shown.bottom(), test::border_box(outer).bottom());
+
+  // Nearest leaves a box that is already whole in view where it is.
+  far->ScrollIntoView(ScrollAlignment::Nearest, ScrollAlignment::Nearest, ScrollBehavior::Smooth);
+  EXPECT_EQ(inner->GetScrollTarget().y, 90);
+  // An instant scroll ends a smooth one under way.
+  outer->ScrollTo({0, 0}, true);
+  outer->ScrollTo({0, 10});
+  clock.now = 1;
+  context.Update();
+  EXPECT_EQ(outer->GetScrollTop(), 10);
+  // A box destroyed while it scrolls is forgotten.
+  inner->ScrollTo({0, 0}, true);
+  outer->RemoveChild(inner);
+  clock.now = 2;
+  context.Update();
+}
+
 }  // namespace
 }  // namespace uiengine
 

@@ -42,6 +42,9 @@ class ElementDocument : public Element {
   // Elements that take part in the per-update hook (see Element::WantsUpdate).
   void register_update(Element* e);
   void unregister_update(Element* e);
+  // Elements with a smooth scroll under way, advanced after layout by each update.
+  void register_smooth_scroll(Element* e);
+  void unregister_smooth_scroll(Element* e);
   bool layout_dirty() const { return layout_dirty_; }
   // Counters for tests and benchmarks: how often each pass really ran.
   struct Stats {
@@ -61,6 +64,7 @@ class ElementDocument : public Element {
   bool scrollbars_dirty_ = true;
   bool geometry_dirty_ = true;
   std::vector<Element*> update_elements_;
+  std::vector<Element*> smooth_scrolls_;
   Stats stats_;
 };
 

@@ -26,6 +26,13 @@ using ElementPtr = std::unique_ptr<Element>;
 
 enum class BoxArea : uint8_t { Margin, Border, Padding, Content };
 enum class BoxEdge : uint8_t { Top = 0, Right = 1, Bottom = 2, Left = 3 };
+// Where ScrollIntoView puts an element in a scrolling box along one axis: at the box's start
+// edge, or moved only as far as needed to be whole in view (not at all when it already is).
+enum class ScrollAlignment : uint8_t { Start, Nearest };
+// Instant scrolls land at once; smooth ones ease out over `kSmoothScrollSeconds` of the system
+// interface's clock, advanced by each document update.
+enum class ScrollBehavior : uint8_t { Instant, Smooth };
+inline constexpr double kSmoothScrollSeconds = 0.2;
 
 struct Box {
   Vector2f content;
@@ -142,8 +149,13 @@ class Element {
   float GetScrollHeight() const { return scrollable_size_.y; }
   void SetScrollLeft(float x);
   void SetScrollTop(float y);
+  // An instant scroll also ends a smooth one that is under way.
   void ScrollTo(Vector2f offset, bool smooth = false);
+  // align_with_top: start vertically, else nearest; nearest horizontally; instant.
   void ScrollIntoView(bool align_with_top = true);
+  void ScrollIntoView(ScrollAlignment vertical, ScrollAlignment horizontal, ScrollBehavior behavior);
+  // Where the scroll offset is heading: the end of a smooth scroll under way, else the offset.
+  Vector2f GetScrollTarget() const { return smooth_scroll_ ? smooth_scroll_->to : scroll_offset_; }
   bool IsVisible() const;  // display not none and visibility visible
 
   // Hooks for element kinds.
@@ -205,6 +217,8 @@ class Element {
   void mark_style_dirty(bool subtree = false);
   void mark_geometry_dirty();
   void request_layout();
+  // Moves a smooth scroll on to the time `now` (system interface seconds); false once it landed.
+  bool advance_smooth_scroll(double now);
 
  protected:
   friend class ElementDocument;
@@ -233,6 +247,15 @@ class Element {
   std::map<PropertyId, Property> style_attribute_properties_;
   std::vector<ListenerEntry> listeners_;
   std::shared_ptr<const char> life_ = std::make_shared<const char>(0);
+
+  struct SmoothScroll {
+    Vector2f from, to;
+    double start = 0;
+  };
+  std::optional<SmoothScroll> smooth_scroll_;
+  // Sets the offset (clamped) and tells the document; leaves a smooth scroll under way alone.
+  void set_scroll_offset(Vector2f offset);
+  void end_smooth_scroll();
 
   void attach(Element* child, bool dom);
   void detach_focus_and_hover(Element* child);

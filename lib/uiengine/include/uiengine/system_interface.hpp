@@ -7,7 +7,8 @@ namespace uiengine {
 class SystemInterface {
  public:
   virtual ~SystemInterface() = default;
-  virtual double GetElapsedTime() { return 0; }
+  // Seconds of a steady clock; the default counts from the first call.
+  virtual double GetElapsedTime();
   virtual void SetMouseCursor(const std::string& cursor_name) {}
   virtual void SetClipboardText(const std::string& text) { clipboard_ = text; }
   virtual void GetClipboardText(std::string& text) { text = clipboard_; }
