@@ -11,7 +11,7 @@ packages=(
   libimgui-dev zlib1g-dev libzip-dev libpolyclipping-dev librsvg2-dev
   liblzma-dev libflac-dev libvorbis-dev libasmjit-dev libcapstone-dev libgtk-3-dev
   libvulkan-dev libvulkan-volk-dev spirv-headers spirv-tools glslang-tools vulkan-validationlayers
-  libx11-dev xvfb xauth fonts-dejavu-core fonts-dejavu-extra
+  libx11-dev xvfb xauth fonts-dejavu-core fonts-dejavu-extra fonts-inter
   gcc-mips-linux-gnu
 )
 # lavapipe from backports: the stock driver lacks descriptor indexing.

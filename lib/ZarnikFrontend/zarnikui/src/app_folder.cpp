@@ -75,4 +75,6 @@ fs::path get_app_folder_path() {
     return folder;
 }
 
+fs::path get_asset_path(const fs::path& name) { return fs::path() / "assets" / name; }
+
 } // namespace zarnikui

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "zarnikui/program_config.hpp"
+
 namespace zarnikui {
 
 namespace {
@@ -24,6 +26,12 @@ void show_message_box(const std::string& title, const std::string& text) {
     std::fflush(stderr);
     MessageBoxHandler handler = installed_handler.load();
     (handler != nullptr ? handler : default_message_box)(title, text);
+}
+
+void show_error_message_box(const std::string& text) {
+    std::printf("[ERROR] %s\n", text.c_str());
+    std::fflush(stdout);
+    show_message_box(programconfig::get_program_name(), text);
 }
 
 void set_message_box_handler(MessageBoxHandler handler) { installed_handler.store(handler); }

@@ -17,4 +17,8 @@ std::filesystem::path get_app_folder_path();
 // in `marker_error`, and the user's data folder is chosen.
 std::filesystem::path get_app_folder_path(std::error_code& marker_error);
 
+// "assets" joined with the name, relative to the working folder (start-up makes the program's
+// own folder the working folder): the UI's style sheets, documents and fonts lie there.
+std::filesystem::path get_asset_path(const std::filesystem::path& name);
+
 } // namespace zarnikui

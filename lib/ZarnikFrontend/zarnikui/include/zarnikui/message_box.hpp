@@ -9,6 +9,10 @@ namespace zarnikui {
 // error, so that a log keeps it when no box can be shown.
 void show_message_box(const std::string& title, const std::string& text);
 
+// Reports an error to the user: writes "[ERROR] <text>" to standard output, then shows the box
+// titled with the program's name (throws while that name is unset, after the line is written).
+void show_error_message_box(const std::string& text);
+
 // Replaces how boxes are shown (the UI layer installs its own; tests capture the texts).
 // A null handler restores the default.
 using MessageBoxHandler = void (*)(const std::string& title, const std::string& text);

@@ -1,0 +1,77 @@
+#pragma once
+// The UI's one state: the engine context "main" in which every UI context's document lives,
+// the interfaces it draws and measures with, the list of shown contexts and the input-mode
+// fields of the frame. Made when the renderer's device exists and dropped at its shut-down;
+// the UI mutex guards it.
+//
+// Lock order: g_ui_mutex before a UI context's mutex. Operations that take the UI mutex while
+// the calling thread has a context open (showing and hiding) close that context first and
+// reopen it afterwards. The engine itself is not thread-safe: the main context and its
+// documents are touched only under these locks.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "uiengine/context.hpp"
+#include "uiengine/font_engine.hpp"
+#include "uiengine/render_interface.hpp"
+#include "uiengine/system_interface.hpp"
+#include "zarnikui/core/handles.hpp"
+
+namespace zarnikui {
+
+struct ShownContext {
+    ContextId id;
+    uiengine::ElementDocument* document = nullptr;
+};
+
+struct UiState {
+    // The frame's input mode (see the frame loop).
+    bool mouse_mode_changed = false;
+    // Oldest first; the last entry is the topmost.
+    std::vector<ShownContext> shown;
+    bool mouse_mode_known = false;
+    bool mouse_active = false;
+    bool controller_navigation = false;
+    bool stick_held[2] = {false, false};
+    int32_t last_pointer_x = 0;
+    int32_t last_pointer_y = 0;
+
+    std::unique_ptr<uiengine::SystemInterface> system_interface;
+    // Not owned: the renderer's (or a test's rasteriser) outlives the state.
+    uiengine::RenderInterface* render_interface = nullptr;
+    std::unique_ptr<uiengine::FontEngine> fonts;
+    // Declared last: it goes first, while the interfaces it uses still stand.
+    std::unique_ptr<uiengine::Context> context;
+};
+
+// Recursive: the frame holds it while it calls the queries below, showing, hiding and element
+// code, which take it again.
+extern std::recursive_mutex g_ui_mutex;
+
+// Null before set-up and after shut-down. Read it under g_ui_mutex, or without where only its
+// existence matters.
+UiState* get_ui_state();
+
+// Set-up (the renderer's set-up hook): a new state with the engine's default system interface,
+// the render interface and the fonts, and the main engine context of that size in pixels.
+// Swapped in without the UI mutex; a previous state is destroyed afterwards.
+void set_up_ui_state(uiengine::RenderInterface* render, std::unique_ptr<uiengine::FontEngine> fonts,
+                     uiengine::Vector2i size);
+// Shut-down (the renderer's shut-down hook): every context is destroyed, then the state.
+void shut_down_ui_state();
+
+// A new empty document ("body") in the main context, or null without a state.
+uiengine::ElementDocument* create_empty_document();
+// Hides every shown document, in the order shown, and empties the list.
+void hide_all_contexts();
+bool is_context_shown(ContextId context);
+bool is_any_context_shown();
+// Puts a context on top of the shown list and shows its document; hiding takes it off. Both
+// close the calling thread's open context around their work. A context already shown, or not
+// shown, is left as it is; a handle that does not resolve is ignored.
+void show_context(ContextId context);
+void hide_context(ContextId context);
+
+} // namespace zarnikui

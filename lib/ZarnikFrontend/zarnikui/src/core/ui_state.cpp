@@ -1,0 +1,108 @@
+// The UI state, its mutex and the shown-context list.
+#include "zarnikui/core/ui_state.hpp"
+
+#include <algorithm>
+#include <atomic>
+
+#include "context_record.hpp"
+#include "uiengine/document.hpp"
+#include "zarnikui/core/ui_context.hpp"
+
+namespace zarnikui {
+
+std::recursive_mutex g_ui_mutex;
+
+namespace {
+std::atomic<UiState*> g_ui_state{nullptr};
+} // namespace
+
+UiState* get_ui_state() { return g_ui_state.load(); }
+
+void set_up_ui_state(uiengine::RenderInterface* render, std::unique_ptr<uiengine::FontEngine> fonts,
+                     uiengine::Vector2i size) {
+    auto state = std::make_unique<UiState>();
+    state->system_interface = std::make_unique<uiengine::SystemInterface>();
+    state->render_interface = render;
+    state->fonts = std::move(fonts);
+    state->context =
+        std::make_unique<uiengine::Context>("main", render, state->fonts.get(), state->system_interface.get());
+    state->context->SetDimensions(size);
+    delete g_ui_state.exchange(state.release());
+}
+
+void shut_down_ui_state() {
+    destroy_all_contexts();
+    UiState* old;
+    {
+        std::lock_guard lock(g_ui_mutex);
+        old = g_ui_state.exchange(nullptr);
+    }
+    delete old;
+}
+
+uiengine::ElementDocument* create_empty_document() {
+    std::lock_guard lock(g_ui_mutex);
+    UiState* state = get_ui_state();
+    return state != nullptr ? state->context->CreateDocument("body") : nullptr;
+}
+
+void hide_all_contexts() {
+    std::lock_guard lock(g_ui_mutex);
+    UiState* state = get_ui_state();
+    if (state == nullptr) {
+        return;
+    }
+    for (ShownContext& shown : state->shown) {
+        shown.document->Hide();
+    }
+    state->shown.clear();
+}
+
+bool is_context_shown(ContextId context) {
+    std::lock_guard lock(g_ui_mutex);
+    UiState* state = get_ui_state();
+    return state != nullptr && std::any_of(state->shown.begin(), state->shown.end(),
+                                           [&](const ShownContext& s) { return s.id == context; });
+}
+
+bool is_any_context_shown() {
+    std::lock_guard lock(g_ui_mutex);
+    UiState* state = get_ui_state();
+    return state != nullptr && !state->shown.empty();
+}
+
+void show_context(ContextId context) {
+    ContextId open = try_close_current_context();
+    {
+        std::lock_guard lock(g_ui_mutex);
+        UiState* state = get_ui_state();
+        uiengine::ElementDocument* document = find_context_document(context);
+        if (state != nullptr && document != nullptr && !is_context_shown(context)) {
+            state->shown.push_back({context, document});
+            document->Show();
+        }
+    }
+    if (!open.is_none()) {
+        open.open();
+    }
+}
+
+void hide_context(ContextId context) {
+    ContextId open = try_close_current_context();
+    {
+        std::lock_guard lock(g_ui_mutex);
+        if (UiState* state = get_ui_state()) {
+            auto it = std::find_if(state->shown.begin(), state->shown.end(),
+                                   [&](const ShownContext& s) { return s.id == context; });
+            if (it != state->shown.end()) {
+                it->document->Hide();
+                state->shown.erase(it);
+            }
+        }
+    }
+    if (!open.is_none()) {
+        open.open();
+    }
+}
+
+} // namespace zarnikui
