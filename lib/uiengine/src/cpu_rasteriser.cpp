@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 namespace uiengine {
 
@@ -27,6 +29,26 @@ Colourb CpuRasteriser::pixel(int x, int y) const {
 
 bool CpuRasteriser::write_png(const std::string& path) const {
   return stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4) != 0;
+}
+
+std::string CpuRasteriser::compare_with_golden(const std::string& path, int tolerance) const {
+  std::vector<uint8_t> expected;
+  int w = 0, h = 0;
+  if (!read_png(path, expected, w, h)) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    write_png(path);
+    return "no golden picture: wrote " + path + "; check it and run again";
+  }
+  if (w != width_ || h != height_)
+    return "the golden is " + std::to_string(w) + "x" + std::to_string(h) + ", the frame " + std::to_string(width_) +
+           "x" + std::to_string(height_);
+  int differing = 0;
+  for (size_t i = 0; i < expected.size(); ++i) differing += std::abs(int(expected[i]) - int(pixels_[i])) > tolerance;
+  if (differing == 0) return {};
+  std::filesystem::path actual =
+      std::filesystem::temp_directory_path() / (std::filesystem::path(path).stem().string() + ".actual.png");
+  write_png(actual.string());
+  return std::to_string(differing) + " channel values differ from the golden; this frame is " + actual.string();
 }
 
 bool CpuRasteriser::read_png(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -152,8 +152,8 @@ bool parse_transform(std::string_view text, Transform& out) {
 
 }  // namespace
 
-ColourParser::ColourParser() {
-  const std::pair<const char*, Colourb> html[] = {
+std::span<const std::pair<const char*, Colourb>> html_colour_names() {
+  static const std::pair<const char*, Colourb> html[] = {
       {"black", {0, 0, 0, 255}},       {"silver", {192, 192, 192, 255}}, {"gray", {128, 128, 128, 255}},
       {"grey", {128, 128, 128, 255}},  {"white", {255, 255, 255, 255}},  {"maroon", {128, 0, 0, 255}},
       {"red", {255, 0, 0, 255}},       {"orange", {255, 165, 0, 255}},   {"purple", {128, 0, 128, 255}},
@@ -162,7 +162,27 @@ ColourParser::ColourParser() {
       {"blue", {0, 0, 255, 255}},      {"teal", {0, 128, 128, 255}},     {"aqua", {0, 255, 255, 255}},
       {"transparent", {0, 0, 0, 0}},   {"whitesmoke", {245, 245, 245, 255}},
   };
-  for (auto& [n, c] : html) names_[n] = c;
+  return html;
+}
+
+bool parse_hex_colour(std::string_view v, Colourb& c) {
+  if (v.empty() || v[0] != '#') return false;
+  size_t n = v.size() - 1;
+  if (n != 3 && n != 4 && n != 6 && n != 8) return false;
+  int d[8];
+  for (size_t i = 0; i < n; ++i)
+    if ((d[i] = hex_digit(v[i + 1])) < 0) return false;
+  uint8_t ch[4] = {0, 0, 0, 255};
+  if (n <= 4)
+    for (size_t i = 0; i < n; ++i) ch[i] = static_cast<uint8_t>(d[i] * 17);
+  else
+    for (size_t i = 0; i < n / 2; ++i) ch[i] = static_cast<uint8_t>(d[2 * i] * 16 + d[2 * i + 1]);
+  c = {ch[0], ch[1], ch[2], ch[3]};
+  return true;
+}
+
+ColourParser::ColourParser() {
+  for (auto& [n, c] : html_colour_names()) names_[n] = c;
 }
 
 bool ColourParser::ParseValue(Property& property, const std::string& value,
@@ -171,17 +191,7 @@ bool ColourParser::ParseValue(Property& property, const std::string& value,
   if (v.empty()) return false;
   Colourb c;
   if (v[0] == '#') {
-    size_t n = v.size() - 1;
-    if (n != 3 && n != 4 && n != 6 && n != 8) return false;
-    int d[8];
-    for (size_t i = 0; i < n; ++i)
-      if ((d[i] = hex_digit(v[i + 1])) < 0) return false;
-    uint8_t ch[4] = {0, 0, 0, 255};
-    if (n <= 4)
-      for (size_t i = 0; i < n; ++i) ch[i] = static_cast<uint8_t>(d[i] * 17);
-    else
-      for (size_t i = 0; i < n / 2; ++i) ch[i] = static_cast<uint8_t>(d[2 * i] * 16 + d[2 * i + 1]);
-    c = {ch[0], ch[1], ch[2], ch[3]};
+    if (!parse_hex_colour(v, c)) return false;
   } else if (v.rfind("rgb", 0) == 0) {
     size_t open = v.find('(');
     if (open == std::string::npos) return false;

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "test_support.hpp"
 
 namespace uiengine {
@@ -65,27 +62,10 @@ class Golden : public ::testing::Test {
     context.Render();
   }
 
-  // Compares with the stored picture. A missing picture is written and the test fails, so a
-  // new golden is always made on purpose and looked at before it is committed.
   void compare(const std::string& name) {
     render();
-    std::string path = kGoldenDir + "/" + name + ".png";
-    std::vector<uint8_t> expected;
-    int w = 0, h = 0;
-    if (!CpuRasteriser::read_png(path, expected, w, h)) {
-      std::filesystem::create_directories(kGoldenDir);
-      raster.write_png(path);
-      FAIL() << "no golden for " << name << ": wrote " << path << "; check it and run again";
-    }
-    ASSERT_EQ(w, raster.width());
-    ASSERT_EQ(h, raster.height());
-    int differing = 0;
-    for (size_t i = 0; i < expected.size(); ++i) differing += std::abs(int(expected[i]) - int(raster.pixels()[i])) > 2;
-    if (differing > 0) {
-      std::string actual = (std::filesystem::temp_directory_path() / (name + ".actual.png")).string();
-      raster.write_png(actual);
-      FAIL() << name << ": " << differing << " channel values differ from the golden; this frame is " << actual;
-    }
+    std::string failure = raster.compare_with_golden(kGoldenDir + "/" + name + ".png");
+    if (!failure.empty()) FAIL() << name << ": " << failure;
   }
 
   FreeTypeFontEngine fonts;

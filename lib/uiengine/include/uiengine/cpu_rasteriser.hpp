@@ -22,6 +22,11 @@ class CpuRasteriser : public RenderInterface {
   bool write_png(const std::string& path) const;
   // Reads a PNG into RGBA8; false when the file is missing or not an image.
   static bool read_png(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height);
+  // Compares the picture with a stored one (a PNG at `path`), allowing `tolerance` per channel.
+  // Empty on a match, else what is wrong. A missing picture is written there, so a new golden
+  // is always made on purpose and looked at before it is committed; a differing frame is
+  // written to the temporary folder as "<name>.actual.png".
+  std::string compare_with_golden(const std::string& path, int tolerance = 2) const;
 
   int draw_calls = 0;
   int textures_generated = 0;

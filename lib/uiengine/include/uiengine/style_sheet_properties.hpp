@@ -3,6 +3,7 @@
 // default value and inheritance), the shorthands, and the replaceable value parsers.
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,6 +35,12 @@ class ColourParser : public PropertyParser {
  private:
   std::unordered_map<std::string, Colourb> names_;
 };
+
+// The twenty HTML colour names every colour parser knows, in lower case.
+std::span<const std::pair<const char*, Colourb>> html_colour_names();
+// "#rgb", "#rgba", "#rrggbb" or "#rrggbbaa" (in the short forms each digit stands for both of
+// its channel's); a missing alpha is opaque. False for anything else.
+bool parse_hex_colour(std::string_view text, Colourb& out);
 
 enum ParserFlags : uint32_t {
   ParseKeyword = 1, ParseNumber = 2, ParseLength = 4, ParsePercent = 8, ParseColour = 16,

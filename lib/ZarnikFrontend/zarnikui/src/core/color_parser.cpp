@@ -33,16 +33,7 @@ NameTable& names() {
 }
 
 void fill_names(std::unordered_map<std::string, Colourb>& table) {
-    static const std::pair<const char*, Colourb> html[] = {
-        {"black", {0, 0, 0, 255}},       {"silver", {192, 192, 192, 255}}, {"gray", {128, 128, 128, 255}},
-        {"grey", {128, 128, 128, 255}},  {"white", {255, 255, 255, 255}},  {"maroon", {128, 0, 0, 255}},
-        {"red", {255, 0, 0, 255}},       {"orange", {255, 165, 0, 255}},   {"purple", {128, 0, 128, 255}},
-        {"fuchsia", {255, 0, 255, 255}}, {"green", {0, 128, 0, 255}},      {"lime", {0, 255, 0, 255}},
-        {"olive", {128, 128, 0, 255}},   {"yellow", {255, 255, 0, 255}},   {"navy", {0, 0, 128, 255}},
-        {"blue", {0, 0, 255, 255}},      {"teal", {0, 128, 128, 255}},     {"aqua", {0, 255, 255, 255}},
-        {"transparent", {0, 0, 0, 0}},   {"whitesmoke", {245, 245, 245, 255}},
-    };
-    for (const auto& [name, colour] : html) {
+    for (const auto& [name, colour] : uiengine::html_colour_names()) {
         table[name] = colour;
     }
     for (int32_t i = 0; i < theme::color_count; ++i) {
@@ -52,32 +43,6 @@ void fill_names(std::unordered_map<std::string, Colourb>& table) {
         const Color& c = *theme::get_color(i);
         table[name] = {c.r, c.g, c.b, c.a};
     }
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<Colourb> parse_hex(std::string_view text) {
-    std::size_t digits = text.size() - 1;
-    if (digits != 3 && digits != 4 && digits != 6 && digits != 8) {
-        return std::nullopt;
-    }
-    uint8_t channels[4] = {0, 0, 0, 255};
-    bool doubled = digits <= 4;  // #rgb and #rgba: each digit stands for both of its channel's
-    std::size_t count = doubled ? digits : digits / 2;
-    for (std::size_t i = 0; i < count; ++i) {
-        int high = hex_digit(text[1 + (doubled ? i : 2 * i)]);
-        int low = doubled ? high : hex_digit(text[2 + 2 * i]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        channels[i] = uint8_t(high * 16 + low);
-    }
-    return Colourb{channels[0], channels[1], channels[2], channels[3]};
 }
 
 // Truncated toward zero and clamped to a channel; NaN is 0 (converting it would be undefined).
@@ -114,18 +79,7 @@ std::optional<Colourb> parse_rgb(std::string_view text) {
     std::size_t close = text.rfind(')');
     std::string_view inside =
         close == std::string_view::npos || close < open ? text.substr(open + 1) : text.substr(open + 1, close - open - 1);
-    std::vector<std::string> values;
-    if (!uiengine::trim(inside).empty()) {
-        std::size_t start = 0;
-        for (;;) {
-            std::size_t comma = inside.find(',', start);
-            values.push_back(uiengine::trim(inside.substr(start, comma - start)));
-            if (comma == std::string_view::npos) {
-                break;
-            }
-            start = comma + 1;
-        }
-    }
+    std::vector<std::string> values = uiengine::split_outside_parens(inside, ',');
     bool with_alpha = text.size() > 3 && text[3] == 'a';
     if (values.size() != (with_alpha ? 4u : 3u)) {
         return std::nullopt;
@@ -151,7 +105,9 @@ bool PropertyParserColorHack::ParseValue(uiengine::Property& property, const std
     }
     std::optional<Colourb> colour;
     if (value[0] == '#') {
-        colour = parse_hex(value);
+        if (Colourb hex; uiengine::parse_hex_colour(value, hex)) {
+            colour = hex;
+        }
     } else if (value.compare(0, 3, "rgb") == 0) {
         colour = parse_rgb(value);
     } else {

@@ -29,6 +29,13 @@ uint32_t to_u32(double value) {
     return uint32_t(uint64_t(whole));
 }
 
+// A geometry read-out of the engine element; 0 once it is gone.
+template <typename Read>
+float read_base(const Element& e, Read read) {
+    uiengine::Element* base = e.get_base();
+    return base != nullptr ? read(*base) : 0.0f;
+}
+
 } // namespace
 
 uint32_t Element::get_input_value_u32() const {
@@ -103,38 +110,25 @@ bool Element::is_rml_pseudo_class_set(const std::string& name) const {
 }
 
 float Element::get_absolute_left() const {
-    uiengine::Element* base = get_base();
-    return base != nullptr ? base->GetAbsoluteOffset(uiengine::BoxArea::Border).x : 0;
+    return read_base(*this, [](uiengine::Element& b) { return b.GetAbsoluteOffset(uiengine::BoxArea::Border).x; });
 }
-
 float Element::get_absolute_top() const {
-    uiengine::Element* base = get_base();
-    return base != nullptr ? base->GetAbsoluteOffset(uiengine::BoxArea::Border).y : 0;
+    return read_base(*this, [](uiengine::Element& b) { return b.GetAbsoluteOffset(uiengine::BoxArea::Border).y; });
 }
-
 float Element::get_offset_top() const {
-    uiengine::Element* base = get_base();
-    return base != nullptr ? base->GetOffsetTop() : 0;
+    return read_base(*this, [](uiengine::Element& b) { return b.GetOffsetTop(); });
 }
-
 float Element::get_client_width() const {
-    uiengine::Element* base = get_base();
-    return base != nullptr ? base->GetClientWidth() : 0;
+    return read_base(*this, [](uiengine::Element& b) { return b.GetClientWidth(); });
 }
-
 float Element::get_client_height() const {
-    uiengine::Element* base = get_base();
-    return base != nullptr ? base->GetClientHeight() : 0;
+    return read_base(*this, [](uiengine::Element& b) { return b.GetClientHeight(); });
 }
-
 float Element::get_scroll_left() const {
-    uiengine::Element* base = get_base();
-    return base != nullptr ? base->GetScrollLeft() : 0;
+    return read_base(*this, [](uiengine::Element& b) { return b.GetScrollLeft(); });
 }
-
 float Element::get_scroll_top() const {
-    uiengine::Element* base = get_base();
-    return base != nullptr ? base->GetScrollTop() : 0;
+    return read_base(*this, [](uiengine::Element& b) { return b.GetScrollTop(); });
 }
 
 void Element::set_scroll_left(float x, bool smooth) {

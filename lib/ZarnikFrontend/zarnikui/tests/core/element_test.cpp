@@ -14,18 +14,11 @@ namespace {
 
 using test::Probe;
 
-class Elements : public test::UiTest {
+class Elements : public test::ContextTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        context = open_shown_context();
-        root = context.get_root_element();
-    }
     Probe* make(Element* parent, bool can_set_text = false) {
         return context.create_element<Probe>(parent, test::all_events, "div", can_set_text);
     }
-    ContextId context;
-    Document* root = nullptr;
 };
 
 TEST_F(Elements, TextIsEscapedAndAppliedAtTheNextPass) {

@@ -31,13 +31,8 @@ TEST(MenuKeys, KeysActionsAndGameInputs) {
     EXPECT_FALSE(is_internal_menu_scancode(109));
 }
 
-class Events : public test::UiTest {
+class Events : public test::ContextTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        context = open_shown_context();
-        root = context.get_root_element();
-    }
     // An absolutely placed box.
     Probe* box(Element* parent, float x, float y, float w, float h, uint32_t events = test::all_events) {
         auto* p = context.create_element<Probe>(parent, events);
@@ -48,8 +43,6 @@ protected:
         p->set_height(h, Unit::Px);
         return p;
     }
-    ContextId context;
-    Document* root = nullptr;
 };
 
 TEST_F(Events, ClicksBubbleAndHoverStaysWithTheTarget) {

@@ -2,8 +2,6 @@
 // drawn by the CPU rasteriser in Inter, against a stored picture.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 #include "ui_fixture.hpp"
 #include "zarnikui/theme/theme.hpp"
@@ -30,26 +28,10 @@ protected:
         return context.create_element<Probe>(parent, 0, "div", text);
     }
 
-    // A missing picture is written and the test fails, so a new golden is made on purpose and
-    // looked at before it is committed.
     void compare(const std::string& name) {
         frame();
-        std::string path = std::string(ZARNIKUI_GOLDEN_DIR) + "/" + name + ".png";
-        std::vector<uint8_t> expected;
-        int w = 0, h = 0;
-        if (!uiengine::CpuRasteriser::read_png(path, expected, w, h)) {
-            raster.write_png(path);
-            FAIL() << "no golden for " << name << ": wrote " << path << "; check it and run again";
-        }
-        ASSERT_EQ(w, raster.width());
-        ASSERT_EQ(h, raster.height());
-        int differing = 0;
-        for (size_t i = 0; i < expected.size(); ++i) differing += std::abs(int(expected[i]) - int(raster.pixels()[i])) > 2;
-        if (differing > 0) {
-            std::string actual = (std::filesystem::temp_directory_path() / (name + ".actual.png")).string();
-            raster.write_png(actual);
-            FAIL() << name << ": " << differing << " channel values differ from the golden; this frame is " << actual;
-        }
+        std::string failure = raster.compare_with_golden(std::string(ZARNIKUI_GOLDEN_DIR) + "/" + name + ".png");
+        if (!failure.empty()) FAIL() << name << ": " << failure;
     }
 
     ContextId context;

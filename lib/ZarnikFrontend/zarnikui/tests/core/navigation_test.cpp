@@ -13,13 +13,8 @@ using uiengine::Input::KI_LEFT;
 using uiengine::Input::KI_RIGHT;
 using uiengine::Input::KI_UP;
 
-class Navigation : public test::UiTest {
+class Navigation : public test::ContextTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        context = open_shown_context();
-        root = context.get_root_element();
-    }
     // A 40x20 tab stop.
     Probe* item(Element* parent) {
         auto* p = context.create_element<Probe>(parent);
@@ -43,8 +38,6 @@ protected:
         input([&](uiengine::Context& c) { consumed = !c.ProcessKeyDown(k, 0); });
         return consumed;
     }
-    ContextId context;
-    Document* root = nullptr;
 };
 
 TEST_F(Navigation, ListsStepWrapAndGoOnInTheEnclosingGroup) {

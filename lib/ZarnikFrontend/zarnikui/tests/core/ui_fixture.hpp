@@ -141,4 +141,16 @@ protected:
     uiengine::Vector2i size;
 };
 
+// With one shown context, open on the test's thread.
+class ContextTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        context = open_shown_context();
+        root = context.get_root_element();
+    }
+    ContextId context;
+    Document* root = nullptr;
+};
+
 } // namespace zarnikui::test
