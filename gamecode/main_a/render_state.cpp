@@ -1,12 +1,14 @@
 // The 2-D render state: render flags and modes, primitive depth and alpha, palette and colour
 // loads and the clip window, each emitted only when it changes.
 #include "main_a/draw_2d_calls.hpp"
+#include "main_a/rdp_words.hpp"
 
 using namespace gamecode;
 using ozarur::game_byte;
 using ozarur::game_half;
 using ozarur::game_word;
 namespace d = gamecode::draw_2d;
+using namespace gamecode::rdp_words;
 
 namespace gamecode::draw_2d {
 
@@ -15,10 +17,6 @@ namespace {
 constexpr uint32_t set_other_mode_high = 0xE300'0A01u;   // cycle type
 constexpr uint32_t set_other_mode_low = 0xE200'001Cu;    // render mode
 constexpr uint32_t cycle_one = 0, cycle_copy = 0x0020'0000u, cycle_two = 0x0010'0000u;
-constexpr uint32_t pipe_sync = 0xE700'0000u;
-constexpr uint32_t load_sync = 0xE600'0000u;
-constexpr uint32_t tile_sync = 0xE800'0000u;
-constexpr uint32_t palette_image = 0xFD10'0000u;         // texture image, RGBA 16-bit, width 1
 
 int32_t& mode_word(uint8_t* rdram) { return reinterpret_cast<int32_t&>(game_word(rdram, render_mode)); }
 bool is_one_cycle_mode(int32_t mode) { return mode >= 1 && mode <= 3; }
@@ -83,6 +81,25 @@ void render_mode_set(uint8_t* rdram, int32_t mode) {
     mode_word(rdram) = mode;
 }
 
+namespace {
+
+// The commands of the alpha-compare, depth-source and primitive-alpha bits asked for, set or
+// cleared; the last two bring the render mode again.
+void flag_commands(uint8_t* rdram, uint32_t bits, bool set) {
+    if (bits & flag_alpha_compare) {
+        emit(rdram, 0xE200'1E01u, set ? 1 : 0);
+    }
+    if (bits & flag_prim_depth) {
+        emit(rdram, 0xE200'1D00u, set ? 4 : 0);
+        render_mode_set(rdram, mode_word(rdram));
+    }
+    if (bits & flag_prim_alpha) {
+        render_mode_set(rdram, mode_word(rdram));
+    }
+}
+
+} // namespace
+
 void render_flags_set(uint8_t* rdram, uint32_t bits) {
     uint32_t& flags = game_word(rdram, render_flags);
     if ((bits & ~flags) == 0) {
@@ -97,16 +114,7 @@ void render_flags_set(uint8_t* rdram, uint32_t bits) {
         }
         mode_word(rdram) = -1;
     }
-    if (bits & flag_alpha_compare) {
-        emit(rdram, 0xE200'1E01u, 1);
-    }
-    if (bits & flag_prim_depth) {
-        emit(rdram, 0xE200'1D00u, 4);
-        render_mode_set(rdram, mode_word(rdram));
-    }
-    if (bits & flag_prim_alpha) {
-        render_mode_set(rdram, mode_word(rdram));
-    }
+    flag_commands(rdram, bits, true);
 }
 
 void render_flags_clear(uint8_t* rdram, uint32_t bits) {
@@ -116,16 +124,7 @@ void render_flags_clear(uint8_t* rdram, uint32_t bits) {
     }
     flags &= ~bits;
     // Clearing flat colour emits nothing: the next real mode brings its combiner back.
-    if (bits & flag_alpha_compare) {
-        emit(rdram, 0xE200'1E01u, 0);
-    }
-    if (bits & flag_prim_depth) {
-        emit(rdram, 0xE200'1D00u, 0);
-        render_mode_set(rdram, mode_word(rdram));
-    }
-    if (bits & flag_prim_alpha) {
-        render_mode_set(rdram, mode_word(rdram));
-    }
+    flag_commands(rdram, bits, false);
 }
 
 void prim_depth_set(uint8_t* rdram, uint32_t depth) {
@@ -145,9 +144,9 @@ bool render_state_set(uint8_t* rdram, uint32_t key, int32_t format, int32_t size
     auto palette_load = [&](uint32_t tile_word, uint32_t tlut_word) {
         emit(rdram, palette_image, key);
         emit(rdram, tile_sync, 0);
-        emit(rdram, tile_word, 0x0700'0000u);
+        emit(rdram, tile_word, tile_7);
         emit(rdram, load_sync, 0);
-        emit(rdram, 0xF000'0000u, tlut_word);
+        emit(rdram, load_tlut, tlut_word);
         emit(rdram, pipe_sync, 0);
     };
     auto bytes_word = [&](uint32_t at) {

@@ -3,25 +3,17 @@
 // the same region is loaded already.
 #include "gamecode/hook_natives.hpp"
 #include "main_a/draw_2d_calls.hpp"
+#include "main_a/rdp_words.hpp"
 
 using namespace gamecode;
 using ozarur::game_half;
 using ozarur::game_word;
 namespace d = gamecode::draw_2d;
+using namespace gamecode::rdp_words;
 
 namespace gamecode::draw_2d {
 
 namespace {
-
-constexpr uint32_t set_texture_image = 0xFD00'0000u;
-constexpr uint32_t set_tile = 0xF500'0000u;
-constexpr uint32_t set_tile_size = 0xF200'0000u;
-constexpr uint32_t load_block = 0xF300'0000u;
-constexpr uint32_t load_tile = 0xF400'0000u;
-constexpr uint32_t load_sync = 0xE600'0000u;
-constexpr uint32_t pipe_sync = 0xE700'0000u;
-constexpr uint32_t texture_lut = 0xE300'1001u;
-constexpr uint32_t tile_7 = 0x0700'0000u, tile_1 = 0x0100'0000u;
 
 // How one (format, size) pair loads: the texel size it is drawn with and the format number of
 // the commands (format 5 is colour-indexed).

@@ -6,6 +6,7 @@
 #include "gamecode/game_calls.hpp"
 #include "gamecode/main_a/image_banks.hpp"
 #include "main_a/draw_2d_calls.hpp"
+#include "main_a/rdp_words.hpp"
 
 using namespace gamecode;
 using ozarur::game_byte;
@@ -14,20 +15,9 @@ using ozarur::game_word;
 namespace tl = gamecode::texture_load_commands;
 namespace ib = gamecode::image_banks;
 namespace d = gamecode::draw_2d;
+using namespace gamecode::rdp_words;
 
 namespace {
-
-constexpr uint32_t set_texture_image = 0xFD00'0000u;
-constexpr uint32_t set_tile = 0xF500'0000u;
-constexpr uint32_t set_tile_size = 0xF200'0000u;
-constexpr uint32_t load_block = 0xF300'0000u;
-constexpr uint32_t load_tile = 0xF400'0000u;
-constexpr uint32_t load_sync = 0xE600'0000u;
-constexpr uint32_t pipe_sync = 0xE700'0000u;
-constexpr uint32_t tile_sync = 0xE800'0000u;
-constexpr uint32_t texture_lut = 0xE300'1001u;
-constexpr uint32_t call_list = 0xDE00'0000u;
-constexpr uint32_t tile_7 = 0x0700'0000u;
 
 // Commands appended at a write pointer kept in a host local until it is stored back.
 struct Writer {
@@ -127,11 +117,11 @@ void palette_load(uint8_t* rdram, uint32_t pointer_at, uint32_t record) {
     const uint32_t first = game_byte(rdram, record + ib::palette_first);
     const uint32_t last = game_byte(rdram, record + ib::palette_last);
     Writer out{rdram, game_word(rdram, pointer_at)};
-    out.put(0xFD10'0000u, data);   // RGBA 16-bit, width 1
+    out.put(palette_image, data);
     out.put(tile_sync, 0);
     out.put(0xF500'0100u | first, tile_7);   // texture memory 256 + first entry
     out.put(load_sync, 0);
-    out.put(0xF000'0000u, tile_7 | ((last - first) & 0x3FF) << 14);
+    out.put(load_tlut, tile_7 | ((last - first) & 0x3FF) << 14);
     out.put(pipe_sync, 0);
     game_word(rdram, pointer_at) = out.at;
 }
