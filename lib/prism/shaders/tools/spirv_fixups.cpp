@@ -46,6 +46,13 @@ void forEachUse(const Instruction& inst, Visit&& visit) {
         }
         return;
     }
+    // A specialisation-constant operation: its type, then the operation's own opcode (a literal
+    // that must not be mistaken for an ID), then its operands.
+    if (op == uint16_t(Op::OpSpecConstantOp)) {
+        if (inst.size() > 1) visit(1u);
+        for (uint32_t word = 4; word < inst.size(); word++) visit(word);
+        return;
+    }
     const ResultInfo info = resultInfo(op);
     for (uint32_t word = 1; word < inst.size(); word++) {
         if (word != info.resultWord) visit(word);

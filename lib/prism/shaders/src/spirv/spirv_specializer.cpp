@@ -58,6 +58,7 @@ private:
 
     bool resolveInstruction(uint32_t instruction);
     Resolution fold(uint32_t instruction, const uint32_t* inst);
+    Resolution absorb(const uint32_t* inst);
     void resolveBranch(uint32_t instruction);
     void resolveSwitch(uint32_t instruction);
     void dropLabelReference(uint32_t label);
@@ -145,7 +146,7 @@ bool Specializer::resolveInstruction(uint32_t instruction) {
             std::fprintf(stderr, "Error in resolution of the operations. Operand %u was not solved.\n", missing);
             return false;
         }
-        resolution(inst[info.resultWord]) = variable ? Resolution{State::Variable, 0} : fold(instruction, inst);
+        resolution(inst[info.resultWord]) = variable ? absorb(inst) : fold(instruction, inst);
         return true;
     }
 
@@ -155,6 +156,23 @@ bool Specializer::resolveInstruction(uint32_t instruction) {
         resolveSwitch(instruction);
     }
     return true;
+}
+
+// A logical and with one operand false is false, a logical or with one operand true is true,
+// whatever the other operand is: shaders test specialisation constants together with values
+// known only when they run. Anything else with a variable operand stays variable.
+Resolution Specializer::absorb(const uint32_t* inst) {
+    const Op op = Op(opcodeOf(inst[0]));
+    if ((op == Op::OpLogicalAnd || op == Op::OpLogicalOr) && wordCountOf(inst[0]) == 5) {
+        const uint32_t absorbing = op == Op::OpLogicalAnd ? 0 : 1;
+        for (uint32_t word : {3u, 4u}) {
+            const Resolution operand = resolution(inst[word]);
+            if (operand.state == State::Constant && (operand.value != 0 ? 1u : 0u) == absorbing) {
+                return {State::Constant, absorbing};
+            }
+        }
+    }
+    return {State::Variable, 0};
 }
 
 // The value of an instruction whose operands are all constants.

@@ -105,6 +105,25 @@ TEST(SpirvSpecializer, ResolvedIfKeepsTheTakenArmAndRepairsThePhi) {
     }
 }
 
+TEST(SpirvSpecializer, ConstantDecidesALogicalAndOrOrWithARunTimeValue) {
+    const SpirvShader shader = parsed(fixtures::logicalAndModule);
+    const uint32_t then = idIn(fixtures::logicalAndModule, "then");
+    const uint32_t then2 = idIn(fixtures::logicalAndModule, "then2");
+    // mode 5: the and is false, the or stays a run-time decision.
+    const SpirvReader notTwo(specialize(shader, {{0, {5}}}));
+    EXPECT_EQ(notTwo.definition(then), nullptr);
+    EXPECT_EQ(notTwo.definition(idIn(fixtures::logicalAndModule, "both")), nullptr);
+    EXPECT_NE(notTwo.definition(then2), nullptr);
+    EXPECT_EQ(notTwo.withOpcode(spv::Op::OpBranchConditional).size(), 1u);
+    // mode 2: the or is true, the and stays.
+    const SpirvReader two(specialize(shader, {{0, {2}}}));
+    EXPECT_NE(two.definition(then), nullptr);
+    EXPECT_NE(two.definition(idIn(fixtures::logicalAndModule, "else")), nullptr);
+    EXPECT_EQ(two.definition(idIn(fixtures::logicalAndModule, "else2")), nullptr);
+    EXPECT_EQ(two.definition(idIn(fixtures::logicalAndModule, "either")), nullptr);
+    EXPECT_EQ(two.withOpcode(spv::Op::OpBranchConditional).size(), 1u);
+}
+
 TEST(SpirvSpecializer, ReturningArmTakesTheMergeBlockWithIt) {
     const SpirvShader shader = parsed(fixtures::ifReturnModule);
     const uint32_t early = idIn(fixtures::ifReturnModule, "early");
