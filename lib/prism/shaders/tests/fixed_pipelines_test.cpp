@@ -157,7 +157,7 @@ TEST(FixedPipelines, UnbuiltSetReleasesNothingAndNothingOutlivesABuiltOne) {
     test::RecordingInterface renderInterface(keel::RenderShaderFormat::SPIRV);
     test::RecordingDevice device;
     { FixedPipelineSet unbuilt(true, true); }
-    EXPECT_EQ(*device.alive, 0);
+    EXPECT_EQ(device.alive->load(), 0);
     {
         FixedPipelineSet pipelines(false, false);
         pipelines.buildCorePipelines(&renderInterface, &device);
@@ -165,9 +165,9 @@ TEST(FixedPipelines, UnbuiltSetReleasesNothingAndNothingOutlivesABuiltOne) {
         pipelines.buildSampleCountPipelines(&renderInterface, &device, samples(1));
         // Every shader object is gone once its pipelines exist: what stays is 20 samplers and a
         // pipeline and a layout per record.
-        EXPECT_EQ(*device.alive, 20 + 2 * 50);
+        EXPECT_EQ(device.alive->load(), 20 + 2 * 50);
     }
-    EXPECT_EQ(*device.alive, 0);
+    EXPECT_EQ(device.alive->load(), 0);
 }
 
 TEST(SampleCountPipelines, OneSampleBuildsNoMultisampledOnlyShaders) {

@@ -2,6 +2,7 @@
 // A render interface and device that create nothing on a GPU but keep what each create call was
 // given, so that tests can read back the descriptions behind a pipeline, layout, shader or
 // sampler. Counts the objects alive to catch leaks and double releases.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,10 +11,10 @@
 
 namespace Prism::test {
 
-// Counts the objects of one device that are alive.
+// Counts the objects of one device that are alive (objects may be made on several threads).
 struct Counted {
-    std::shared_ptr<int> alive;
-    explicit Counted(std::shared_ptr<int> counter) : alive(std::move(counter)) { ++*alive; }
+    std::shared_ptr<std::atomic<int>> alive;
+    explicit Counted(std::shared_ptr<std::atomic<int>> counter) : alive(std::move(counter)) { ++*alive; }
     Counted(const Counted&) = delete;
     ~Counted() { --*alive; }
 };
@@ -63,7 +64,7 @@ struct RecordedPipeline : keel::RenderPipeline, Counted {
 struct RecordingDevice : keel::RenderDevice {
     keel::RenderDeviceCapabilities capabilities;
     keel::RenderDeviceDescription description;
-    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    std::shared_ptr<std::atomic<int>> alive = std::make_shared<std::atomic<int>>(0);
 
     std::unique_ptr<keel::RenderDescriptorSet> createDescriptorSet(const keel::RenderDescriptorSetDesc&) override;
     std::unique_ptr<keel::RenderShader> createShader(const void* data, uint64_t size, const char* entry,

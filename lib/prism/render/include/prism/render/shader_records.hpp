@@ -92,4 +92,42 @@ struct RSPLookAt {
 };
 static_assert(sizeof(RSPLookAt) == 24);
 
+// The records of the frame's raster draws (filled by the frame recorder).
+// Per draw instruction: where its records start.
+struct RenderIndices {
+    uint32_t instanceIndex = 0;
+    uint32_t faceIndicesStart = 0;
+    uint32_t rdpTileIndex = 0;
+    uint32_t rdpTileCount = 0;
+    uint32_t highlightColor = 0;
+};
+static_assert(sizeof(RenderIndices) == 20);
+
+struct FrameParams {
+    uint32_t frameCount = 0;
+    uint32_t viewUbershaders = 0;
+    float ditherNoiseStrength = 1.0f;
+};
+static_assert(sizeof(FrameParams) == 12);
+
+// The push constants of every raster draw.
+struct RasterParams {
+    uint32_t renderIndex = 0;
+    uint32_t padding[3] = {};
+    float2 screenScale{1.0f, 1.0f};
+    float2 screenOffset;
+    float4 particleLight;
+};
+static_assert(sizeof(RasterParams) == 48);
+static_assert(offsetof(RasterParams, screenScale) == 16);
+static_assert(offsetof(RasterParams, particleLight) == 32);
+
+// A framebuffer pair's constants.
+struct FramebufferParams {
+    float2 resolution; // native pixels
+    float2 resolutionScale;
+    float horizontalMisalignment = 0;
+};
+static_assert(sizeof(FramebufferParams) == 20);
+
 } // namespace Prism
