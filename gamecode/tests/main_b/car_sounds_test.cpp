@@ -115,6 +115,14 @@ TEST_F(TyreSoundsTest, AFadingChannelDropsAndAnUnheardCarSendsNothing) {
     EXPECT_EQ(mem.u32(car(3) + car_record::status_flags) & 0x200u, 0x200u);
 }
 
+TEST_F(TyreSoundsTest, EqualBreakpointsKeepTheGamesDivisionTrap) {
+    combine();
+    mem.put_f32(cs::threshold_scale, 1.0f);
+    mem.put_u32(cs::channel_table, 300);   // T0 = T1: the first segment has no width
+    set_force(3, 1, wheel_record::lateral_force, 300.0f);
+    EXPECT_DEATH(run(car_tyre_sound_update_800663CC, 3), "");
+}
+
 TEST_F(TyreSoundsTest, SurfacesSilenceTheChannelsAndRaiseTheSkidBits) {
     FakeRoutine& silence = fakes.at(0x80066298);
     struct Case {
