@@ -31,6 +31,13 @@ inline float bits_float(uint32_t bits) {
     return f;
 }
 
+// The game's generator: one step of its state, the 15 bits it gives.
+inline uint32_t game_rand(uint8_t* rdram) {
+    uint32_t state = game_word(rdram, game_rand_state) * 1103515245u + 12345u;
+    game_word(rdram, game_rand_state) = state;
+    return (state >> 16) & 0x7FFF;
+}
+
 inline bool off(uint8_t* rdram) { return game_word(rdram, audio_off) != 0; }
 inline bool stopping(uint8_t* rdram) { return game_byte(rdram, audio_stopping) != 0; }
 // A routine that starts or changes a sound or the music does nothing while either is set.

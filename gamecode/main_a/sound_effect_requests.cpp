@@ -17,9 +17,7 @@ void store_arguments(uint8_t* rdram, GameContext* ctx) {
 }
 
 uint32_t random_pick(uint8_t* rdram, uint32_t candidates, float count, uint32_t last_pick) {
-    uint32_t state = game_word(rdram, game_rand_state) * 1103515245u + 12345u;
-    game_word(rdram, game_rand_state) = state;
-    uint32_t r = (state >> 16) & 0x7FFF;
+    uint32_t r = game_rand(rdram);
     int32_t k = trunc_to_s32(float(r) * count / 32768.0f);
     uint32_t code = game_half(rdram, candidates + 2 * uint32_t(k));
     game_half(rdram, last_pick) = uint16_t(code);

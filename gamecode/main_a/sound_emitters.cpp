@@ -51,9 +51,7 @@ void one_shot_step(uint8_t* rdram, GameContext* ctx, const Listener& l, uint32_t
     }
     float now = game_float(rdram, timer_game_time);
     if (game_byte(rdram, e + one_shot::active) == 0 && s16_at(rdram, active_emitters) < 2) {
-        uint32_t state = game_word(rdram, game_rand_state) * 1103515245u + 12345u;
-        game_word(rdram, game_rand_state) = state;
-        uint32_t r = (state >> 16) & 0x7FFF;
+        uint32_t r = game_rand(rdram);
         game_byte(rdram, e + one_shot::active) = 1;
         game_float(rdram, e + one_shot::time) = now + float(r) * 5.0f / 32768.0f;
         play(rdram, ctx, code);
