@@ -5,17 +5,20 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "gamecode/main_b/collision_queries.hpp"
 #include "gamecode/main_b/track_collision.hpp"
+#include "gamecode/main_b/tyre_model.hpp"
 #include "gamecode/testing/collision_fixtures.hpp"
 #include "gamecode/testing/game_memory.hpp"
 #include "gamecode/testing/game_sections.hpp"
 #include "gamecode/testing/math_constants.hpp"
 #include "gamecode/testing/race_constants.hpp"
+#include "gamecode/testing/race_fixtures.hpp"
 #include "race_core_reference.hpp"
 
 namespace {
@@ -183,5 +186,118 @@ void BM_GroundProbeReference(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * probes);
 }
 BENCHMARK(BM_GroundProbeReference)->Unit(benchmark::kMillisecond);
+
+// --- The tyre model over a table of wheel states ------------------------------------------------
+
+constexpr int tyre_calls = 1'000'000;
+constexpr uint32_t tyre_inputs = 1024;
+
+// One input: contact point velocity, load, torque and the spin and deflection the wheel starts
+// with (every branch of the model is reached).
+struct TyreInput {
+    float u[3], load, torque, spin, deflection;
+};
+
+struct TyreFixture {
+    GameMemory mem{gt::game_memory()};
+    gt::Car car;
+    uint32_t wheel, inputs, lateral, longitudinal;
+    std::vector<TyreInput> table;
+    race_reference::HostTyreCar host_car{};
+    race_reference::HostWheel host_wheel{};
+
+    TyreFixture() : car{} {
+        gt::clear_game_memory(mem.rdram());
+        gt::register_game_sections();
+        gt::write_math_constants(mem);
+        gt::write_race_constants(mem);
+        car = gt::write_car(mem, 0);
+        namespace cr = gamecode::car_record;
+        namespace wr = gamecode::wheel_record;
+        mem.record(car.record).f32(cr::wheel_coupling, 1.0f).f32(cr::steer_angle, 0.2f).f32(cr::speed, 30.0f);
+        wheel = car.record + wr::offset_in_car(0);
+        inputs = mem.alloc(12 * tyre_inputs);
+        lateral = mem.alloc(4);
+        longitudinal = mem.alloc(4);
+        uint32_t seed = 99;
+        auto random = [&] {
+            seed = seed * 1103515245u + 12345u;
+            return float((seed >> 8) & 0xFFFF) / 65536.0f;
+        };
+        for (uint32_t i = 0; i < tyre_inputs; ++i) {
+            TyreInput in{{(random() - 0.5f) * 20, 0, random() * 120 - 10}, random() < 0.1f ? 0.0f : random() * 2500,
+                         (random() - 0.5f) * 6000, 0, (random() - 0.5f) * 0.2f};
+            in.spin = in.u[2] / 1.1f + (random() - 0.5f) * 8;
+            table.push_back(in);
+            mem.put_floats(inputs + 12 * i, {in.u[0], in.u[1], in.u[2]});
+        }
+        auto f = [&](uint32_t a) { return mem.f32(a); };
+        host_car = {f(car.record + cr::step_time), 1.0f, 0.2f, 30.0f, f(gamecode::tyre_model::slip_scale_forward),
+                    f(gamecode::tyre_model::slip_scale_backward)};
+        host_wheel = {f(wheel + wr::radius),      f(wheel + wr::lateral_stiffness), f(wheel + wr::lateral_damping),
+                      f(wheel + wr::friction),    f(wheel + wr::spin_gain),         f(wheel + wr::curve_a),
+                      f(wheel + wr::cornering_stiffness), f(wheel + wr::curve_b),   f(wheel + wr::curve_c),
+                      0, 0, 0, 0};
+    }
+};
+
+TyreFixture& tyre_fixture() {
+    static TyreFixture f;
+    return f;
+}
+
+void BM_WheelTyreModel(benchmark::State& state) {
+    TyreFixture& f = tyre_fixture();
+    namespace wr = gamecode::wheel_record;
+    ozarur::GameContext ctx{};
+    ozarur::reset_context(ctx);
+    const uint32_t sp = gt::bench_memory::stack_top - 32;
+    ozarur::set_gpr32(ctx, ozarur::reg::sp, sp);
+    f.mem.put_u32(sp + 16, f.wheel);
+    f.mem.put_u32(sp + 20, f.lateral);
+    f.mem.put_u32(sp + 24, f.longitudinal);
+    float sum = 0;
+    for (auto _ : state) {
+        sum = 0;
+        for (int i = 0; i < tyre_calls; ++i) {
+            const uint32_t n = uint32_t(i) & (tyre_inputs - 1);
+            const TyreInput& in = f.table[n];
+            f.mem.put_f32(f.wheel + wr::spin_rate, in.spin);
+            f.mem.put_f32(f.wheel + wr::lateral_deflection, in.deflection);
+            ozarur::set_gpr32(ctx, ozarur::reg::a0, f.car.record);
+            ozarur::set_gpr32(ctx, ozarur::reg::a1, f.inputs + 12 * n);
+            ozarur::set_gpr32(ctx, ozarur::reg::a2, std::bit_cast<uint32_t>(in.load));
+            ozarur::set_gpr32(ctx, ozarur::reg::a3, std::bit_cast<uint32_t>(in.torque));
+            wheel_tyre_model_8006A2FC(f.mem.rdram(), &ctx);
+            sum += f.mem.f32(f.lateral) + f.mem.f32(f.longitudinal);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["checksum"] = double(sum);  // one pass's sum: equal to the reference's
+    state.SetItemsProcessed(int64_t(state.iterations()) * tyre_calls);
+}
+BENCHMARK(BM_WheelTyreModel)->Unit(benchmark::kMillisecond);
+
+void BM_WheelTyreModelReference(benchmark::State& state) {
+    TyreFixture& f = tyre_fixture();
+    race_reference::HostWheel wheel = f.host_wheel;
+    float sum = 0;
+    for (auto _ : state) {
+        sum = 0;
+        for (int i = 0; i < tyre_calls; ++i) {
+            const TyreInput& in = f.table[uint32_t(i) & (tyre_inputs - 1)];
+            benchmark::DoNotOptimize(&in);
+            wheel.spin = in.spin;
+            wheel.deflection = in.deflection;
+            float lateral, longitudinal;
+            race_reference::host_tyre_model(f.host_car, wheel, in.u, in.load, in.torque, lateral, longitudinal);
+            sum += lateral + longitudinal;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["checksum"] = double(sum);
+    state.SetItemsProcessed(int64_t(state.iterations()) * tyre_calls);
+}
+BENCHMARK(BM_WheelTyreModelReference)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -183,4 +183,130 @@ private:
     float bias_x = 0, bias_z = 0;
 };
 
+// The tyre model on plain host values: one wheel's constants and state, the car's step values.
+struct HostWheel {
+    float radius, stiffness, damping, mu, gain, curve_a, cornering, curve_b, curve_c;
+    float deflection, spin, ground;
+    uint8_t code;
+};
+struct HostTyreCar {
+    float dt, coupling, steer, speed, slip_forward, slip_backward;
+};
+
+inline float host_slip_ratio(const HostTyreCar& car, const float* u) {
+    float x = u[0], z = u[2];
+    if (z > 0.0f) return z < 400.0f ? x / z : x * car.slip_forward;
+    if (z < 0.0f) return z > -400.0f ? -x / z : x * car.slip_backward;
+    return x;
+}
+
+inline void host_tyre_model(const HostTyreCar& car, HostWheel& w, const float* u, float load, float torque, float& lateral,
+                            float& longitudinal) {
+    const float r = w.radius, dt = car.dt;
+    uint32_t code = 0;
+    lateral = 0.0f;
+    longitudinal = 0.0f;
+    auto done = [&] { w.code = uint8_t(code); };
+    const float rc = r * car.coupling;
+    const float effective = (torque * rc) / (1.0f / w.gain + rc);
+    const float friction = w.mu * load, rolling = u[2] / r, most = friction * r;
+    auto slip = [&](bool fast) {
+        float along = u[2] - w.spin * r, squared = along * along + u[0] * u[0];
+        if (squared == 0.0f) return false;
+        float s = std::sqrt(squared);
+        longitudinal = along * -friction / s;
+        lateral = u[0] * -friction / (fast ? std::sqrt(u[2] * u[2] + u[0] * u[0]) + 2.0f : s);
+        return true;
+    };
+    if (w.spin > rolling) {
+        w.ground = most;
+        w.spin = w.spin + dt * ((torque - most) * w.gain);
+        if (w.spin > rolling) {
+            if (!slip(false)) longitudinal = friction;
+            code += 20;
+            return done();
+        }
+        code += 10;
+        w.spin = rolling;
+    } else if (w.spin < rolling) {
+        w.ground = -most;
+        if (torque >= -0.5f * most) w.spin = w.spin + dt * (w.gain * (torque + most));
+        else w.spin = rolling - std::fabs(car.steer) * (rolling - w.spin);
+        if (w.spin < rolling) {
+            if (!slip(!(car.speed <= 20.0f))) longitudinal = -friction;
+            code += 40;
+            return done();
+        }
+        code += 30;
+        w.spin = rolling;
+    }
+    w.ground = 0.0f;
+    if (load <= 0.0f) {
+        code += 3;
+        w.spin = w.spin + dt * (torque * w.gain);
+        return done();
+    }
+    float left = w.mu, a = w.curve_a, b = w.curve_b, c = w.curve_c, C = w.cornering;
+    if (effective != 0.0f) {
+        if (effective >= most) {
+            longitudinal = friction;
+            w.ground = most;
+            code += 4;
+            w.spin = w.spin + dt * ((torque - most) * w.gain);
+            return done();
+        }
+        if (effective <= -most) {
+            longitudinal = -friction;
+            w.ground = -most;
+            code += 5;
+            w.spin = w.spin + dt * ((torque + most) * w.gain);
+            return done();
+        }
+        longitudinal = effective / r;
+        float q = longitudinal / load;
+        left = std::sqrt(w.mu * w.mu - q * q);
+        a = 3.0f * left / C;
+        b = C * C / (3.0f * left);
+        c = C * C * C / (27.0f * left * left);
+    }
+    const float sigma = host_slip_ratio(car, u), limit = left * load;
+    if (sigma >= a || sigma <= -a) {
+        w.deflection = w.deflection + dt * -u[0];
+        lateral = w.damping * -u[0] + w.deflection * w.stiffness;
+        if (sigma >= a) {
+            if (lateral < -limit) {
+                lateral = -limit;
+                w.deflection = -limit / w.stiffness;
+            }
+            code += 6;
+        } else {
+            if (lateral > limit) {
+                lateral = limit;
+                w.deflection = limit / w.stiffness;
+            }
+            code += 8;
+        }
+        w.ground = longitudinal * r;
+        w.spin = w.spin + dt * (w.gain * (torque - w.ground));
+        return done();
+    }
+    const bool right = sigma >= 0.0f;
+    code += right ? 7 : 9;
+    const float slope = right ? (C - b * sigma) + c * sigma * sigma : (C + b * sigma) + c * sigma * sigma;
+    const float relaxation = std::fabs((u[2] * w.stiffness) / (load * slope));
+    if (relaxation * dt < 0.5f) {
+        const float e = -relaxation * w.deflection - u[0];
+        w.deflection = e * dt + w.deflection;
+        lateral = w.damping * e + w.stiffness * w.deflection;
+        code += 100;
+    } else {
+        const float curve = right ? (C * sigma - b * sigma * sigma) + c * sigma * sigma * sigma
+                                  : (C * sigma + b * sigma * sigma) + c * sigma * sigma * sigma;
+        lateral = load * -curve;
+        w.deflection = lateral / w.stiffness;
+        code += 200;
+    }
+    done();
+}
+
 } // namespace race_reference

@@ -5,6 +5,7 @@
 
 #include "gamecode/hook_natives.hpp"
 #include "gamecode/main_b/car_record.hpp"
+#include "gamecode/main_b/wheel_forces.hpp"
 #include "main_b/race_calls.hpp"
 
 using namespace gamecode;
@@ -101,4 +102,11 @@ extern "C" void car_torque_sum_80069AB4(uint8_t* rdram, GameContext* ctx) {
         torque = add(torque, torque_of(load_vec3(rdram, car + cr::wheel_contact_force + cr::vec3 * k), arm));
     }
     store_vec3(rdram, car + cr::torque, add(torque, load_vec3(rdram, car + cr::extra_torque)));
+}
+
+extern "C" void car_forces_compute_8006B708(uint8_t* rdram, GameContext* ctx) {
+    const uint32_t car = a_u32(ctx, reg::a0);
+    car_wheel_and_drag_forces_8006AFD8(rdram, ctx);
+    set_args(ctx, car);
+    car_force_sum_8006A02C(rdram, ctx);
 }

@@ -126,17 +126,35 @@ namespace vessik::converted_track {
 // car_accel_compute: a0 car, f0 = accel_scale / mass, f6 = pending accel z; may rewrite accel x,
 // y and f6.
 void accel_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_wheel_and_drag_forces: s0 car, the surface drag coefficient in f10 / f8 (may be replaced).
+void surface_drag_hook_1(uint8_t* rdram, ozarur::GameContext* context);
+void surface_drag_hook_2(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::converted_track
 
 namespace vessik::brimlow {
 // car_velocity_integrate entry, a0 car: handled for a car that drives with Brimlow handling.
 int32_t velocity_step(uint8_t* rdram, ozarur::GameContext* context);
+// wheel_force_compute: the normal force in f2, the tyre load in a2, the tyre forces in f18
+// (longitudinal) and f8 (lateral); each may be replaced.
+void suspension_hook(uint8_t* rdram, ozarur::GameContext* context);
+void load_hook(uint8_t* rdram, ozarur::GameContext* context);
+void tyre_force_hook(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::brimlow
 
 namespace vessik::wings {
 // car_force_sum: a0 gravity_world, a1 gravity_local, a2 orientation, a3 car.
 void gravity_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_wheel_and_drag_forces: s0 car; may scale `drag_force` z.
+void drag_hook(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::wings
+
+extern "C" {
+// engine_torque_step: the boost torques in f6 / f10 (may be scaled).
+void boost_torque_hook_a(uint8_t* rdram, ozarur::GameContext* context);
+void boost_torque_hook_b(uint8_t* rdram, ozarur::GameContext* context);
+// auto_gearbox_step entry, a0 car: handled for a car that shifts with Brimlow's gearbox.
+int32_t brimlow_gearbox_hook(uint8_t* rdram, ozarur::GameContext* context);
+}
 
 namespace vessik::cheats {
 // The no-damage cheat for a car record: 1 spares it, 0 damages it, else the game's own rule.

@@ -3,8 +3,12 @@
 #include "gamecode/main_b/collision_queries.hpp"
 #include "gamecode/main_b/collision_damage.hpp"
 #include "gamecode/main_b/curved_surfaces.hpp"
+#include "gamecode/main_b/drivetrain.hpp"
+#include "gamecode/main_b/engine_gearbox.hpp"
 #include "gamecode/main_b/force_sums.hpp"
 #include "gamecode/main_b/rigid_body.hpp"
+#include "gamecode/main_b/tyre_model.hpp"
+#include "gamecode/main_b/wheel_forces.hpp"
 
 namespace gamecode::testing {
 
@@ -31,6 +35,35 @@ void write_race_constants(GameMemory& mem) {
         mem.put_u8(collision_damage::damage_shift + side, uint8_t(rc::damage_shift(side)));
         mem.put_u32(collision_damage::damage_mask + 4 * side, 3u << rc::damage_shift(side));
     }
+
+    mem.put_f32(tyre_model::slip_scale_forward, rc::slip_scale);
+    mem.put_f32(tyre_model::slip_scale_backward, rc::slip_scale);
+    namespace wf = wheel_forces;
+    mem.put_f32(wf::load_scale_a, rc::load_scale_a);
+    mem.put_f32(wf::load_scale_b, rc::load_scale_b);
+    mem.put_f32(wf::rear_drive_scale, rc::rear_drive_scale);
+    mem.put_f32(wf::rear_grip_scale, rc::rear_grip_scale);
+    mem.put_f32(wf::drag_constant_low, rc::drag_constant_low);
+    mem.put_f32(wf::surface_factor_1, rc::surface_factor_1);
+    mem.put_f32(wf::surface_factor_2, rc::surface_factor_2);
+    mem.put_f32(wf::surface_drag_1, rc::surface_drag_1);
+    mem.put_f32(wf::surface_drag_2, rc::surface_drag_2);
+    mem.put_f32(wf::surface_drag_other, rc::surface_drag_other);
+
+    namespace eg = engine_gearbox;
+    mem.put_f32(eg::torque_lookup_scale, rc::torque_lookup_scale);
+    mem.put_f32(eg::gear_ratio_scale, rc::gear_ratio_scale);
+    mem.put_f32(eg::shift_speed_scale, rc::shift_speed_scale);
+    mem.put_f32(eg::boost_index_scale_1, rc::boost_index_scale);
+    mem.put_f32(eg::boost_index_scale_2, rc::boost_index_scale);
+    mem.put_f32(eg::gear1_index_scale, rc::gear_index_scale[0]);
+    mem.put_f32(eg::gear2_index_scale, rc::gear_index_scale[1]);
+    mem.put_f32(eg::other_index_scale, rc::gear_index_scale[2]);
+    mem.put_f32(eg::below_top_gear_factor, rc::below_top_gear_factor);
+    mem.put_f32(drivetrain::clutch_pedal_threshold, rc::clutch_pedal_threshold);
+    mem.put_f32(drivetrain::clutch_torque_scale, rc::clutch_torque_scale);
+    mem.put_f64(drivetrain::thrust_speed_divisor, rc::thrust_speed_divisor);
+    mem.put_f32(drivetrain::thrust_scale, rc::thrust_scale);
 }
 
 } // namespace gamecode::testing

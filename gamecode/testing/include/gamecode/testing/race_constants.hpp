@@ -32,6 +32,25 @@ inline constexpr float push_min_distance_sq = 0.01f;
 inline constexpr float push_fallback = 250.0f;
 inline constexpr float push_strength = 500.0f;
 constexpr uint32_t damage_shift(uint32_t side) { return 14 + 2 * side; }
+// Tyres, wheel forces and drag. The normal-load factor (a / dt - b) / dt is 1 at 60 steps a
+// second.
+inline constexpr float slip_scale = 1.0f / 400;     // forward and backward: continuous at 400
+inline constexpr float load_scale_a = 1.0f / 3600, load_scale_b = 0.0f;
+inline constexpr float rear_drive_scale = 0.75f, rear_grip_scale = 0.5f;
+inline constexpr float drag_constant_low = 100.0f;
+inline constexpr float surface_factor_1 = 0.25f, surface_factor_2 = 0.75f;
+inline constexpr float surface_drag_1 = 2.0f, surface_drag_2 = 4.0f, surface_drag_other = 0.5f;
+// Engine, gearbox and drivetrain.
+inline constexpr float torque_lookup_scale = 0.5f;  // K0, also the thrust unit
+inline constexpr float gear_ratio_scale = 1.0f;     // K1
+inline constexpr float shift_speed_scale = 5000.0f; // K2
+inline constexpr float boost_index_scale = 0.25f;   // both boost kinds
+inline constexpr float gear_index_scale[3] = {1.0f, 0.5f, 0.25f};  // gear 1, gear 2, the others
+inline constexpr float below_top_gear_factor = 0.75f;
+inline constexpr float clutch_pedal_threshold = 0.5f;
+inline constexpr float clutch_torque_scale = 1.0f;
+inline constexpr double thrust_speed_divisor = 100.0;
+inline constexpr float thrust_scale = 2000.0f;
 } // namespace race_core
 
 } // namespace gamecode::testing
