@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "uiengine/style_sheet_properties.hpp"
 
@@ -285,8 +286,15 @@ bool Property::get_number(float& out) const {
 
 int Property::get_int(int fallback) const {
   if (auto i = std::get_if<int>(&value)) return *i;
-  if (auto l = std::get_if<int64_t>(&value)) return static_cast<int>(*l);
-  if (auto f = std::get_if<float>(&value)) return static_cast<int>(*f);
+  if (auto l = std::get_if<int64_t>(&value))
+    return static_cast<int>(std::clamp<int64_t>(*l, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  // Out of range the conversion would be undefined: it saturates, and NaN is no number.
+  if (auto f = std::get_if<float>(&value)) {
+    if (std::isnan(*f)) return fallback;
+    if (*f >= 2147483647.0f) return std::numeric_limits<int>::max();
+    if (*f <= -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(*f);
+  }
   return fallback;
 }
 
