@@ -60,7 +60,9 @@ TEST(ColorParser, FormsAndThemeNames) {
     for (const Case& c : cases) {
         std::optional<Colourb> got = parse(c.text);
         EXPECT_EQ(got.has_value(), c.colour.has_value()) << c.text;
-        if (got && c.colour) EXPECT_EQ(*got, *c.colour) << c.text;
+        if (got && c.colour) {
+            EXPECT_EQ(*got, *c.colour) << c.text;
+        }
     }
 }
 

@@ -163,8 +163,11 @@ TEST_F(Elements, InputValuesConvert) {
         p->value = c.value;
         EXPECT_EQ(p->get_input_value_u32(), c.as_u32) << c.value.index();
         float f = p->get_input_value_float();
-        if (std::isnan(c.as_float)) EXPECT_TRUE(std::isnan(f));
-        else EXPECT_EQ(f, c.as_float);
+        if (std::isnan(c.as_float)) {
+            EXPECT_TRUE(std::isnan(f));
+        } else {
+            EXPECT_EQ(f, c.as_float);
+        }
     }
     p->set_input_value(uint32_t(3));  // the base ignores it
     p->value = std::monostate{};
