@@ -24,6 +24,7 @@ void set_callbacks(const RuntimeRspCallbacks& runtime_rsp, const RendererCallbac
 
 void set_rsp_callbacks(const RspCallbacks& rsp) { g_callbacks.rsp = rsp; }
 void set_gfx_callbacks(const GfxCallbacks& gfx) { g_callbacks.gfx = gfx; }
+void set_input_callbacks(const InputCallbacks& input) { g_callbacks.input = input; }
 void set_error_callbacks(const ErrorCallbacks& error) { g_callbacks.error = error; }
 
 } // namespace ozarur

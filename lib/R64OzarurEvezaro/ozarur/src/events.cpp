@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "event_threads.hpp"
+#include "ozarur/clock.hpp"
 #include "ozarur/error.hpp"
 #include "ozarur/message_queues.hpp"
 #include "ozarur/renderer.hpp"
@@ -95,6 +96,15 @@ void submit_rsp_task(uint8_t* rdram, GameAddress task) {
     auto* record = reinterpret_cast<const OSTask*>(game_pointer(rdram, task));
     auto& s = events_state();
     if (record->type == task_type_graphics) {
+        if (is_turbo_time()) {
+            // Under the VI-driven clock graphics tasks are not drawn: they end as they are
+            // submitted, so their messages are pending before the idle loop could step the
+            // clock, and a frame stands for the same retraces however the host's threads run.
+            std::lock_guard lock(s.lock);
+            post_event_locked(s.sp, true);
+            post_event_locked(s.dp, true);
+            return;
+        }
         s.gfx_actions.enqueue(SpTaskAction{*record});
     } else {
         s.sp_tasks.enqueue(record);  // the game keeps it alive until its RSP-done message

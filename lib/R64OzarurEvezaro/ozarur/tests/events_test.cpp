@@ -223,6 +223,8 @@ TEST_F(EventThreadsTest, VIDrivenClockSkipsDrawingButNotItsMessages) {
     init_events(rdram, no_window);
     write_task(task_type_graphics);
     submit_rsp_task(rdram, task);
+    // The task ends as it is submitted: nothing is left for the idle loop to wait out.
+    EXPECT_TRUE(host_messages_pending());
     EXPECT_EQ(receive(2), (std::vector<uint32_t>{1, 2}));
     std::lock_guard l(seen.lock);
     EXPECT_TRUE(seen.messages_pending_while_drawing.empty());

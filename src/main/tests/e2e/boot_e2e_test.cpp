@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -13,10 +14,12 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "e2e/game_run.hpp"
 #include "e2e/synthetic_cartridge.hpp"
 
 namespace vessik {
@@ -140,7 +143,8 @@ TEST_F(BootE2eTest, ImportsTheRomBootsToTheMainRoutineAndStopsCleanly) {
     std::vector<uint8_t> swapped = e2e::byte_swapped(e2e::synthetic_cartridge());
     std::ofstream(rom, std::ios::binary).write(reinterpret_cast<const char*>(swapped.data()), swapped.size());
     fs::path data = root_ / "data";
-    std::map<std::string, std::string> environment{{"VESSIK_SIM", "1"}, {"VESSIK_DATA_DIR", data.string()}};
+    std::map<std::string, std::string> environment{
+        {"VESSIK_SIM", "1"}, {"VESSIK_DATA_DIR", data.string()}, {"VESSIK_E2E_FRAMES", "1"}};
 
     RunResult first = run_program(root_, {"--input-script", rom.string(), rom.string()}, environment);
     ASSERT_EQ(first.status, 0) << first.out << first.err;
@@ -160,7 +164,7 @@ TEST_F(BootE2eTest, ImportsTheRomBootsToTheMainRoutineAndStopsCleanly) {
     // Paths given relative to where the program was started.
     fs::path relative_data = root_ / "relative-data";
     RunResult relative = run_program(root_, {"roms/my game.v64"},
-                                     {{"VESSIK_SIM", "1"}, {"VESSIK_DATA_DIR", "relative-data"}});
+                                     {{"VESSIK_SIM", "1"}, {"VESSIK_DATA_DIR", "relative-data"}, {"VESSIK_E2E_FRAMES", "1"}});
     ASSERT_EQ(relative.status, 0) << relative.out << relative.err;
     EXPECT_NE(relative.out.find("Imported ROM from " + (root_ / "roms/my game.v64").string() + "\n"), std::string::npos)
         << relative.out;
@@ -180,7 +184,8 @@ TEST_F(BootE2eTest, TheFirstStartStoresTheRomInAFreshDataFolder) {
     const std::vector<uint8_t>& image = e2e::synthetic_cartridge();
     std::ofstream(rom, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
     fs::path data = root_ / ".local" / "share" / "VessikZarniked";
-    RunResult r = run_program(root_, {rom.string()}, {}, VESSIK_E2E_EXECUTABLE, once_exists(data / "mods"));
+    RunResult r = run_program(root_, {rom.string()}, {{"VESSIK_E2E_FRAMES", "1"}}, VESSIK_E2E_EXECUTABLE,
+                              once_exists(data / "mods"));
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Imported ROM from " + rom.string() + "\n"), std::string::npos) << r.out;
     EXPECT_EQ(read_all(data / "vessik.n64.us.z64").size(), image.size());
@@ -205,6 +210,178 @@ TEST_F(BootE2eTest, ARomThatCannotBeStoredIsReportedAndAskedForAgain) {
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("[e2e] main routine"), std::string::npos) << r.out;
+}
+
+
+// The lines a game run printed, "[e2e] " taken off.
+std::vector<std::string> e2e_lines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("[e2e] ", 0) == 0) lines.push_back(line.substr(6));
+    }
+    return lines;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The first line that starts with `prefix`, without it.
+std::string line_after(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& line : lines) {
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    }
+    return {};
+}
+
+// The attract screens the screen flow's rules give from the front end's start (screen 15
+// requested, the cycle count at 0 in the data image), each left by its timer: an independent
+// model of the rules, not the routine.
+std::vector<int> attract_screens(std::size_t count) {
+    std::vector<int> screens;
+    int cycle = 0, next = 15;
+    while (screens.size() < count) {
+        if (next == 15) {
+            if (cycle < 0) {
+                next = 16;
+            } else if (++cycle == 5) {
+                cycle = -1;
+            } else {
+                next = 17;
+            }
+        }
+        if (next == 17 && cycle < 0) {
+            next = 18;
+            cycle = 0;
+        }
+        screens.push_back(next);
+        next = next + 1 == 19 ? 15 : next + 1;
+    }
+    return screens;
+}
+
+float bits_float(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+class GameRunE2eTest : public BootE2eTest {
+protected:
+    void SetUp() override {
+        BootE2eTest::SetUp();
+        rom_ = root_ / "roms" / "game.z64";
+        const std::vector<uint8_t>& image = e2e::synthetic_cartridge();
+        std::ofstream(rom_, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+    }
+    RunResult run_game(std::map<std::string, std::string> environment = {}) {
+        environment["VESSIK_SIM"] = "1";
+        environment["VESSIK_DATA_DIR"] = (root_ / "data").string();
+        return run_program(root_, {rom_.string()}, environment);
+    }
+    fs::path rom_;
+};
+
+TEST_F(GameRunE2eTest, TheGameRunsItsFrontEndFrameByFrame) {
+    RunResult run = run_game();
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::vector<std::string> lines = e2e_lines(run.out);
+    EXPECT_TRUE(has_line(lines, "done, 0 failures")) << run.out;
+
+    // The scheduler's threads, as the runtime's thread creation saw them.
+    for (const char* thread : {"thread id 8 record 0x800D1DF8 entry 0x80077FE0 stack 0x800D0940 priority 3",
+                               "thread id 9 record 0x800D2738 entry 0x8007733C stack 0x800D0F88 priority 4",
+                               "thread id 5 record 0x800D1FB0 entry 0x80076DE0 stack 0x800D18F0 priority 10",
+                               "thread id 2 record 0x800D2480 entry 0x800640F4 stack 0x800D1DF0 priority 8"}) {
+        EXPECT_TRUE(has_line(lines, thread)) << thread;
+    }
+    EXPECT_TRUE(has_line(lines, "token queue messages 1"));
+    EXPECT_TRUE(has_line(lines, "heap low 0x80170CC0 mark 0x80170CC0 race 0x80170CC0 top 0x80AA0000 last 0x80AA0000"));
+
+    // Every frame stands for its retraces at a sixtieth of a second.
+    uint32_t time_bits = 0, retraces = 0;
+    ASSERT_EQ(std::sscanf(line_after(lines, "frame_time ").c_str(), "0x%X retraces %u", &time_bits, &retraces), 2);
+    EXPECT_GE(retraces, 1u);
+    EXPECT_EQ(bits_float(time_bits), float(retraces) * (1.0f / 60.0f));
+
+    // Both task records, field by field.
+    for (uint32_t r = 0; r < 2; ++r) {
+        std::istringstream words(line_after(lines, "record " + std::to_string(r) + " "));
+        std::vector<uint32_t> w;
+        for (std::string word; words >> word;) w.push_back(uint32_t(std::stoul(word, nullptr, 16)));
+        ASSERT_EQ(w.size(), 32u);
+        uint32_t record = 0x800D4060 + 0x80 * r, area = r == 0 ? 0x80250000 : 0x80290000;
+        uint32_t framebuffer = r == 0 ? 0x80125CC0 : 0x8014B4C0;
+        const std::pair<uint32_t, uint32_t> fields[] = {
+            {0x00, 0},          {0x08, 99},          {0x0C, framebuffer}, {0x10, 1},          {0x18, 0x80018800},
+            {0x1C, 0xD0},       {0x20, 0x800196F0},  {0x28, 0x8001C940},  {0x2C, 0x800},      {0x30, 0x800401E0},
+            {0x34, 0x400},      {0x38, 0x800411E0},  {0x3C, 0x800491E0},  {0x40, area + 0x5900},
+            {0x48, 0x800405E0}, {0x4C, 0xC00},       {0x50, 0x80022EC8},  {0x54, record + 0x5C},
+            {0x58, area},       {0x5C, 0x00020000},  {0x7C, framebuffer},
+        };
+        for (auto [offset, value] : fields) {
+            EXPECT_EQ(w[offset / 4], value) << "record " << r << " +0x" << std::hex << offset;
+        }
+        EXPECT_TRUE(w[0x14 / 4] == 0 || w[0x14 / 4] == 2);
+        EXPECT_EQ(w[0x44 / 4] % 8, 0u);
+        EXPECT_GE(w[0x44 / 4], 48u);
+    }
+
+    // The screens: the attract cycle, each screen left by its timer, until START picks a port.
+    std::vector<std::pair<uint32_t, int>> screens;
+    uint32_t start_sound_frame = 0;
+    for (const std::string& line : lines) {
+        uint32_t frame = 0, value = 0;
+        if (std::sscanf(line.c_str(), "frame %u screen %u", &frame, &value) == 2) screens.emplace_back(frame, int(value));
+        if (std::sscanf(line.c_str(), "frame %u sound 0x%X", &frame, &value) == 2 && value == 0x59) start_sound_frame = frame;
+    }
+    EXPECT_TRUE(has_line(lines, "frame 1 sound 0x8001"));
+    ASSERT_GE(screens.size(), 10u);
+    ASSERT_EQ(screens.back().second, 0);
+    EXPECT_GE(start_sound_frame, e2e::start_press_frame);
+    EXPECT_LE(start_sound_frame, e2e::start_press_frame + 3);
+    EXPECT_EQ(screens.back().first, start_sound_frame);
+    std::vector<int> attract;
+    for (std::size_t i = 0; i + 1 < screens.size(); ++i) {
+        attract.push_back(screens[i].second);
+        if (i > 0) {
+            uint32_t gap = screens[i].first - screens[i - 1].first;
+            EXPECT_TRUE(gap == 15 || gap == 16) << "screen " << screens[i].second << " after " << gap << " frames";
+        }
+    }
+    EXPECT_EQ(screens.front().first, 1u);
+    EXPECT_EQ(attract, attract_screens(attract.size()));
+}
+
+// The run is the same frame by frame: runs at the same pace leave the same game memory (the
+// probe leaves out only the clock readings and the runtime's host pointers).
+TEST_F(GameRunE2eTest, RunsAtTheSamePaceLeaveTheSameState) {
+    std::map<std::string, std::string> digests;  // pace -> digest
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        RunResult run = run_game();
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        char pace[24] = {}, digest[24] = {};
+        ASSERT_EQ(std::sscanf(line_after(e2e_lines(run.out), "frames 600 ").c_str(), "pace %20s digest %20s", pace, digest), 2)
+            << run.out;
+        auto [known, fresh] = digests.emplace(pace, digest);
+        if (!fresh) {
+            EXPECT_EQ(known->second, digest) << "pace " << pace;
+            return;
+        }
+    }
+    ADD_FAILURE() << "no two of five runs kept the same pace: the host held the game back each time";
+}
+
+TEST_F(GameRunE2eTest, APalConsoleTimesItsFramesInFiftiethsOfASecond) {
+    RunResult run = run_game({{"VESSIK_E2E_TELEVISION", "pal"}, {"VESSIK_E2E_FRAMES", "60"}});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::vector<std::string> lines = e2e_lines(run.out);
+    EXPECT_TRUE(has_line(lines, "done, 0 failures")) << run.out;
+    uint32_t time_bits = 0, retraces = 0;
+    ASSERT_EQ(std::sscanf(line_after(lines, "frame_time ").c_str(), "0x%X retraces %u", &time_bits, &retraces), 2);
+    EXPECT_GE(retraces, 1u);
+    EXPECT_EQ(bits_float(time_bits), float(retraces) * 0.02f);
 }
 
 } // namespace

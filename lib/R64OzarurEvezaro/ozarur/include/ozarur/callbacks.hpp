@@ -127,6 +127,9 @@ void set_callbacks(const RuntimeRspCallbacks& runtime_rsp, const RendererCallbac
                    const ErrorCallbacks& error, const ThreadsCallbacks& threads);
 void set_rsp_callbacks(const RspCallbacks& rsp);
 void set_gfx_callbacks(const GfxCallbacks& gfx);
+// The input set alone, before any game thread reads the controllers (a test game's pre-entry
+// callback, say): only game threads read it.
+void set_input_callbacks(const InputCallbacks& input);
 
 // The sets in force. Written only during start-up, before any runtime thread runs.
 const HostCallbacks& callbacks();
