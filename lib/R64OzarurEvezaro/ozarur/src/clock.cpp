@@ -23,8 +23,10 @@ struct ViStepGate {
     std::condition_variable wake;
     std::atomic<uint64_t> steps{0};
     uint64_t last_seen = 0;  // the VI Thread's, under the lock
+    uint64_t finished = 0;   // steps whose interrupt is posted, under the lock
 };
 ViStepGate g_gate;
+std::atomic<int64_t> g_step_limit_ms{50};
 
 uint64_t real_elapsed_ns() {
     return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - g_start_time)
@@ -68,6 +70,12 @@ void set_virtual_time_us(uint64_t microseconds) { g_virtual.time_us.store(micros
 void release_vi_thread() {
     {
         std::lock_guard lock(g_gate.lock);
+        // One step at a time: while the last one's interrupt is not posted yet the idle loop
+        // sees no message and would step again, and the second interrupt would land in the
+        // middle of the game's work, wherever the host's threads happened to be.
+        if (g_gate.finished != g_gate.steps.load()) {
+            return;
+        }
         g_gate.steps.fetch_add(1);
     }
     g_gate.wake.notify_all();
@@ -79,11 +87,23 @@ void wait_vi_step(std::chrono::milliseconds timeout) {
     g_gate.last_seen = g_gate.steps.load();
 }
 
+uint64_t vi_steps_released() { return g_gate.steps.load(); }
+
+void set_vi_step_limit(std::chrono::milliseconds limit) { g_step_limit_ms.store(limit.count()); }
+std::chrono::milliseconds vi_step_limit() { return std::chrono::milliseconds(g_step_limit_ms.load()); }
+
+void finish_vi_step() {
+    std::lock_guard lock(g_gate.lock);
+    g_gate.finished = g_gate.last_seen;
+}
+
 void reset_clock_for_tests() {
     g_virtual.on.store(false);
     g_virtual.time_us.store(0);
+    g_step_limit_ms.store(50);
     std::lock_guard lock(g_gate.lock);
     g_gate.last_seen = g_gate.steps.load();
+    g_gate.finished = g_gate.last_seen;
 }
 
 } // namespace ozarur

@@ -31,9 +31,9 @@ void pace_real_clock(EventsState& s) {
     s.vi_count.store(current_time_ns() * 60 / 1'000'000'000 + 1);
 }
 
-// VI-driven clock: one interrupt per step of the idle loop, at least one per 50 ms.
+// VI-driven clock: one interrupt per step of the idle loop, at least one per 50 ms (the limit).
 void pace_vi_driven_clock(EventsState& s) {
-    wait_vi_step(std::chrono::milliseconds(50));
+    wait_vi_step(vi_step_limit());
     uint64_t count = s.vi_count.fetch_add(1) + 1;
     set_virtual_time_us(count * 1'000'000 / 60);
 }
@@ -133,6 +133,9 @@ void vi_thread_func() {
                 post_event_locked(EventSlot{s.current.retrace_queue, s.current.retrace_message}, false);
             }
             post_event_locked(s.ai, false);
+        }
+        if (is_turbo_time()) {
+            finish_vi_step();
         }
         if (auto callback = callbacks().events.vi_callback) {
             callback();

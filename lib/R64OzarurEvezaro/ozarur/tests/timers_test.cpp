@@ -37,6 +37,23 @@ TEST(ClockTest, VIDrivenClockContinuesWithoutAJump) {
     EXPECT_FALSE(is_turbo_time());
 }
 
+// The idle loop releases the VI Thread on every idle pass; a step is taken one at a time, so a
+// second release while the first step's interrupt is not posted yet adds no second interrupt.
+TEST(ClockTest, TheVIThreadTakesOneStepAtATime) {
+    reset_clock_for_tests();
+    uint64_t start = vi_steps_released();
+    release_vi_thread();
+    release_vi_thread();
+    EXPECT_EQ(vi_steps_released(), start + 1);
+    wait_vi_step(std::chrono::milliseconds(0));  // the VI Thread takes it
+    release_vi_thread();                         // its interrupt is not posted yet
+    EXPECT_EQ(vi_steps_released(), start + 1);
+    finish_vi_step();
+    release_vi_thread();
+    EXPECT_EQ(vi_steps_released(), start + 2);
+    reset_clock_for_tests();
+}
+
 constexpr GameAddress queue = 0x8017'0000u;
 constexpr GameAddress timer_a = 0x8017'1000u;
 constexpr GameAddress timer_b = 0x8017'1040u;

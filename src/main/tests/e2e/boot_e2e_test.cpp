@@ -69,7 +69,8 @@ RunResult run_program(const fs::path& folder, const std::vector<std::string>& ar
     }
     RunResult result;
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // A guard against a hung run only: a run on a busy machine takes many times its usual second.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     bool terminated = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         // SIGTERM reaches the program as SDL's quit event: the user closing it. Sent once the
@@ -354,23 +355,18 @@ TEST_F(GameRunE2eTest, TheGameRunsItsFrontEndFrameByFrame) {
     EXPECT_EQ(attract, attract_screens(attract.size()));
 }
 
-// The run is the same frame by frame: runs at the same pace leave the same game memory (the
-// probe leaves out only the clock readings and the runtime's host pointers).
-TEST_F(GameRunE2eTest, RunsAtTheSamePaceLeaveTheSameState) {
-    std::map<std::string, std::string> digests;  // pace -> digest
-    for (int attempt = 0; attempt < 5; ++attempt) {
+// The run is the same frame by frame: two runs leave the same game memory at every hundredth
+// frame (the probe leaves out only the words it lists, each with its reason: clock readings,
+// retrace counts since the boot, the runtime's host pointers) and the same retraces per frame.
+TEST_F(GameRunE2eTest, TwoRunsLeaveTheSameState) {
+    std::string lines[2];
+    for (std::string& line : lines) {
         RunResult run = run_game();
         ASSERT_EQ(run.status, 0) << run.out << run.err;
-        char pace[24] = {}, digest[24] = {};
-        ASSERT_EQ(std::sscanf(line_after(e2e_lines(run.out), "frames 600 ").c_str(), "pace %20s digest %20s", pace, digest), 2)
-            << run.out;
-        auto [known, fresh] = digests.emplace(pace, digest);
-        if (!fresh) {
-            EXPECT_EQ(known->second, digest) << "pace " << pace;
-            return;
-        }
+        line = line_after(e2e_lines(run.out), "frames 600 ");
+        ASSERT_FALSE(line.empty()) << run.out;
     }
-    ADD_FAILURE() << "no two of five runs kept the same pace: the host held the game back each time";
+    EXPECT_EQ(lines[0], lines[1]);
 }
 
 TEST_F(GameRunE2eTest, APalConsoleTimesItsFramesInFiftiethsOfASecond) {

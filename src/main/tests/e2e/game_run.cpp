@@ -2,6 +2,7 @@
 #include "e2e/game_run.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,16 @@ constexpr Excluded excluded[] = {
     {frame_start_time, 8, "the count read at each frame start"},
     {task_time, 4, "the count read at each task completion, less the frame start's"},
     {frame_build_time, 4, "the count read at each submission, less the frame start's"},
+    {0x80023350, 12, "the boot scheduler's stamps of the count at a graphics task's start and ends"},
+    // The boot's own long stretches (the main segment unpacked, say) meet the VI-driven clock's
+    // 50 ms fallback as often as the host's speed makes them: the retraces counted since the boot,
+    // and what follows their number, differ between runs by a start-up retrace or two.
+    {retrace_count, 4, "the boot scheduler's retraces since the boot"},
+    {retraces_at_frame, 4, "that count at the last frame start"},
+    {0x8001AA94, 8, "the boot scheduler's deferred swap and the count at the last swap"},
+    {scheduler_queue, 0x18 + 60 * 4, "the scheduler queue's ring, placed by the messages since the boot"},
+    {0x800230E0, 0x18 + 8 * 4, "the boot scheduler's event ring, likewise"},
+    {0x800225C0, 4, "the boot scheduler thread's last event, likewise"},
 };
 // Thread records carry the runtime's host pointer of each thread (+0x20, 8 bytes), which differs
 // from process to process.
@@ -161,6 +172,7 @@ bool frame_probe(uint8_t* rdram, uint32_t frame) {
     g_run.frame = frame;
     if (frame == 1) {
         report("main routine running");
+        for (const Excluded& e : excluded) report("probe leaves out 0x%08X, %u bytes: %s", e.address, e.size, e.reason);
         report("token queue messages %d", int32_t(game_word(rdram, token_queue + ozarur::mesg_queue_record::valid)));
         report("heap low 0x%08X mark 0x%08X race 0x%08X top 0x%08X last 0x%08X", game_word(rdram, low_heap_free),
                game_word(rdram, low_heap_mark), game_word(rdram, low_heap_race_mark),
@@ -236,6 +248,9 @@ void prepare_game_run(uint8_t* rdram, ozarur::GameContext* context) {
     input.get_input = e2e_input;
     input.get_connected_device_info = e2e_device;
     ozarur::set_input_callbacks(input);
+    // Each frame's retraces follow the game's idling alone: a host that holds a game thread
+    // longer than the usual 50 ms adds none.
+    ozarur::set_vi_step_limit(std::chrono::seconds(5));
     ozarur::enable_turbo_time();
 }
 

@@ -35,9 +35,18 @@ bool is_turbo_time();
 void set_virtual_time_us(uint64_t microseconds);  // the VI Thread, every interrupt
 
 // The VI Thread's step gate under the VI-driven clock. `release_vi_thread` (the idle loop)
-// lets it take one step; `wait_vi_step` waits for a step not yet taken or the timeout.
+// lets it take one step, unless the last step is still being taken; `wait_vi_step` waits for a
+// step not yet taken or the timeout; `finish_vi_step` (once the interrupt's messages are
+// posted) lets the next release through.
 void release_vi_thread();
 void wait_vi_step(std::chrono::milliseconds timeout);
+void finish_vi_step();
+// How long the VI Thread waits for a release before it steps anyway (50 ms): the game that does
+// not idle still sees its retraces. A run that must follow the game's pace alone, whatever the
+// host's load (the end-to-end test's), lengthens it.
+void set_vi_step_limit(std::chrono::milliseconds limit);
+std::chrono::milliseconds vi_step_limit();
+uint64_t vi_steps_released();  // the steps released so far
 
 // Back to the real clock with no steps pending (tests only).
 void reset_clock_for_tests();
