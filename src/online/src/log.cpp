@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -73,8 +74,13 @@ void log(const char* format, ...) {
     char message[2048];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    int length = std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
+    // A cut message keeps its line end, so that it does not run into the next line of the log.
+    std::size_t format_length = std::strlen(format);
+    if (length >= int(sizeof message) && format_length > 0 && format[format_length - 1] == '\n') {
+        message[sizeof message - 2] = '\n';
+    }
     std::fputs(message, stderr);
 
     SessionLog& l = session_log();

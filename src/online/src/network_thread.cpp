@@ -107,7 +107,7 @@ void drop_out_of_step(int machine, uint32_t frame) {
         put_str8(message, "The race couldn't be kept in step with your game, which seems to have set it up "
                           "differently. What differed is in the online folder of each game's data folder.");
         send_to_peer(peer, 0, message);
-        enet_host_flush(s.enet_host);
+        if (s.enet_host != nullptr) enet_host_flush(s.enet_host);
     }
     drop_machine(machine);
 }
@@ -117,6 +117,9 @@ void compare_hashes() {
         s.hashes.clear();
         return;
     }
+    // Rows far behind the relay will never be complete (a machine reported frames the others do
+    // not hash): they are not kept.
+    if (s.next_frame > frame_window) s.hashes.erase(s.hashes.begin(), s.hashes.lower_bound(s.next_frame - frame_window));
     for (auto it = s.hashes.begin(); it != s.hashes.end();) {
         uint32_t frame = it->first;
         const auto& row = it->second;

@@ -89,6 +89,12 @@ public:
         return take(false, [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, timeout);
     }
 
+    // The next reply line that begins with `prefix`, without sending anything (for what a child
+    // prints by itself, such as the fake router's actions).
+    std::string wait_line(const std::string& prefix, std::chrono::milliseconds timeout = 10s) {
+        return take(false, [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, timeout);
+    }
+
     // The next event line (after the last one taken) that begins with `prefix`.
     std::string wait_event(const std::string& prefix, std::chrono::milliseconds timeout = 10s) {
         return take(true, [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, timeout);

@@ -2,8 +2,9 @@
 // the router's address 10.77.0.1: it answers SSDP searches, serves a device description and
 // answers the SOAP actions a port mapping uses, printing one line per action it is asked for.
 //   status "connected", "disconnected" (the gateway reports no connection) or "notigd" (the
-//   device is no gateway); `external` the address GetExternalIPAddress gives; `add_error`
-//   non-zero makes AddPortMapping fail with that UPnP error code.
+//   device is no gateway); `external` the address GetExternalIPAddress gives, or two of them
+//   with a comma (the first answer, then every later one); `add_error` non-zero makes
+//   AddPortMapping fail with that UPnP error code.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -129,6 +130,7 @@ int run_fake_gateway(const std::string& external, const std::string& status, int
     std::string location = std::string("http://") + router + ":" + std::to_string(ntohs(web.sin_port)) + "/rootDesc.xml";
     say("ready");
 
+    int address_queries = 0;
     pollfd fds[3] = {{ssdp, POLLIN, 0}, {http, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     for (;;) {
         if (poll(fds, 3, -1) < 0) continue;
@@ -144,8 +146,8 @@ int run_fake_gateway(const std::string& external, const std::string& status, int
             if (got > 0) {
                 std::string search(buffer, std::size_t(got));
                 if (search.rfind("M-SEARCH", 0) == 0) {
-                    std::string target = between(search, "ST: ", "\r\n");
-                    if (target.empty()) target = between(search, "ST:", "\r\n");
+                    std::string target = between(search, "\r\nST:", "\r\n");
+                    target.erase(0, target.find_first_not_of(' '));
                     say("ssdp " + target);
                     std::string reply = "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=120\r\nST: " + target +
                                         "\r\nUSN: uuid:fake-router::" + target + "\r\nEXT:\r\nSERVER: Linux UPnP/1.1 Fake/1\r\n"
@@ -175,7 +177,11 @@ int run_fake_gateway(const std::string& external, const std::string& status, int
                     reply = http_reply(200, soap(action, ""));
                 } else if (action == "GetExternalIPAddress") {
                     say("soap GetExternalIPAddress");
-                    reply = http_reply(200, soap(action, "<NewExternalIPAddress>" + external + "</NewExternalIPAddress>"));
+                    std::size_t comma = external.find(',');
+                    std::string address = comma == std::string::npos ? external
+                                          : address_queries++ == 0   ? external.substr(0, comma)
+                                                                     : external.substr(comma + 1);
+                    reply = http_reply(200, soap(action, "<NewExternalIPAddress>" + address + "</NewExternalIPAddress>"));
                 } else if (action == "GetStatusInfo") {
                     say("soap GetStatusInfo");
                     std::string state = status == "connected" ? "Connected" : "Disconnected";
