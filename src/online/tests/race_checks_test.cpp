@@ -93,6 +93,14 @@ TEST_F(RaceChecksTest, FramesBelowTheInputDelayGoOutAtOnceAndEachFrameWaitsForEv
     EXPECT_EQ(s.relayed[4][2], 0u);
 }
 
+TEST_F(RaceChecksTest, ARaceWithNobodyLeftToWaitForRelaysNoFurther) {
+    NetplayState& s = netplay_state;
+    std::lock_guard lock(s.mutex);
+    s.end_frames.fill(0);
+    pass();
+    EXPECT_EQ(s.next_frame, 1u);
+}
+
 TEST_F(RaceChecksTest, SilentMachinesAreDroppedAfterThirtySecondsWithoutProgress) {
     NetplayState& s = netplay_state;
     std::lock_guard lock(s.mutex);
