@@ -34,23 +34,21 @@ void put_u32(Bytes& out, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(value >> shift));
 }
 
-void put_str8(Bytes& out, const std::string& text) {
-    std::size_t n = std::min<std::size_t>(text.size(), 255);
-    put_u8(out, uint8_t(n));
+namespace {
+
+// A count of `width` bytes, then at most as many bytes of the text or blob as the count can say.
+template <typename Text>
+void put_counted(Bytes& out, const Text& text, int width) {
+    std::size_t n = std::min<std::size_t>(text.size(), width == 1 ? 255 : 65535);
+    width == 1 ? put_u8(out, uint8_t(n)) : put_u16(out, uint16_t(n));
     out.insert(out.end(), text.begin(), text.begin() + std::ptrdiff_t(n));
 }
 
-void put_str16(Bytes& out, const std::string& text) {
-    std::size_t n = std::min<std::size_t>(text.size(), 65535);
-    put_u16(out, uint16_t(n));
-    out.insert(out.end(), text.begin(), text.begin() + std::ptrdiff_t(n));
-}
+} // namespace
 
-void put_bytes16(Bytes& out, const Bytes& blob) {
-    std::size_t n = std::min<std::size_t>(blob.size(), 65535);
-    put_u16(out, uint16_t(n));
-    out.insert(out.end(), blob.begin(), blob.begin() + std::ptrdiff_t(n));
-}
+void put_str8(Bytes& out, const std::string& text) { put_counted(out, text, 1); }
+void put_str16(Bytes& out, const std::string& text) { put_counted(out, text, 2); }
+void put_bytes16(Bytes& out, const Bytes& blob) { put_counted(out, blob, 2); }
 
 void put_car_choice(Bytes& out, const CarChoice& car) { out.insert(out.end(), car.bytes.begin(), car.bytes.end()); }
 
