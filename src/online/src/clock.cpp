@@ -18,7 +18,7 @@ struct Wakers {
 };
 
 Wakers& wakers() {
-    static Wakers w;
+    static Wakers& w = *new Wakers;
     return w;
 }
 

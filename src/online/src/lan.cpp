@@ -25,8 +25,10 @@ struct SharedTable {
     LanTable table;
 };
 
+// The process-wide objects outlive the exit handler that stops the listener: they are never
+// destroyed.
 SharedTable& shared_table() {
-    static SharedTable t;
+    static SharedTable& t = *new SharedTable;
     return t;
 }
 
@@ -36,7 +38,7 @@ struct Listener {
 };
 
 Listener& listener() {
-    static Listener l;
+    static Listener& l = *new Listener;
     return l;
 }
 

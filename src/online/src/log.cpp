@@ -26,8 +26,9 @@ struct SessionLog {
     std::FILE* file = nullptr;
 };
 
+// Never destroyed: any thread may log until the process ends.
 SessionLog& session_log() {
-    static SessionLog l;
+    static SessionLog& l = *new SessionLog;
     return l;
 }
 

@@ -44,8 +44,9 @@ struct Upnp {
     std::thread thread;
 };
 
+// Never destroyed: the exit handler stops the thread after static objects may have gone.
 Upnp& upnp() {
-    static Upnp u;
+    static Upnp& u = *new Upnp;
     static std::once_flag waker;
     std::call_once(waker, [] {
         add_clock_waker([] {

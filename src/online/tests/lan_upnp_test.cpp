@@ -65,6 +65,7 @@ TEST(OnlineLanNamespace, ALobbyIsListedOnceByEveryListenerAndGoesWithItsClosingB
     EXPECT_TRUE(lists(other.ask("lan", "lan"), "10.77.0.2:" + port));
     other.ask("advance 200", "ok");
     EXPECT_EQ(other.ask("lan", "lan"), "lan");
+    EXPECT_EQ(other.finish(), 0) << "the program ends cleanly with its listener running";
 }
 
 TEST(OnlineLanNamespace, WithoutANetworkTheLoopbackCopyIsListedAlone) {
@@ -139,7 +140,10 @@ TEST_P(RouterMapping, TheStateAndTextFollowTheRoutersAnswers) {
     if (router) {
         EXPECT_EQ(router->wait_line("soap AddPortMapping", asked ? 10s : 0s), asked ? mapping : "");
     }
-    if (!mapped) return;
+    if (!mapped) {
+        EXPECT_EQ(host.finish(), 0);
+        return;
+    }
     // Renewed every 3000 s of the online clock; deleted when the lobby closes.
     host.ask("advance 2999000", "ok");
     host.ask("advance 1001", "ok");
@@ -147,6 +151,7 @@ TEST_P(RouterMapping, TheStateAndTextFollowTheRoutersAnswers) {
     host.ask("leave", "left");
     EXPECT_EQ(router->wait_line("soap DeletePortMapping"), std::string("soap DeletePortMapping ") + c.port + " UDP");
     EXPECT_EQ(host.ask("upnp", "upnp"), "upnp 0 |");
+    EXPECT_EQ(host.finish(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Router, RouterMapping, ::testing::ValuesIn(router_cases),

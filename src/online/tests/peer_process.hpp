@@ -47,24 +47,35 @@ public:
     PeerProcess& operator=(const PeerProcess&) = delete;
 
     ~PeerProcess() {
+        finish();
+        if (from_child_ >= 0) ::close(from_child_);
+    }
+
+    // Closes the child's input, which ends it, and returns its exit status (-1 when it had to
+    // be killed or was not running).
+    int finish() {
         if (to_child_ >= 0) ::close(to_child_);
-        if (pid_ > 0) {
-            // Leaving a session takes a moment; a child that does not end is killed.
-            auto deadline = Clock::now() + 5s;
-            while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
-                if (Clock::now() > deadline) {
-                    ::kill(pid_, SIGKILL);
-                    ::waitpid(pid_, nullptr, 0);
-                    break;
-                }
-                pollfd p{from_child_, POLLIN, 0};
-                if (::poll(&p, 1, 20) > 0) {
-                    char buffer[512];
-                    if (::read(from_child_, buffer, sizeof buffer) <= 0) ::poll(nullptr, 0, 5);
-                }
+        to_child_ = -1;
+        if (pid_ <= 0) return -1;
+        // Leaving a session takes a moment; a child that does not end is killed.
+        auto deadline = Clock::now() + 5s;
+        int status = 0;
+        pid_t done = 0;
+        while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0) {
+            if (Clock::now() > deadline) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+                pid_ = -1;
+                return -1;
+            }
+            pollfd p{from_child_, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0) {
+                char buffer[512];
+                if (::read(from_child_, buffer, sizeof buffer) <= 0) ::poll(nullptr, 0, 5);
             }
         }
-        if (from_child_ >= 0) ::close(from_child_);
+        pid_ = -1;
+        return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     bool running() const { return pid_ > 0; }
