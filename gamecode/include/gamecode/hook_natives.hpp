@@ -13,10 +13,35 @@ extern "C" {
 // to 0x208). Idempotent.
 void four_player_view_mask_hook(uint8_t* rdram, ozarur::GameContext* context);
 
+// a0 low byte = view -> v0 = its instance mark bit (0x20000 for view 2, else 0x100 << view).
+void four_player_view_bit_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_wheel_model_step: a2 = wheel, a3 = slot, t2 = car record throughout; the front offset reads
+// and may change the wheel x at sp + 0xCC, the rear z hook f4, the spin clamp f0 (the new spin
+// angle), the texture override v0 (the texture number, t1 = car record).
+void wheel_display_list_patch_hook(uint8_t* rdram, ozarur::GameContext* context);
+void front_wheel_offset_hook(uint8_t* rdram, ozarur::GameContext* context);
+void rear_wheel_z_hook(uint8_t* rdram, ozarur::GameContext* context);
+void wheel_spin_clamp_hook(uint8_t* rdram, ozarur::GameContext* context);
+void wheel_texture_override_hook(uint8_t* rdram, ozarur::GameContext* context);
+// prop_group_trigger: t8 = the game's node array, replaced by the program's 130-record block.
+void node_array_hook(uint8_t* rdram, ozarur::GameContext* context);
+
+// --- Online play ----------------------------------------------------------------------------------
+// car_wheel_model_step (plain): the per-view mark flag to use.
+int32_t online_view_mark_hook(uint8_t* rdram, uint32_t car_record, int32_t view, int32_t flag);
+// opponent_marker_step (plain): the view whose camera the marker faces, given car index xor 1.
+int32_t online_marker_view_hook(uint8_t* rdram, int32_t value);
+
 // --- Car registry -------------------------------------------------------------------------------------
 // block_bitmap_mark entry; a0 = start address. Handled for a range in the car data records, which
 // the registry stores itself.
 int32_t car_store_save_hook(uint8_t* rdram, ozarur::GameContext* context);
+// brake_light_step entry; a0 slot, a1 enable. Handled for converted cars that draw their own lights.
+int32_t car_brake_light_hook(uint8_t* rdram, ozarur::GameContext* context);
+
+// --- Moving objects and added cars ------------------------------------------------------------------
+// The end of every car_shadow_step; no register inputs.
+void car_shadow_polygon_hook(uint8_t* rdram, ozarur::GameContext* context);
 
 // --- Collision extensions of added tracks (node 0's extension bits; 0 on the game's tracks) ----
 // cell_list_expand entry (a0 n, a1 output, a2 list, t0 hint): handled for plain u16 lists, with
@@ -53,6 +78,10 @@ void unlock_shop_list_hook(uint8_t* rdram, ozarur::GameContext* context);
 void records_enter_hook(uint8_t* rdram, ozarur::GameContext* context);
 void records_leave_hook(uint8_t* rdram, ozarur::GameContext* context);
 void records_base_time_hook(uint8_t* rdram, ozarur::GameContext* context);
+// item_bits_all_found / item_bit_set entry; a0 item, a1 player. Handled (v0 set for the query)
+// for added tracks.
+int32_t track_item_query_hook(uint8_t* rdram, ozarur::GameContext* context);
+int32_t track_item_record_hook(uint8_t* rdram, ozarur::GameContext* context);
 
 // --- Other games' content -----------------------------------------------------------------------------
 // model_lookup entry; a0 name. May change a0.
@@ -132,6 +161,8 @@ void surface_drag_hook_2(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::converted_track
 
 namespace vessik::brimlow {
+// car_paint_parts_step after the damage hook; a0 = the car's effect slot.
+void wreck_test_hook(uint8_t* rdram, ozarur::GameContext* context);
 // car_velocity_integrate entry, a0 car: handled for a car that drives with Brimlow handling.
 int32_t velocity_step(uint8_t* rdram, ozarur::GameContext* context);
 // wheel_force_compute: the normal force in f2, the tyre load in a2, the tyre forces in f18
@@ -155,6 +186,14 @@ void boost_torque_hook_b(uint8_t* rdram, ozarur::GameContext* context);
 // auto_gearbox_step entry, a0 car: handled for a car that shifts with Brimlow's gearbox.
 int32_t brimlow_gearbox_hook(uint8_t* rdram, ozarur::GameContext* context);
 }
+
+namespace vessik::cars {
+// car_wheel_model_step (plain): the wheel scale's bits for a car model, 0 for a mod car whose flag
+// is set.
+uint32_t mod_car_flag_hook(uint8_t* rdram, uint32_t car, uint32_t value);
+// car_paint_parts_step entry; a0 = the car's effect slot.
+void damage_test_hook(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::cars
 
 namespace vessik::cheats {
 // The no-damage cheat for a car record: 1 spares it, 0 damages it, else the game's own rule.
