@@ -6,6 +6,7 @@
 #include "uiengine/context.hpp"
 #include "uiengine/document.hpp"
 #include "uiengine/input.hpp"
+#include "uiengine/svg_loader.hpp"
 
 namespace uiengine {
 
@@ -271,8 +272,11 @@ void ElementFormControlSelect::SetValue(const std::string& value) {
 
 void ElementFormControlSelect::refresh_value_text() {
   Element* o = selection_ >= 0 ? box_->GetChild(selection_) : nullptr;
+  std::string text = o ? o->GetInnerText() : std::string();
+  if (text == value_text_ && value_->GetNumChildren() == (text.empty() ? 0 : 1)) return;
+  value_text_ = text;
   while (value_->GetNumChildren() > 0) value_->RemoveChild(value_->GetChild(0));
-  if (o) value_->AppendChild(std::make_unique<ElementText>(o->GetInnerText()));
+  if (!text.empty()) value_->AppendChild(std::make_unique<ElementText>(text));
 }
 
 void ElementFormControlSelect::SetSelection(int index) {
@@ -349,9 +353,24 @@ void ElementFormControlSelect::OnUpdate() {
     adopt_options();
     if (selection_ < 0 && GetNumOptions() > 0) SetSelection(0);
   }
+  // The chosen option's text may arrive after it was chosen (content set later).
+  refresh_value_text();
 }
 
 // ---- image ----
+
+namespace {
+
+// Names that start with "?" are textures the renderer knows by name; other relative paths are
+// files beside the document.
+std::string resolve_source(const Element& e, std::string path) {
+  const std::string& base = e.GetOwnerDocument() ? e.GetOwnerDocument()->GetSourceURL() : std::string();
+  if (!path.empty() && path[0] != '/' && path[0] != '?' && !base.empty())
+    path = base + (base.back() == '/' ? "" : "/") + path;
+  return path;
+}
+
+}  // namespace
 
 ElementImage::~ElementImage() {
   if (texture_)
@@ -375,12 +394,7 @@ bool ElementImage::load() {
   Context* c = GetContext();
   const Variant* src = GetAttribute("src");
   if (!c || !c->GetRenderInterface() || !src) return false;
-  std::string path = src->to_string();
-  const std::string& base = GetOwnerDocument() ? GetOwnerDocument()->GetSourceURL() : std::string();
-  // Names that start with "?" are textures the renderer knows by name; others are files.
-  if (!path.empty() && path[0] != '/' && path[0] != '?' && !base.empty())
-    path = base + (base.back() == '/' ? "" : "/") + path;
-  loaded_ = c->GetRenderInterface()->LoadTexture(texture_, texture_size_, path);
+  loaded_ = c->GetRenderInterface()->LoadTexture(texture_, texture_size_, resolve_source(*this, src->to_string()));
   failed_ = !loaded_;
   return loaded_;
 }
@@ -399,6 +413,58 @@ void ElementImage::GenerateContentGeometry(GeometryList& out) {
   if (!load()) return;
   Vector2f p = box_.position(BoxArea::Content);
   out.add_quad(texture_, {p.x, p.y, box_.content.x, box_.content.y}, computed_.image_color, {0, 0, 1, 1});
+}
+
+ElementSvg::~ElementSvg() { release_texture(); }
+
+void ElementSvg::release_texture() {
+  if (texture_)
+    if (Context* c = GetContext(); c && c->GetRenderInterface()) c->GetRenderInterface()->ReleaseTexture(texture_);
+  texture_ = 0;
+  texture_size_ = {};
+}
+
+void ElementSvg::OnAttributeChange(const ElementAttributes& changed) {
+  Element::OnAttributeChange(changed);
+  if (changed.count("src")) {
+    release_texture();
+    size_read_ = size_failed_ = texture_failed_ = false;
+    request_layout();
+    mark_geometry_dirty();
+  }
+}
+
+bool ElementSvg::GetIntrinsicDimensions(Vector2f& dimensions) {
+  if (!size_read_) {
+    size_read_ = true;
+    const Variant* src = GetAttribute("src");
+    size_failed_ = !src || !read_svg_size(resolve_source(*this, src->to_string()), own_size_);
+  }
+  if (size_failed_) {
+    dimensions = {0, 0};
+    return true;
+  }
+  float dp = GetContext() ? GetContext()->GetDensityIndependentPixelRatio() : 1;
+  dimensions = {own_size_.x * dp, own_size_.y * dp};
+  return true;
+}
+
+void ElementSvg::GenerateContentGeometry(GeometryList& out) {
+  Context* c = GetContext();
+  const Variant* src = GetAttribute("src");
+  if (!c || !c->GetRenderInterface() || !src) return;
+  Vector2i size{int(std::lround(box_.content.x)), int(std::lround(box_.content.y))};
+  if (size.x <= 0 || size.y <= 0) return;
+  if (texture_ == 0 || texture_size_ != size) {
+    if (texture_failed_ && texture_size_ == size) return;
+    release_texture();
+    texture_size_ = size;
+    texture_failed_ = !c->GetRenderInterface()->LoadSvgTexture(texture_, resolve_source(*this, src->to_string()), size);
+    if (texture_failed_) return;
+  }
+  Colourb tint = cascaded_.count(PropertyId::ImageColor) ? computed_.image_color : computed_.color;
+  Vector2f p = box_.position(BoxArea::Content);
+  out.add_quad(texture_, {p.x, p.y, box_.content.x, box_.content.y}, tint, {0, 0, 1, 1});
 }
 
 }  // namespace uiengine

@@ -19,12 +19,12 @@ struct Registry {
   ElementInstancerGeneric<ElementFormControlInput> input;
   ElementInstancerGeneric<ElementFormControlSelect> select;
   ElementInstancerGeneric<ElementImage> image;
+  ElementInstancerGeneric<ElementSvg> svg;
   Registry() {
     instancers["input"] = &input;
     instancers["select"] = &select;
     instancers["img"] = &image;
-    // SVG icons come through the render interface's loader like any image.
-    instancers["svg"] = &image;
+    instancers["svg"] = &svg;
   }
 };
 

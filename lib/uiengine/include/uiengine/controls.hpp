@@ -67,6 +67,7 @@ class ElementFormControlSelect : public ElementFormControl {
   Element* value_ = nullptr;
   Element* arrow_ = nullptr;
   Element* box_ = nullptr;
+  std::string value_text_;
   int selection_ = -1;
   bool open_ = false;
 };
@@ -84,6 +85,26 @@ class ElementImage : public Element {
  private:
   bool load();
   bool loaded_ = false, failed_ = false;
+  TextureHandle texture_ = 0;
+  Vector2i texture_size_{};
+};
+
+// <svg src="...">: an SVG file rasterised through the render interface at the size it is drawn
+// (again when that size changes). Its own size is the file's, in dp, unless width/height are
+// set. It is drawn in "image-color" where a rule or the element sets one, else in "color", so
+// one white icon file serves every tint.
+class ElementSvg : public Element {
+ public:
+  using Element::Element;
+  ~ElementSvg() override;
+  void OnAttributeChange(const ElementAttributes& changed) override;
+  bool GetIntrinsicDimensions(Vector2f& dimensions) override;
+  void GenerateContentGeometry(GeometryList& out) override;
+
+ private:
+  void release_texture();
+  bool size_read_ = false, size_failed_ = false, texture_failed_ = false;
+  Vector2f own_size_{};
   TextureHandle texture_ = 0;
   Vector2i texture_size_{};
 };

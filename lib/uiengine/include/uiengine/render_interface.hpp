@@ -17,6 +17,9 @@ class RenderInterface {
   virtual void SetScissorRegion(int x, int y, int width, int height) = 0;
   // Loads an image file (or a name the renderer knows); false when it cannot.
   virtual bool LoadTexture(TextureHandle& handle, Vector2i& dimensions, const std::string& source) { return false; }
+  // An SVG file rasterised at `size` pixels (svg_loader.hpp); false when it cannot be read. The
+  // default makes the texture with GenerateTexture, so every back end draws SVGs the same way.
+  virtual bool LoadSvgTexture(TextureHandle& handle, const std::string& source, Vector2i size);
   virtual bool GenerateTexture(TextureHandle& handle, const uint8_t* rgba, Vector2i dimensions) = 0;
   // Replaces the pixels of a texture made by GenerateTexture, keeping its handle (glyph pages
   // grow while geometry that uses them is cached).
