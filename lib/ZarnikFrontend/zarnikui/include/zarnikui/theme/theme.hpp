@@ -16,10 +16,12 @@ inline constexpr int32_t typography_count = 8;
 
 // Palette indices the framework itself names.
 enum ColorIndex : int32_t {
-    Background1 = 0, Background2 = 1, Background3 = 2, BGOverlay = 3, ModalOverlay = 4, Text = 7,
-    TextDim = 9, Primary = 16, PrimaryL = 17, Secondary = 24, SecondaryL = 25, Warning = 32, Danger = 40,
-    Success = 48, Border = 56, BorderSoft = 57, BorderHard = 58, Elevated = 60, ElevatedBorder = 62,
-    Transparent = 64, White = 73, Player1 = 85,
+    Background1 = 0, Background2 = 1, Background3 = 2, BGOverlay = 3, ModalOverlay = 4, BGShadow = 5, Text = 7,
+    TextActive = 8, TextDim = 9, TextInactive = 10, TextA50 = 14, TextA80 = 15, Primary = 16, PrimaryL = 17,
+    PrimaryD = 18, PrimaryA20 = 20, PrimaryA30 = 21, Secondary = 24, SecondaryL = 25, SecondaryA80 = 31,
+    Warning = 32, Danger = 40, Success = 48, Border = 56, BorderSoft = 57, BorderHard = 58, BorderSolid = 59,
+    Elevated = 60, ElevatedSoft = 61, ElevatedBorder = 62, ElevatedBorderHard = 63, Transparent = 64, White = 73,
+    WhiteA5 = 74, WhiteA30 = 76, WhiteA80 = 78, BW25 = 81, BW50 = 82, Player1 = 85,
 };
 
 struct Typography {
