@@ -27,6 +27,7 @@
 #include "vessik/startup_steps.hpp"
 #include "vessik/version.hpp"
 #include "zarnik/game_registry.hpp"
+#include "zarnik/mod_wrappers.hpp"
 #include "zarnik/runtime_start.hpp"
 #include "zarnik/sections.hpp"
 #include "zarnikinput/players.hpp"
@@ -121,8 +122,10 @@ int main(int argc, char** argv) {
 
     zarnik::zarnik_start(*version, ozarur::no_window, rsp, renderer, audio, input, gfx, events, error, threads);
 
-    // Settings are written as they change; whatever is still queued goes out now.
+    // Settings and the mod list are written as they change; whatever is still queued (a change
+    // within the mod list's quiet second) goes out now.
     vessik::data_store_flush();
+    zarnik::flush_mod_list();
     if (zarnik::game_threads_may_run()) {
         // The game's threads stay parked on game memory (and may still reach the audio output)
         // to the end: leave without closing the device or running static destructors under them.

@@ -84,7 +84,7 @@ bool register_game(const GameEntry& entry) {
     }
     if (!entry.mod_game_id.empty()) {
         std::lock_guard lock(mods::mod_context_mutex());
-        mods::mod_context().register_game_id(entry.mod_game_id);
+        mods::mod_context().register_game(entry.mod_game_id);
     }
     return true;
 }

@@ -39,7 +39,7 @@ void init_mod_folders() {
     fs::create_directories(data / "mods");
     fs::create_directories(data / "mod_config");
     locked([&](mods::ModContext& context) {
-        context.set_mods_folder(data / "mods.json");
+        context.set_mods_config_path(data / "mods.json");
         context.set_mod_config_folder(data / "mod_config");
     });
 }
@@ -51,20 +51,22 @@ void open_mods() {
     std::fflush(stdout);
     // The installers call this while the front end may query the mod context, so the apply
     // step takes the lock too (as its own operation).
-    locked([](mods::ModContext& context) { context.apply_mod_list(); });
+    locked([](mods::ModContext& context) { context.init_mod_state_from_config(); });
 }
 
 void rescan_mods() {
     fs::path folder = get_mods_folder();
-    auto errors = locked([&](mods::ModContext& context) { return context.scan_new_mods(folder); });
+    auto errors = locked([&](mods::ModContext& context) { return context.rescan_mods(folder); });
     print_open_errors(errors);
     std::printf("Scanned for new mods\n");
     std::fflush(stdout);
 }
 
 void close_mods() {
-    locked([](mods::ModContext& context) { context.close_all_mods(); });
+    locked([](mods::ModContext& context) { context.close_mods(); });
 }
+
+void flush_mod_list() { mods::mod_context().flush_mod_list(); }
 
 std::size_t register_mod_content_type(const mods::ModContentType& type) {
     return locked([&](mods::ModContext& context) { return context.register_content_type(type); });
@@ -78,7 +80,7 @@ bool register_mod_container_type(const std::string& extension, const std::vector
 }
 
 std::string mod_name_by_index(std::size_t index) {
-    return locked([&](mods::ModContext& context) { return context.get_mod_name(index); });
+    return locked([&](mods::ModContext& context) { return context.get_mod_display_name(index); });
 }
 
 fs::path mod_path_by_index(std::size_t index) {
@@ -86,7 +88,7 @@ fs::path mod_path_by_index(std::size_t index) {
 }
 
 mods::ModImport mod_import_by_index(std::size_t index, std::size_t import_index) {
-    return locked([&](mods::ModContext& context) { return context.get_mod_import(index, import_index); });
+    return locked([&](mods::ModContext& context) { return context.get_unmet_import(index, import_index); });
 }
 
 mods::DependencyStatus mod_dependency_met(std::size_t index, const std::string& dependency_id) {
@@ -101,11 +103,15 @@ bool mod_is_enabled(const std::string& mod_id) {
     return locked([&](mods::ModContext& context) { return context.is_mod_enabled(mod_id); });
 }
 
+bool mod_is_auto_enabled(const std::string& mod_id) {
+    return locked([&](mods::ModContext& context) { return context.is_mod_auto_enabled(mod_id); });
+}
+
 bool mod_is_active(const std::string& mod_id) {
     return locked([&](mods::ModContext& context) { return context.is_mod_active(mod_id); });
 }
 
-bool is_mod_blocked(const std::string& mod_id, const mods::ModVersion& version) {
+bool is_mod_blocked(const std::string& mod_id, const Version& version) {
     return locked([&](mods::ModContext& context) { return context.is_mod_blocked(mod_id, version); });
 }
 
@@ -138,6 +144,10 @@ std::string mod_id_for_file(const fs::path& path) {
     return locked([&](mods::ModContext& context) { return context.get_mod_id_for_file(path); });
 }
 
+std::string get_mod_id_from_filename(const fs::path& file_name) {
+    return locked([&](mods::ModContext& context) { return context.get_mod_id_from_filename(file_name); });
+}
+
 fs::path get_mod_path(const std::string& mod_id) {
     return locked([&](mods::ModContext& context) { return context.get_mod_path(mod_id); });
 }
@@ -158,13 +168,17 @@ std::vector<mods::ModDetails> list_mods_for_game(const std::string& mod_game_id)
     return locked([&](mods::ModContext& context) { return context.get_mod_details(mod_game_id); });
 }
 
+std::optional<mods::ModDetails> get_details_for_mod(const std::string& mod_id) {
+    return locked([&](mods::ModContext& context) { return context.get_details_for_mod(mod_id); });
+}
+
 std::size_t count_custom_game_mode_mods(const std::string& mod_game_id, bool include_disabled) {
     return locked([&](mods::ModContext& context) {
-        return context.count_custom_game_mode_mods(mod_game_id, include_disabled);
+        return context.get_custom_gamemode_count(mod_game_id, include_disabled);
     });
 }
 
-mods::ModVersion get_mod_version_by_index(std::size_t index) {
+Version get_mod_version_by_index(std::size_t index) {
     return locked([&](mods::ModContext& context) { return context.get_mod_version(index); });
 }
 
@@ -172,9 +186,15 @@ std::string get_mod_id_by_index(std::size_t index) {
     return locked([&](mods::ModContext& context) { return context.get_mod_id(index); });
 }
 
-void set_mod_order(const std::string& mod_id, std::size_t position) {
-    locked([&](mods::ModContext& context) { context.set_mod_order(mod_id, position); });
+std::size_t get_mod_order_index(const std::string& mod_id) {
+    return locked([&](mods::ModContext& context) { return context.get_mod_order_index(mod_id); });
 }
+
+void set_mod_order(const std::string& mod_game_id, const std::string& mod_id, std::size_t position) {
+    locked([&](mods::ModContext& context) { context.set_mod_order(mod_game_id, mod_id, position); });
+}
+
+void set_mod_order(const std::string& mod_id, std::size_t position) { set_mod_order("", mod_id, position); }
 
 const char* mod_block_reason_text(uint32_t reason) {
     switch (reason) {

@@ -2,6 +2,8 @@
 // in place. The crash test kills this process at a random moment.
 //   crash_helper pak <folder>      the counter in the first file of the Controller Pak
 //   crash_helper modlist <folder>  the counter as the mod list's game mode
+//   crash_helper registry <folder> the same through the mod registry of a data folder, whose
+//                                  mods folder holds the mods "a" and "b"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +11,8 @@
 
 #include "ozarur/game_memory.hpp"
 #include "zarnik/controller_pak.hpp"
+#include "zarnik/game_registry.hpp"
+#include "zarnik/mod_wrappers.hpp"
 #include "zarnik/mods/mod_list.hpp"
 
 namespace {
@@ -59,11 +63,28 @@ int run_mod_list(const std::string& folder) {
     }
 }
 
+int run_registry(const std::string& folder) {
+    zarnik::set_data_folder(folder);
+    zarnik::init_mod_folders();
+    zarnik::open_mods();
+    for (long i = 1;; i++) {
+        zarnik::enable_mod("a", i % 2 == 0);
+        {
+            std::lock_guard lock(zarnik::mods::mod_context_mutex());
+            zarnik::mods::mod_context().set_game_mode(std::to_string(i));
+        }
+        zarnik::flush_mod_list();
+        std::printf("%ld\n", i);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
     if (std::strcmp(argv[1], "pak") == 0) return run_pak(argv[2]);
     if (std::strcmp(argv[1], "modlist") == 0) return run_mod_list(argv[2]);
+    if (std::strcmp(argv[1], "registry") == 0) return run_registry(argv[2]);
     return 2;
 }

@@ -77,5 +77,27 @@ TEST_F(CrashTest, KilledModListWriterLosesNothingWrittenBefore) {
     }
 }
 
+TEST_F(CrashTest, KilledRegistryLeavesTheOldOrTheNewModList) {
+    for (const char* id : {"a", "b"}) {
+        fs::create_directories(dir / "mods" / id);
+        std::ofstream(dir / "mods" / id / "mod.json") << R"({"id": ")" << id << R"("})";
+    }
+    std::mt19937 random(17);
+    for (int round = 0; round < 6; round++) {
+        long last = kill_helper("registry", random);
+        ASSERT_GE(last, 0);
+        std::string mode = "0";
+        std::unordered_set<std::string> enabled;
+        std::vector<std::string> order;
+        bool read = mods::read_mod_list_config(dir / "mods.json", mode, enabled, order);
+        if (last == 0 && !read) continue;
+        ASSERT_TRUE(read) << "round " << round;
+        long written = std::stol(mode);
+        EXPECT_GE(written, last) << "round " << round;
+        EXPECT_EQ(enabled.contains("a"), written % 2 == 0) << "round " << round;
+        EXPECT_EQ(order.size(), 2u);
+    }
+}
+
 } // namespace
 } // namespace zarnik

@@ -4,9 +4,11 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "zarnik/game_registry.hpp"
@@ -33,6 +35,7 @@ protected:
             mods::mod_context().clear_loaded_mods();
         }
         close_mods();
+        flush_mod_list();  // nothing is written into the folder while it goes
         fs::remove_all(dir);
     }
     void add_mod(const std::string& folder, const std::string& manifest) {
@@ -69,7 +72,7 @@ TEST_F(ModWrappersTest, BrokenModIsReportedAndOthersOpen) {
     auto [found, index] = find_mod("good");
     ASSERT_TRUE(found);
     EXPECT_EQ(mod_name_by_index(index), "Good Mod");
-    EXPECT_EQ(get_mod_version_by_index(index), (mods::ModVersion{1, 2, 3, ""}));
+    EXPECT_EQ(get_mod_version_by_index(index), (Version{1, 2, 3, ""}));
     EXPECT_EQ(mod_path_by_index(index), dir / "mods" / "good");
     EXPECT_EQ(mod_id_for_file(dir / "mods" / "good"), "good");
 }
@@ -87,12 +90,99 @@ TEST_F(ModWrappersTest, ModListIsAppliedAndSaved) {
     EXPECT_EQ(get_game_mode(), "race");
     enable_mod("a", true);
     set_mod_order("a", 0);
+    flush_mod_list();
     std::string mode;
     std::unordered_set<std::string> enabled;
     std::vector<std::string> order;
     ASSERT_TRUE(mods::read_mod_list_config(dir / "mods.json", mode, enabled, order));
     EXPECT_EQ(order, (std::vector<std::string>{"a", "c", "b"}));
     EXPECT_EQ(enabled, (std::unordered_set<std::string>{"a", "b", "c"}));
+}
+
+// Changes are written by the mod list writer once they stop coming for a second: a burst of
+// toggles is one write, and a flush at exit writes what is still waiting.
+TEST_F(ModWrappersTest, ABurstOfTogglesIsOneWriteASecondLater) {
+    add_mod("a", R"({"id": "a", "enabled_by_default": false})");
+    add_mod("b", R"({"id": "b", "enabled_by_default": false})");
+    open_and_capture();
+    flush_mod_list();
+    mods::ModContext& context = mods::mod_context();
+    uint64_t before = context.mod_list_writes();
+    enable_mod("a", true);
+    enable_mod("b", true);
+    enable_mod("a", false);
+    auto last_toggle = std::chrono::steady_clock::now();
+    ASSERT_TRUE(context.wait_for_mod_list_writes(before + 1, std::chrono::seconds(10)));
+    auto waited = std::chrono::steady_clock::now() - last_toggle;
+    EXPECT_GE(waited, std::chrono::milliseconds(950));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    flush_mod_list();
+    EXPECT_EQ(context.mod_list_writes(), before + 1);
+    std::string mode;
+    std::unordered_set<std::string> enabled;
+    std::vector<std::string> order;
+    ASSERT_TRUE(mods::read_mod_list_config(dir / "mods.json", mode, enabled, order));
+    EXPECT_EQ(enabled, (std::unordered_set<std::string>{"b"}));
+    EXPECT_FALSE(fs::exists(dir / "mods.json.temp"));
+}
+
+TEST_F(ModWrappersTest, FlushWritesAWaitingChangeAtOnce) {
+    add_mod("a", R"({"id": "a", "enabled_by_default": false})");
+    open_and_capture();
+    enable_mod("a", true);
+    flush_mod_list();
+    std::string mode;
+    std::unordered_set<std::string> enabled;
+    std::vector<std::string> order;
+    ASSERT_TRUE(mods::read_mod_list_config(dir / "mods.json", mode, enabled, order));
+    EXPECT_EQ(enabled, (std::unordered_set<std::string>{"a"}));
+}
+
+TEST_F(ModWrappersTest, ACorruptListBesideAGoodBackupRestoresTheBackup) {
+    add_mod("a", R"({"id": "a"})");
+    add_mod("b", R"({"id": "b"})");
+    ASSERT_TRUE(mods::write_mod_list_config(dir / "mods.json", "race", {"b"}, {"b", "a"}));
+    ASSERT_TRUE(mods::write_mod_list_config(dir / "mods.json", "other", {"a"}, {"a", "b"}));
+    std::ofstream(dir / "mods.json", std::ios::trunc) << "{ \"enabled_mods\": [";
+    open_and_capture();
+    EXPECT_TRUE(mod_is_enabled("b"));
+    EXPECT_FALSE(mod_is_enabled("a"));
+    EXPECT_EQ(get_game_mode(), "race");
+    EXPECT_EQ(get_mod_order_index("b"), 0u);
+}
+
+// A refused mod is one line naming it, the error's text and its parameter, and opening
+// changes nothing on disk.
+TEST_F(ModWrappersTest, RefusedModsAreOneLineEachAndChangeNothing) {
+    add_mod("bad_type", R"({"id": "x", "description": 5})");
+    add_mod("bad_dependency", R"({"id": "y", "dependencies": ["2fast"]})");
+    add_mod("unsafe", R"({"id": "../../escape"})");
+    std::ofstream(dir / "mods" / "broken.nzm") << "not a zip";
+    ASSERT_TRUE(mods::write_mod_list_config(dir / "mods.json", "m", {"x"}, {"x", "y"}));
+    auto snapshot = [&] {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files.emplace_back(entry.path().string(),
+                               entry.is_regular_file() ? std::string(std::istreambuf_iterator<char>(in), {}) : "");
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    auto before = snapshot();
+    std::string out = open_and_capture();
+    flush_mod_list();
+    EXPECT_EQ(snapshot(), before);
+    const std::string mods = (dir / "mods").string();
+    for (const std::string& line : {"Error opening mod " + mods + "/bad_type: Incorrect type for field in mod.json (description)\n",
+                                    "Error opening mod " + mods + "/bad_dependency: Invalid dependency string in mod.json (2fast)\n",
+                                    "Error opening mod " + mods + "/unsafe: Mod's mod.json has an invalid schema (id)\n",
+                                    "Error opening mod " + mods + "/broken.nzm: Mod is an invalid zip file ()\n"}) {
+        std::size_t at = out.find(line);
+        EXPECT_NE(at, std::string::npos) << line << out;
+        EXPECT_EQ(out.find(line, at + 1), std::string::npos) << line;
+    }
+    EXPECT_EQ(mod_index_by_id("x"), -1);
 }
 
 TEST_F(ModWrappersTest, RescanOpensOnlyNewMods) {
@@ -267,7 +357,7 @@ TEST(ModBlockReasonTest, Texts) {
     EXPECT_STREQ(mod_block_reason_text(7), "Reason is unknown");
     mods::ModContext context;
     context.add_block_entry("x", {{1, 2, 3, ""}, 2});
-    context.add_block_entry("y", {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, ""}, 3});
+    context.add_block_entry("y", {{-1, -1, -1, ""}, 3});
     EXPECT_TRUE(context.is_mod_blocked("x", {1, 2, 3, ""}));
     EXPECT_FALSE(context.is_mod_blocked("x", {1, 3, 0, ""}));
     EXPECT_TRUE(context.is_mod_blocked("y", {9, 9, 9, ""}));

@@ -1,101 +1,59 @@
+// The registry's construction, its tables of types and games, and its queries.
 #include "zarnik/mods/mod_context.hpp"
 
 #include <algorithm>
-#include <tuple>
 
-#include "ozarur/version.hpp"
-#include "zarnik/mods/mod_list.hpp"
+#include "mod_list_writer.hpp"
+#include "zarnik/mods/mod_file_handle.hpp"
 
 namespace zarnik::mods {
 
 namespace fs = std::filesystem;
 
-std::optional<ModVersion> parse_mod_version(const std::string& text) {
-    auto numbers = ozarur::parse_version_numbers(text, 0xFFFF'FFFFu);
-    if (!numbers) {
-        return std::nullopt;
-    }
-    return ModVersion{numbers->major, numbers->minor, numbers->patch, std::move(numbers->suffix)};
+namespace {
+
+// A thumbnail is a small picture; a larger file is shown as no thumbnail.
+constexpr std::size_t max_thumbnail_size = 16u << 20;
+
+ModDetails details_of(const ModHandle& mod) {
+    return {mod.mod_id,       mod.display_name, mod.description,        mod.short_description,
+            mod.version,      mod.authors,      mod.dependencies,       mod.runtime_toggleable,
+            mod.enabled_by_default, mod.custom_gamemode, mod.notes};
 }
+
+} // namespace
 
 ModContext::ModContext() {
-    // Mod packages: every content type, and a manifest is required.
-    container_types_.emplace(".nzm", ModContainerType{{}, true});
-}
-
-void ModContext::register_game_id(const std::string& mod_game_id) {
-    if (game_ids_.try_emplace(mod_game_id, game_ids_.size()).second) {
-        game_id_order_.push_back(mod_game_id);
-    }
-}
-
-std::optional<std::size_t> ModContext::game_id_number(const std::string& mod_game_id) const {
-    auto it = game_ids_.find(mod_game_id);
-    if (it == game_ids_.end()) {
-        return std::nullopt;
-    }
-    return it->second;
-}
-
-void ModContext::set_game_mode(const std::string& game_mode_id) { game_mode_ = game_mode_id; }
-std::string ModContext::get_game_mode() const { return game_mode_; }
-
-void ModContext::set_mods_folder(const fs::path& mod_list_path) { mod_list_path_ = mod_list_path; }
-void ModContext::set_mod_config_folder(const fs::path& folder) { mod_config_folder_ = folder; }
-
-void ModContext::close_all_mods() {
-    opened_mods_.clear();
-    mod_ids_.clear();
-    mod_filenames_.clear();
-    mod_ids_in_use_.clear();
-    mod_order_.clear();
-    enabled_mods_.clear();
-}
-
-void ModContext::apply_mod_list() {
-    std::string game_mode = game_mode_;
-    std::unordered_set<std::string> enabled;
-    std::vector<std::string> recorded;
-    if (!mod_list_path_.empty()) {
-        read_mod_list_config(mod_list_path_, game_mode, enabled, recorded);
-    }
-    game_mode_ = game_mode;
-
-    std::vector<std::size_t> listed;
-    std::vector<bool> placed(opened_mods_.size(), false);
-    for (const std::string& id : recorded) {
-        auto it = mod_ids_.find(id);
-        if (it != mod_ids_.end() && !placed[it->second]) {
-            placed[it->second] = true;
-            listed.push_back(it->second);
+    ModContentType code;
+    code.content_filename = "mod_syms.bin";
+    code.allow_runtime_toggle = false;
+    // Loading a code mod collects it, in the order loading selects mods.
+    code.on_enabled = [](ModContext& context, std::size_t mod_index) {
+        if (mod_index < context.opened_mods_.size() && context.loaded_mods_.contains(context.opened_mods_[mod_index].mod_id)) {
+            context.loaded_code_mods_.push_back(mod_index);
         }
-    }
-    // Mods the file does not know yet come first, in opening order.
-    std::vector<std::size_t> order;
-    enabled_mods_.clear();
-    for (std::size_t index = 0; index < opened_mods_.size(); index++) {
-        if (!placed[index]) {
-            order.push_back(index);
-            if (opened_mods_[index].enabled_by_default) {
-                enabled_mods_.insert(opened_mods_[index].mod_id);
-            }
-        }
-    }
-    for (std::size_t index : listed) {
-        order.push_back(index);
-        if (enabled.contains(opened_mods_[index].mod_id)) {
-            enabled_mods_.insert(opened_mods_[index].mod_id);
-        }
-    }
-    mod_order_ = std::move(order);
+    };
+    mod_syms_content_type_ = register_content_type(code);
+    ModContentType patch;
+    patch.content_filename = "patch.bps";
+    patch.allow_runtime_toggle = false;
+    patch_bps_content_type_ = register_content_type(patch);
+    register_container_type("nzm", {}, true);
+
+    writer_ = std::make_unique<ModListWriter>(
+        [this] {
+            ModListState state;
+            std::lock_guard lock(mod_ops_mutex_);
+            state.path = mods_config_path_;
+            state.game_mode = latest_game_mode_;
+            state.enabled = enabled_mods_;
+            state.order = mod_order_ids();
+            return state;
+        },
+        mod_list_quiet_period);
 }
 
-bool ModContext::save_mod_list() const {
-    if (mod_list_path_.empty()) {
-        return false;
-    }
-    return write_mod_list_config(mod_list_path_, game_mode_, enabled_mods_, mod_order_ids());
-}
+ModContext::~ModContext() { writer_.reset(); }
 
 std::size_t ModContext::register_content_type(const ModContentType& type) {
     content_types_.push_back(type);
@@ -109,55 +67,34 @@ bool ModContext::register_container_type(const std::string& extension, const std
             return false;
         }
     }
-    if (extension.find('.', 1) != std::string::npos) {
+    if (extension.find('.') != std::string::npos) {
         return false;
     }
-    std::string key = (extension.empty() || extension[0] != '.') ? "." + extension : extension;
-    container_types_[key] = ModContainerType{content_types, requires_manifest};
-    return true;
+    return container_types_.try_emplace("." + extension, ModContainerType{content_types, requires_manifest}).second;
 }
 
-void ModContext::enable_mod(const std::string& mod_id, bool enabled, bool save) {
-    auto it = mod_ids_.find(mod_id);
-    bool changed = enabled ? enabled_mods_.insert(mod_id).second : enabled_mods_.erase(mod_id) > 0;
-    if (changed && it != mod_ids_.end()) {
-        for (std::size_t type : opened_mods_[it->second].content_types) {
-            auto& callback = enabled ? content_types_[type].on_enabled : content_types_[type].on_disabled;
-            if (callback) {
-                callback(*this, it->second);
-            }
-        }
-    }
-    if (save) {
-        save_mod_list();
+void ModContext::register_game(const std::string& game_id) {
+    if (game_indices_.try_emplace(game_id, game_indices_.size()).second) {
+        game_ids_.push_back(game_id);
     }
 }
 
-bool ModContext::is_mod_enabled(const std::string& mod_id) const { return enabled_mods_.contains(mod_id); }
-bool ModContext::is_mod_active(const std::string& mod_id) const { return loaded_mods_.contains(mod_id); }
-
-void ModContext::set_mod_order(const std::string& mod_id, std::size_t position) {
-    auto id = mod_ids_.find(mod_id);
-    if (id == mod_ids_.end()) {
-        return;
+std::optional<std::size_t> ModContext::game_id_number(const std::string& game_id) const {
+    auto it = game_indices_.find(game_id);
+    if (it == game_indices_.end()) {
+        return std::nullopt;
     }
-    auto it = std::find(mod_order_.begin(), mod_order_.end(), id->second);
-    if (it != mod_order_.end()) {
-        mod_order_.erase(it);
-    }
-    position = std::min(position, mod_order_.size());
-    mod_order_.insert(mod_order_.begin() + std::ptrdiff_t(position), id->second);
-    for (const ModContentType& type : content_types_) {
-        if (type.on_reordered) {
-            type.on_reordered(*this);
-        }
-    }
-    save_mod_list();
+    return it->second;
 }
 
-const OpenedMod* ModContext::find(const std::string& mod_id) const {
+const ModHandle* ModContext::find(const std::string& mod_id) const {
     auto it = mod_ids_.find(mod_id);
     return it == mod_ids_.end() ? nullptr : &opened_mods_[it->second];
+}
+
+// Every mod runs on an empty game id; an unregistered id (no number) matches nothing.
+bool ModContext::runs_on(const ModHandle& mod, std::optional<std::size_t> game) const {
+    return game && std::find(mod.game_indices.begin(), mod.game_indices.end(), *game) != mod.game_indices.end();
 }
 
 bool ModContext::find_mod_index(const std::string& mod_id, std::size_t& index) const {
@@ -174,25 +111,66 @@ int64_t ModContext::get_mod_index(const std::string& mod_id) const {
     return it == mod_ids_.end() ? -1 : int64_t(it->second);
 }
 
+std::vector<ModDetails> ModContext::get_mod_details(const std::string& game_id) const {
+    std::vector<ModDetails> details;
+    std::optional<std::size_t> game = game_id_number(game_id);
+    for (std::size_t index : mod_order_) {
+        const ModHandle& mod = opened_mods_[index];
+        if (game_id.empty() || runs_on(mod, game)) {
+            details.push_back(details_of(mod));
+        }
+    }
+    return details;
+}
+
+std::optional<ModDetails> ModContext::get_details_for_mod(const std::string& mod_id) const {
+    const ModHandle* mod = find(mod_id);
+    if (mod == nullptr) {
+        return std::nullopt;
+    }
+    return details_of(*mod);
+}
+
+std::size_t ModContext::get_custom_gamemode_count(const std::string& game_id, bool include_disabled) const {
+    std::optional<std::size_t> game = game_id_number(game_id);
+    std::size_t count = 0;
+    for (const ModHandle& mod : opened_mods_) {
+        if ((game_id.empty() || runs_on(mod, game)) && mod.custom_gamemode &&
+            (include_disabled || enabled_mods_.contains(mod.mod_id) || auto_enabled_mods_.contains(mod.mod_id))) {
+            count++;
+        }
+    }
+    return count;
+}
+
 std::string ModContext::get_mod_id(std::size_t index) const {
     return index < opened_mods_.size() ? opened_mods_[index].mod_id : std::string();
 }
 
-std::string ModContext::get_mod_name(std::size_t index) const {
+std::string ModContext::get_mod_display_name(std::size_t index) const {
     return index < opened_mods_.size() ? opened_mods_[index].display_name : std::string();
 }
 
-fs::path ModContext::get_mod_path(const std::string& mod_id) const {
-    const OpenedMod* mod = find(mod_id);
-    return mod ? mod->path : fs::path();
+Version ModContext::get_mod_version(std::size_t index) const {
+    return index < opened_mods_.size() ? opened_mods_[index].version : Version{};
 }
 
 fs::path ModContext::get_mod_path_by_index(std::size_t index) const {
     return index < opened_mods_.size() ? opened_mods_[index].path : fs::path();
 }
 
+fs::path ModContext::get_mod_path(const std::string& mod_id) const {
+    const ModHandle* mod = find(mod_id);
+    return mod ? mod->path : fs::path();
+}
+
+std::string ModContext::get_mod_id_from_filename(const fs::path& file_name) const {
+    auto it = mod_filenames_.find(file_name.string());
+    return it == mod_filenames_.end() ? std::string() : opened_mods_[it->second].mod_id;
+}
+
 std::string ModContext::get_mod_id_for_file(const fs::path& path) const {
-    for (const OpenedMod& mod : opened_mods_) {
+    for (const ModHandle& mod : opened_mods_) {
         if (mod.path == path) {
             return mod.mod_id;
         }
@@ -200,74 +178,21 @@ std::string ModContext::get_mod_id_for_file(const fs::path& path) const {
     return {};
 }
 
-ModVersion ModContext::get_mod_version(std::size_t index) const {
-    return index < opened_mods_.size() ? opened_mods_[index].version : ModVersion{};
-}
-
-std::vector<ModDetails> ModContext::get_mod_details(const std::string& mod_game_id) const {
-    std::vector<ModDetails> details;
-    auto game = game_id_number(mod_game_id);
-    for (std::size_t index : mod_order_) {
-        const OpenedMod& mod = opened_mods_[index];
-        bool for_game = !game || std::find(mod.game_indices.begin(), mod.game_indices.end(), *game) != mod.game_indices.end();
-        if (game && for_game) {
-            details.push_back({mod.mod_id, mod.display_name, mod.description, mod.version,
-                               enabled_mods_.contains(mod.mod_id), mod.runtime_toggleable});
-        }
+std::vector<uint8_t> ModContext::get_mod_thumbnail(const std::string& mod_id) const {
+    const ModHandle* mod = find(mod_id);
+    if (mod == nullptr || mod->thumbnail_file.empty() || !mod->file_handle) {
+        return {};
     }
-    return details;
-}
-
-std::size_t ModContext::count_custom_game_mode_mods(const std::string& mod_game_id, bool include_disabled) const {
-    auto game = game_id_number(mod_game_id);
-    if (!game) {
-        return 0;
-    }
-    std::size_t count = 0;
-    for (const OpenedMod& mod : opened_mods_) {
-        bool for_game = std::find(mod.game_indices.begin(), mod.game_indices.end(), *game) != mod.game_indices.end();
-        if (for_game && mod.custom_gamemode && (include_disabled || enabled_mods_.contains(mod.mod_id))) {
-            count++;
-        }
-    }
-    return count;
-}
-
-std::vector<std::string> ModContext::mod_order_ids() const {
-    std::vector<std::string> ids;
-    ids.reserve(mod_order_.size());
-    for (std::size_t index : mod_order_) {
-        ids.push_back(opened_mods_[index].mod_id);
-    }
-    return ids;
-}
-
-void ModContext::add_block_entry(const std::string& mod_id, const ModBlockEntry& entry) { block_list_[mod_id] = entry; }
-
-uint32_t ModContext::get_block_reason(const std::string& mod_id) const {
-    auto it = block_list_.find(mod_id);
-    return it == block_list_.end() ? 0 : it->second.reason;
-}
-
-bool ModContext::is_mod_blocked(const std::string& mod_id, const ModVersion& version) const {
-    auto it = block_list_.find(mod_id);
-    if (it == block_list_.end() || it->second.reason == 0) {
-        return false;
-    }
-    const ModVersion& bound = it->second.up_to;
-    if (bound.major == 0xFFFFFFFFu && bound.minor == 0xFFFFFFFFu && bound.patch == 0xFFFFFFFFu) {
-        return true;
-    }
-    return std::tie(version.major, version.minor, version.patch) <= std::tie(bound.major, bound.minor, bound.patch);
+    return mod->file_handle->read_file_bounded(mod->thumbnail_file, max_thumbnail_size).bytes;
 }
 
 const config::ConfigSchema& ModContext::get_mod_config_schema(const std::string& mod_id) const {
-    const OpenedMod* mod = find(mod_id);
+    const ModHandle* mod = find(mod_id);
     return mod ? mod->config->get_config_schema() : empty_config_schema_;
 }
 
 std::shared_ptr<config::Config> ModContext::get_mod_config(const std::string& mod_id) const {
-    const OpenedMod* mod = find(mod_id);
+    const ModHandle* mod = find(mod_id);
     return mod ? mod->config : nullptr;
 }
 
@@ -285,7 +210,26 @@ config::ConfigValue ModContext::get_mod_config_value_by_id(const std::string& mo
     return it == mod_ids_.end() ? config::ConfigValue{} : get_mod_config_value(it->second, option_id);
 }
 
-ModImport ModContext::get_mod_import(std::size_t index, std::size_t import_index) const {
+DependencyStatus ModContext::is_dependency_met(std::size_t index, const std::string& dependency_id) const {
+    if (index >= opened_mods_.size()) {
+        return DependencyStatus::not_declared;
+    }
+    const ModHandle& mod = opened_mods_[index];
+    auto declared = mod.dependencies_by_id.find(dependency_id);
+    if (declared == mod.dependencies_by_id.end()) {
+        return DependencyStatus::not_declared;
+    }
+    auto loaded = loaded_mods_.find(dependency_id);
+    if (loaded == loaded_mods_.end() || loaded->second >= opened_mods_.size()) {
+        return DependencyStatus::not_loaded;
+    }
+    // Suffixes do not count.
+    const Version& wanted = mod.dependencies[declared->second].version;
+    return compare_versions(opened_mods_[loaded->second].version, wanted) < 0 ? DependencyStatus::too_old
+                                                                              : DependencyStatus::met;
+}
+
+ModImport ModContext::get_unmet_import(std::size_t index, std::size_t import_index) const {
     if (index >= opened_mods_.size()) {
         return {};
     }
@@ -301,33 +245,58 @@ ModImport ModContext::get_mod_import(std::size_t index, std::size_t import_index
     return {std::move(dependency), symbol.name};
 }
 
-DependencyStatus ModContext::is_dependency_met(std::size_t index, const std::string& dependency_id) const {
-    if (index >= opened_mods_.size()) {
-        return DependencyStatus::not_declared;
-    }
-    const OpenedMod& mod = opened_mods_[index];
-    auto declared = mod.dependencies_by_id.find(dependency_id);
-    if (declared == mod.dependencies_by_id.end()) {
-        return DependencyStatus::not_declared;
-    }
-    auto loaded = loaded_mods_.find(dependency_id);
-    if (loaded == loaded_mods_.end()) {
-        return DependencyStatus::not_loaded;
-    }
-    // Numbers compare as signed 32-bit values, the first difference deciding; suffixes do not count.
-    const ModVersion& wanted = mod.dependencies[declared->second].version;
-    const ModVersion& have = loaded->second;
-    auto key = [](const ModVersion& v) { return std::tuple{int32_t(v.major), int32_t(v.minor), int32_t(v.patch)}; };
-    return key(have) < key(wanted) ? DependencyStatus::too_old : DependencyStatus::met;
-}
+bool ModContext::is_mod_active(const std::string& mod_id) const { return loaded_mods_.contains(mod_id); }
 
 void ModContext::record_loaded_mod(std::size_t index) {
     if (index < opened_mods_.size()) {
-        loaded_mods_[opened_mods_[index].mod_id] = opened_mods_[index].version;
+        loaded_mods_[opened_mods_[index].mod_id] = index;
     }
 }
 
-void ModContext::clear_loaded_mods() { loaded_mods_.clear(); }
+ModLoadError ModContext::activate_loaded_mod(std::size_t index, std::string& error_param) {
+    ModHandle& mod = opened_mods_.at(index);
+    mod.section_load_addresses.clear();
+    if (compare_versions(get_project_version(), mod.minimum_zarnik_version) < 0) {
+        error_param = mod.minimum_zarnik_version.to_string();
+        return ModLoadError::minimum_version_not_met;
+    }
+    run_content_callbacks(index, true);
+    return ModLoadError::good;
+}
+
+void ModContext::clear_loaded_mods() {
+    loaded_mods_.clear();
+    loaded_code_mods_.clear();
+    loaded_game_index_ = none;
+}
+
+void ModContext::run_content_callbacks(std::size_t mod_index, bool enabled) {
+    for (std::size_t type : opened_mods_[mod_index].content_types) {
+        auto& callback = enabled ? content_types_[type].on_enabled : content_types_[type].on_disabled;
+        if (callback) {
+            callback(*this, mod_index);
+        }
+    }
+}
+
+void ModContext::add_block_entry(const std::string& mod_id, const ModBlockEntry& entry) { block_list_[mod_id] = entry; }
+
+uint32_t ModContext::get_block_reason(const std::string& mod_id) const {
+    auto it = block_list_.find(mod_id);
+    return it == block_list_.end() ? 0 : it->second.reason;
+}
+
+bool ModContext::is_mod_blocked(const std::string& mod_id, const Version& version) const {
+    auto it = block_list_.find(mod_id);
+    if (it == block_list_.end() || it->second.reason == 0) {
+        return false;
+    }
+    const Version& bound = it->second.up_to;
+    if (bound.major == -1 && bound.minor == -1 && bound.patch == -1) {
+        return true;
+    }
+    return compare_versions(version, bound) <= 0;
+}
 
 std::mutex& mod_context_mutex() {
     static std::mutex mutex;

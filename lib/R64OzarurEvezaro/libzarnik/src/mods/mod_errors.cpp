@@ -1,5 +1,7 @@
 #include "zarnik/mods/mod_errors.hpp"
 
+#include <iterator>
+
 namespace zarnik::mods {
 
 std::string error_to_string(ModOpenError error) {
@@ -31,6 +33,55 @@ std::string error_to_string(ModOpenError error) {
         return texts[index];
     }
     return "Unknown mod opening error: " + std::to_string(index);
+}
+
+std::string load_error_to_string(ModLoadError error) {
+    static const char* const texts[] = {
+        "Good",
+        "Invalid game",
+        "Mod requires a newer version of this project",
+        "Missing dependency",
+        "Wrong dependency version",
+        "Failed to load mod code",
+        "ROM patch mod conflict",
+        "Invalid ROM patch",
+    };
+    auto index = static_cast<uint32_t>(error);
+    if (index < std::size(texts)) {
+        return texts[index];
+    }
+    return "Unknown mod loading error " + std::to_string(index);
+}
+
+std::string code_load_error_to_string(CodeModLoadError error) {
+    static const char* const texts[] = {
+        "Good",
+        "Code mod loading internal error",
+        "Mod has a symbol file but no binary file",
+        "Mod has a binary file but no symbol file",
+        "Failed to parse mod symbol file",
+        "Dependency is present in mod symbols but not in the manifest",
+        "Failed to load offline mod library",
+        "Failed to load mod library",
+        "Failed to find native export",
+        "Failed to zarnikile mod",
+        "Reference symbol does not exist",
+        "Imported function not found",
+        "Event for callback not found",
+        "Function to be replaced does not exist",
+        "Function hooks are currently unavailable in this project",
+        "Function to be hooked does not exist",
+        "Function is not hookable",
+        "Failed to find replacement function",
+        "Attempted to replace a function that's been patched by the base zarnik",
+        "Conflicts with other mod",
+        "Duplicate exports in mod",
+        "Offline zarnikiled mod has a function hooked by another mod",
+        "Mod DLL does not specify an API version",
+        "Mod DLL has an unsupported API version",
+    };
+    auto index = static_cast<uint32_t>(error);
+    return index < std::size(texts) ? texts[index] : "Good";
 }
 
 } // namespace zarnik::mods

@@ -16,145 +16,168 @@ bool is_id_char(char c) { return is_id_start(c) || (c >= '0' && c <= '9'); }
 // A dependency names a mod by its id, or every mod ("*"), or the mod itself (".").
 bool valid_dependency_id(const std::string& id) { return id == "*" || id == "." || is_plain_mod_id(id); }
 
-bool equal_ignoring_case(const std::string& a, const std::string& b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-// The position of the choice named `text` (any letter case), if there is one.
-std::optional<uint32_t> find_choice(const std::vector<config::EnumChoice>& choices, const std::string& text) {
-    for (const config::EnumChoice& choice : choices) {
-        if (equal_ignoring_case(choice.key, text)) return choice.value;
-    }
-    return std::nullopt;
-}
-
 ModOpenError fail(ModOpenError error, std::string& error_param, const std::string& param) {
     error_param = param;
     return error;
 }
 
-// One option object, checked and built; the type-specific keys of other types are ignored.
-ModOpenError read_option(const json& element, config::ConfigOption& option, std::string& error_param) {
-    using enum ModOpenError;
-    auto field = [&](const char* key) -> const json* {
-        if (!element.is_object()) return nullptr;
-        auto it = element.find(key);
-        return it == element.end() ? nullptr : &*it;
-    };
-    const json* id = field("id");
-    if (id == nullptr) return fail(missing_config_schema_field, error_param, "id");
-    if (!id->is_string()) return fail(incorrect_config_schema_type, error_param, "id");
-    const json* name = field("name");
-    if (name == nullptr) return fail(missing_config_schema_field, error_param, "name");
-    if (!name->is_string()) return fail(incorrect_config_schema_type, error_param, "name");
-    const json* description = field("description");
-    if (description != nullptr && !description->is_string()) {
-        return fail(incorrect_config_schema_type, error_param, "description");
+// Reads the manifest's keys in their fixed order, collecting the notes. After a file that is
+// not a JSON object the reader runs on an empty object with its notes muted, so such a file
+// gives exactly one note.
+class ManifestReader {
+public:
+    ManifestReader(const json& root, ModManifest& manifest, std::string& error_param, bool notes_muted)
+        : root_(root), manifest_(manifest), error_param_(error_param), notes_muted_(notes_muted) {}
+
+    ModOpenError read(config::Config* config) {
+        using enum ModOpenError;
+        std::vector<std::string> game_id(1);
+        text_with_fallback("game_id", game_id[0], "", "this game");
+        manifest_.game_ids = std::move(game_id);
+        text_with_fallback("id", manifest_.mod_id, "", "the file name");
+        // The id names the mod's configuration and save files: nothing that leads elsewhere.
+        if (!manifest_.mod_id.empty() && !is_plain_mod_id(manifest_.mod_id)) {
+            return fail(invalid_manifest_schema, error_param_, "id");
+        }
+        std::string id_description = manifest_.mod_id.empty() ? "the mod id" : "\"" + manifest_.mod_id + "\"";
+        text_with_fallback("display_name", manifest_.display_name, manifest_.mod_id, id_description);
+        if (!optional_text("description", manifest_.description) ||
+            !optional_text("short_description", manifest_.short_description)) {
+            return incorrect_manifest_field_type;
+        }
+        version_with_fallback("version", manifest_.version);
+        read_authors();
+        version_with_fallback("minimum_zarnik_version", manifest_.minimum_zarnik_version);
+        if (!optional_flag("enabled_by_default", manifest_.enabled_by_default) ||
+            !optional_flag("custom_gamemode", manifest_.custom_gamemode)) {
+            return incorrect_manifest_field_type;
+        }
+        for (auto [key, optional] : {std::pair{"dependencies", false}, std::pair{"optional_dependencies", true}}) {
+            if (ModOpenError error = read_dependencies(key, optional); error != good) return error;
+        }
+        if (ModOpenError error = read_native_libraries(); error != good) return error;
+        return read_config_schema(root_, config, error_param_);
     }
-    const json* type = field("type");
-    if (type == nullptr) return fail(missing_config_schema_field, error_param, "type");
-    static const char* const type_names[] = {"Enum", "Number", "String", "Bool"};
-    const char* const* found = type->is_string()
-                                   ? std::find(std::begin(type_names), std::end(type_names), type->get<std::string>())
-                                   : std::end(type_names);
-    if (found == std::end(type_names)) return fail(incorrect_config_schema_type, error_param, "type");
 
-    option.id = id->get<std::string>();
-    option.name = name->get<std::string>();
-    option.description = description ? description->get<std::string>() : std::string();
-    option.type = config::ConfigOptionType(int32_t(found - std::begin(type_names)) + 1);
-    const json* default_value = field("default");
+private:
+    const json* find(const char* key) const {
+        auto it = root_.find(key);
+        return it == root_.end() ? nullptr : &*it;
+    }
+    void note(std::string text) {
+        if (!notes_muted_) manifest_.notes.push_back(std::move(text));
+    }
+    static std::string quoted(const char* key) { return std::string("\"") + key + "\""; }
 
-    switch (option.type) {
-    case config::ConfigOptionType::Enum: {
-        config::ConfigOptionEnum data;
-        if (const json* choices = field("options")) {
-            if (!choices->is_array()) return fail(incorrect_config_schema_type, error_param, "options");
-            for (const json& choice : *choices) {
-                if (!choice.is_string()) return fail(incorrect_config_schema_type, error_param, "options");
-                std::string text = choice.get<std::string>();
-                if (find_choice(data.choices, text)) return fail(duplicate_enum_strings, error_param, "options");
-                data.choices.push_back({uint32_t(data.choices.size()), text, text});
+    // A string whose absence or wrong type is a note; `fallback_description` names the
+    // fallback in the note.
+    void text_with_fallback(const char* key, std::string& out, const std::string& fallback,
+                            const std::string& fallback_description) {
+        const json* value = find(key);
+        if (value != nullptr && value->is_string()) {
+            out = value->get<std::string>();
+            return;
+        }
+        out = fallback;
+        if (value == nullptr) {
+            note("mod.json is missing " + quoted(key) + ", using " + fallback_description);
+        } else {
+            note(quoted(key) + " in mod.json should be a string, not " + value->type_name() + ", using " +
+                 fallback_description);
+        }
+    }
+
+    void version_with_fallback(const char* key, Version& out) {
+        out = Version{};
+        const json* value = find(key);
+        if (value == nullptr) {
+            note("mod.json is missing " + quoted(key) + ", using 0.0.0");
+        } else if (!value->is_string()) {
+            note(quoted(key) + " in mod.json should be a version string like \"1.0.0\", using 0.0.0");
+        } else if (!parse_version(value->get<std::string>(), out)) {
+            note(quoted(key) + " in mod.json is \"" + value->get<std::string>() +
+                 "\", not a version like \"1.0.0\", using 0.0.0");
+        }
+    }
+
+    void read_authors() {
+        const json* value = find("authors");
+        manifest_.authors = {"Unknown"};
+        if (value == nullptr) {
+            note("mod.json is missing \"authors\", using \"Unknown\"");
+        } else if (value->is_string()) {
+            manifest_.authors = {value->get<std::string>()};
+            note("\"authors\" in mod.json should be a list like [\"Name\"]");
+        } else if (value->is_array() && !value->empty() &&
+                   std::all_of(value->begin(), value->end(), [](const json& e) { return e.is_string(); })) {
+            manifest_.authors = value->get<std::vector<std::string>>();
+        } else {
+            note("\"authors\" in mod.json should be a list of names like [\"Name\"], using \"Unknown\"");
+        }
+    }
+
+    bool optional_text(const char* key, std::string& out) {
+        const json* value = find(key);
+        if (value == nullptr) return true;
+        if (!value->is_string()) {
+            error_param_ = key;
+            return false;
+        }
+        out = value->get<std::string>();
+        return true;
+    }
+
+    bool optional_flag(const char* key, bool& out) {
+        const json* value = find(key);
+        if (value == nullptr) return true;
+        if (!value->is_boolean()) {
+            error_param_ = key;
+            return false;
+        }
+        out = value->get<bool>();
+        return true;
+    }
+
+    ModOpenError read_dependencies(const char* key, bool optional) {
+        const json* list = find(key);
+        if (list == nullptr) return ModOpenError::good;
+        if (!list->is_array() || !std::all_of(list->begin(), list->end(), [](const json& e) { return e.is_string(); })) {
+            return fail(ModOpenError::incorrect_manifest_field_type, error_param_, key);
+        }
+        for (const json& entry : *list) {
+            auto dependency = parse_dependency(entry.get<std::string>());
+            if (!dependency) {
+                return fail(ModOpenError::invalid_dependency_string, error_param_, entry.get<std::string>());
             }
+            dependency->optional = optional;
+            manifest_.dependencies_by_id.try_emplace(dependency->mod_id, manifest_.dependencies.size());
+            manifest_.dependencies.push_back(std::move(*dependency));
         }
-        if (default_value != nullptr) {
-            if (!default_value->is_string()) return fail(incorrect_config_schema_type, error_param, "default");
-            auto position = find_choice(data.choices, default_value->get<std::string>());
-            if (!position) return fail(invalid_config_schema_default, error_param, "default");
-            data.default_value = *position;
-        }
-        option.data = std::move(data);
-        break;
+        return ModOpenError::good;
     }
-    case config::ConfigOptionType::Number: {
-        config::ConfigOptionNumber data;
-        for (auto [key, out] : {std::pair{"min", &data.min}, std::pair{"max", &data.max}, std::pair{"step", &data.step},
-                                std::pair{"default", &data.default_value}}) {
-            if (const json* value = field(key)) {
-                if (!value->is_number()) return fail(incorrect_config_schema_type, error_param, key);
-                *out = value->get<double>();
-            }
-        }
-        if (const json* precision = field("precision")) {
-            if (!precision->is_number_integer()) return fail(incorrect_config_schema_type, error_param, "precision");
-            data.precision = int32_t(precision->get<int64_t>());
-        }
-        if (const json* percent = field("percent")) {
-            if (!percent->is_boolean()) return fail(incorrect_config_schema_type, error_param, "percent");
-            data.percent = percent->get<bool>();
-        }
-        option.data = data;
-        break;
-    }
-    case config::ConfigOptionType::String: {
-        config::ConfigOptionString data;
-        if (default_value != nullptr) {
-            if (!default_value->is_string()) return fail(incorrect_config_schema_type, error_param, "default");
-            data.default_value = default_value->get<std::string>();
-        }
-        option.data = std::move(data);
-        break;
-    }
-    case config::ConfigOptionType::Bool: {
-        config::ConfigOptionBool data;
-        if (default_value != nullptr) {
-            if (!default_value->is_boolean()) return fail(incorrect_config_schema_type, error_param, "default");
-            data.default_value = default_value->get<bool>();
-        }
-        option.data = data;
-        break;
-    }
-    }
-    return good;
-}
 
-// The values of a "disabled_from"/"hidden_from" object and its source option; empty when the
-// rule yields no value (a number or string source, a wrong "matches", no matching choice).
-std::optional<std::pair<std::string, std::vector<config::ConfigValue>>> read_option_rule(const json& rule,
-                                                                                          config::Config& config) {
-    if (!rule.is_object()) return std::nullopt;
-    auto id = rule.find("id");
-    auto matches = rule.find("matches");
-    if (id == rule.end() || !id->is_string() || matches == rule.end() || !config.has_option(id->get<std::string>())) {
-        return std::nullopt;
-    }
-    const config::ConfigOption& source = config.get_option_by_id(id->get<std::string>());
-    std::vector<config::ConfigValue> values;
-    if (source.type == config::ConfigOptionType::Bool && matches->is_boolean()) {
-        values.emplace_back(matches->get<bool>());
-    } else if (source.type == config::ConfigOptionType::Enum && matches->is_array()) {
-        const auto& choices = std::get<config::ConfigOptionEnum>(source.data).choices;
-        for (const json& match : *matches) {
-            auto position = match.is_string() ? find_choice(choices, match.get<std::string>()) : std::nullopt;
-            if (!position) break;
-            values.emplace_back(*position);
+    // Members come in the JSON library's key order, which is sorted by bytes.
+    ModOpenError read_native_libraries() {
+        const json* libraries = find("native_libraries");
+        if (libraries == nullptr) return ModOpenError::good;
+        if (!libraries->is_object()) {
+            return fail(ModOpenError::incorrect_manifest_field_type, error_param_, "native_libraries");
         }
+        for (const auto& [name, exports] : libraries->items()) {
+            if (!exports.is_array() ||
+                !std::all_of(exports.begin(), exports.end(), [](const json& e) { return e.is_string(); })) {
+                return fail(ModOpenError::incorrect_manifest_field_type, error_param_, "native_libraries");
+            }
+            manifest_.native_libraries.push_back({name, exports.get<std::vector<std::string>>()});
+        }
+        return ModOpenError::good;
     }
-    if (values.empty()) return std::nullopt;
-    return std::pair{id->get<std::string>(), std::move(values)};
-}
+
+    const json& root_;
+    ModManifest& manifest_;
+    std::string& error_param_;
+    bool notes_muted_;
+};
 
 } // namespace
 
@@ -167,64 +190,43 @@ std::optional<Dependency> parse_dependency(const std::string& text) {
     std::size_t colon = text.find(':');
     Dependency dependency{text.substr(0, colon), {}, false};
     if (!valid_dependency_id(dependency.mod_id)) return std::nullopt;
-    if (colon != std::string::npos) {
-        auto version = parse_mod_version(text.substr(colon + 1));
-        if (!version || version->major > 0xFFFF || version->minor > 0xFFFF || version->patch > 0xFFFF) {
-            return std::nullopt;
-        }
-        dependency.version = *version;
+    if (colon != std::string::npos && !parse_version(std::string_view(text).substr(colon + 1), dependency.version)) {
+        return std::nullopt;
     }
     return dependency;
 }
 
-ModOpenError read_manifest_dependencies(const json& manifest, OpenedMod& mod, std::string& error_param) {
-    for (auto [key, optional] : {std::pair{"dependencies", false}, std::pair{"optional_dependencies", true}}) {
-        auto list = manifest.find(key);
-        if (list == manifest.end()) continue;
-        if (!list->is_array() || !std::all_of(list->begin(), list->end(), [](const json& e) { return e.is_string(); })) {
-            return fail(ModOpenError::incorrect_manifest_field_type, error_param, key);
-        }
-        for (const json& entry : *list) {
-            auto dependency = parse_dependency(entry.get<std::string>());
-            if (!dependency) return fail(ModOpenError::invalid_dependency_string, error_param, entry.get<std::string>());
-            dependency->optional = optional;
-            mod.dependencies_by_id.try_emplace(dependency->mod_id, mod.dependencies.size());
-            mod.dependencies.push_back(std::move(*dependency));
-        }
+ModOpenError parse_manifest(ModManifest& manifest, std::span<const uint8_t> bytes, std::string& error_param,
+                            config::Config* config) {
+    manifest.notes.clear();
+    json root = json::parse(bytes.begin(), bytes.end(), nullptr, false, false);
+    std::string first_note;
+    if (root.is_discarded()) {
+        first_note = "mod.json isn't valid JSON, so none of it was read";
+    } else if (!root.is_object()) {
+        first_note = std::string("mod.json should hold an object ({ ... }), not ") + root.type_name() +
+                     ", so none of it was read";
     }
-    return ModOpenError::good;
+    if (!first_note.empty()) {
+        manifest.notes.push_back(std::move(first_note));
+        root = json::object();
+    }
+    return ManifestReader(root, manifest, error_param, manifest.notes.size() == 1).read(config);
 }
 
-ModOpenError read_config_schema(const json& manifest, config::Config& config, std::string& error_param) {
-    using enum ModOpenError;
-    auto schema = manifest.find("config_schema");
-    if (schema == manifest.end()) return good;
-    if (!schema->is_object()) return fail(incorrect_manifest_field_type, error_param, "config_schema");
-    auto options = schema->find("options");
-    if (options == schema->end()) return fail(missing_config_schema_field, error_param, "options");
-    if (!options->is_array()) return fail(incorrect_manifest_field_type, error_param, "options");
+bool mod_config_storage_accepted(const json& saved, const std::string& mod_id) {
+    if (!saved.is_object()) return false;
+    auto id = saved.find("mod_id");
+    auto storage = saved.find("storage");
+    return id != saved.end() && id->is_string() && id->get<std::string>() == mod_id && storage != saved.end() &&
+           storage->is_object();
+}
 
-    for (const json& element : *options) {
-        config::ConfigOption option;
-        if (ModOpenError error = read_option(element, option, error_param); error != good) return error;
-        config.add_option(std::move(option));
-    }
-    for (const json& element : *options) {
-        const std::string id = element["id"].get<std::string>();
-        for (auto [key, error] : {std::pair{"disabled_from", invalid_disable_option_dependency},
-                                  std::pair{"hidden_from", invalid_hidden_option_dependency}}) {
-            auto rule = element.find(key);
-            if (rule == element.end()) continue;
-            auto parsed = read_option_rule(*rule, config);
-            if (!parsed) return fail(error, error_param, key);
-            if (error == invalid_disable_option_dependency) {
-                config.add_option_disabled_dependency(id, parsed->first, std::move(parsed->second));
-            } else {
-                config.add_option_hidden_dependency(id, parsed->first, std::move(parsed->second));
-            }
-        }
-    }
-    return good;
+void parse_mod_config_storage(const std::string& mod_id, config::Config& config) {
+    // The check the configuration files' reader will be handed; until that reader is part of
+    // the program, the options keep the defaults the schema gave them.
+    (void)mod_id;
+    (void)config;
 }
 
 } // namespace zarnik::mods

@@ -7,6 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "zarnik/mods/mod_context.hpp"
+#include "zip_fixture.hpp"
+
 namespace zarnik::mods {
 namespace {
 
@@ -73,6 +76,35 @@ TEST_F(ModListTest, CorruptFileFallsBackToBackup) {
     write(dir / "mods.json.bak", R"({"latest_game_mode": "saved"})");
     EXPECT_TRUE(read_mod_list_config(path, mode, enabled, order));
     EXPECT_EQ(mode, "saved");
+}
+
+TEST_F(ModListTest, AnEmptyRegistryWritesEmptyArrays) {
+    ModContext context;
+    context.set_mods_config_path(path);
+    context.set_game_mode("");
+    context.flush_mod_list();
+    EXPECT_EQ(test::read_file(path), "{\n    \"enabled_mods\": [],\n    \"latest_game_mode\": \"\",\n    \"mod_order\": []\n}");
+}
+
+// The registry's end writes a change still waiting for its quiet second: a change just before
+// exit is not lost.
+TEST_F(ModListTest, TheEndWritesAWaitingChange) {
+    {
+        ModContext context;
+        context.set_mods_config_path(path);
+        test::write_folder(dir / "mods" / "a", {{"mod.json", R"({"id": "a", "enabled_by_default": false})"}});
+        std::string param;
+        ASSERT_EQ(context.open_mod_from_path(dir / "mods" / "a", param, {}, true), ModOpenError::good);
+        context.enable_mod("a", true, true);
+        context.set_game_mode("race");
+    }
+    std::string mode;
+    std::unordered_set<std::string> enabled;
+    std::vector<std::string> order;
+    ASSERT_TRUE(read_mod_list_config(path, mode, enabled, order));
+    EXPECT_EQ(mode, "race");
+    EXPECT_EQ(enabled, (std::unordered_set<std::string>{"a"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"a"}));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "zarnik/mods/mod_context.hpp"
 
 namespace zarnik::mods {
@@ -19,6 +21,8 @@ TEST(ModDependencyTest, Strings) {
     };
     const Case cases[] = {
         {"other_mod:1.0.0", Dependency{"other_mod", {1, 0, 0, ""}, false}},
+        {"a:1.2.3beta", std::nullopt},
+        {"a:1.2.-3", std::nullopt},
         {"lib", Dependency{"lib", {}, false}},
         {"_x9:2.3.4-beta", Dependency{"_x9", {2, 3, 4, "-beta"}, false}},
         {"*", Dependency{"*", {}, false}},
@@ -34,6 +38,137 @@ TEST(ModDependencyTest, Strings) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse_dependency(c.text), c.expected) << c.text;
+    }
+}
+
+// What reading a manifest gives without a configuration (as the installer reads it).
+struct Read {
+    ModOpenError error;
+    std::string param;
+    ModManifest manifest;
+};
+Read read(const std::string& text, config::Config* config = nullptr) {
+    Read result{};
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    result.error = parse_manifest(result.manifest, bytes, result.param, config);
+    return result;
+}
+
+TEST(ManifestNotesTest, EveryFallbackHasItsNote) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"{}",
+         {R"(mod.json is missing "game_id", using this game)", R"(mod.json is missing "id", using the file name)",
+          R"(mod.json is missing "display_name", using the mod id)", R"(mod.json is missing "version", using 0.0.0)",
+          R"(mod.json is missing "authors", using "Unknown")",
+          R"(mod.json is missing "minimum_zarnik_version", using 0.0.0)"}},
+        {R"({"game_id": 5, "id": "m", "display_name": null, "version": "1.2", "authors": "Alice",
+             "minimum_zarnik_version": 3})",
+         {R"("game_id" in mod.json should be a string, not number, using this game)",
+          R"("display_name" in mod.json should be a string, not null, using "m")",
+          R"("version" in mod.json is "1.2", not a version like "1.0.0", using 0.0.0)",
+          R"("authors" in mod.json should be a list like ["Name"])",
+          R"("minimum_zarnik_version" in mod.json should be a version string like "1.0.0", using 0.0.0)"}},
+        {R"({"game_id": "g", "id": [], "version": "1.65536.0", "authors": [], "minimum_zarnik_version": "1.2.3beta"})",
+         {R"("id" in mod.json should be a string, not array, using the file name)",
+          R"(mod.json is missing "display_name", using the mod id)",
+          R"("version" in mod.json is "1.65536.0", not a version like "1.0.0", using 0.0.0)",
+          R"("authors" in mod.json should be a list of names like ["Name"], using "Unknown")",
+          R"("minimum_zarnik_version" in mod.json is "1.2.3beta", not a version like "1.0.0", using 0.0.0)"}},
+        {R"({"game_id": "g", "id": "m", "display_name": "M", "version": "1.0.0", "authors": ["A", 2],
+             "minimum_zarnik_version": "0.1.0"})",
+         {R"("authors" in mod.json should be a list of names like ["Name"], using "Unknown")"}},
+        // A file that is not an object gives exactly one note, whatever the fallbacks.
+        {"[1, 2]", {"mod.json should hold an object ({ ... }), not array, so none of it was read"}},
+        {"\"text\"", {"mod.json should hold an object ({ ... }), not string, so none of it was read"}},
+        {"{ \"id\": ", {"mod.json isn't valid JSON, so none of it was read"}},
+        {"{} // comment", {"mod.json isn't valid JSON, so none of it was read"}},
+        {R"({"game_id": "g", "id": "m", "display_name": "M", "version": "1.2.3-beta", "authors": ["A"],
+             "minimum_zarnik_version": "0.1.0+build"})",
+         {}},
+    };
+    for (const Case& c : cases) {
+        Read r = read(c.text);
+        EXPECT_EQ(r.error, ModOpenError::good) << c.text;
+        EXPECT_EQ(r.manifest.notes, c.notes) << c.text;
+    }
+}
+
+TEST(ManifestNotesTest, FallbackValues) {
+    Read empty = read("[]");
+    EXPECT_EQ(empty.manifest.game_ids, std::vector<std::string>{""});
+    EXPECT_EQ(empty.manifest.mod_id, "");
+    EXPECT_EQ(empty.manifest.authors, std::vector<std::string>{"Unknown"});
+    EXPECT_EQ(empty.manifest.version, Version{});
+    EXPECT_TRUE(empty.manifest.enabled_by_default);
+    EXPECT_FALSE(empty.manifest.custom_gamemode);
+
+    Read sloppy = read(R"({"id": "m", "display_name": 7, "authors": "Alice", "version": "1.2.3-beta"})");
+    EXPECT_EQ(sloppy.manifest.display_name, "m");
+    EXPECT_EQ(sloppy.manifest.authors, std::vector<std::string>{"Alice"});
+    EXPECT_EQ(sloppy.manifest.version, (Version{1, 2, 3, "-beta"}));
+
+    // Library entries come sorted by name, whatever the file's order.
+    Read libraries = read(R"({"native_libraries": {"zeta": ["f"], "alpha": ["g", "h"]}})");
+    EXPECT_EQ(libraries.manifest.native_libraries,
+              (std::vector<NativeLibraryManifest>{{"alpha", {"g", "h"}}, {"zeta", {"f"}}}));
+}
+
+TEST(ManifestNotesTest, WrongTypesOfOptionalFieldsRefuseTheMod) {
+    using enum ModOpenError;
+    struct Case {
+        std::string text;
+        ModOpenError error;
+        std::string param;
+    };
+    const Case cases[] = {
+        {R"({"description": 5})", incorrect_manifest_field_type, "description"},
+        {R"({"short_description": ["x"]})", incorrect_manifest_field_type, "short_description"},
+        {R"({"enabled_by_default": "yes"})", incorrect_manifest_field_type, "enabled_by_default"},
+        {R"({"custom_gamemode": 1})", incorrect_manifest_field_type, "custom_gamemode"},
+        {R"({"native_libraries": ["a"]})", incorrect_manifest_field_type, "native_libraries"},
+        {R"({"native_libraries": {"a": "f"}})", incorrect_manifest_field_type, "native_libraries"},
+        {R"({"native_libraries": {"a": [1]}})", incorrect_manifest_field_type, "native_libraries"},
+        // Checked even without a configuration to store the options in.
+        {R"({"config_schema": {"options": [{"id": "a", "name": "A", "type": "Number", "percent": 1}]}})",
+         incorrect_config_schema_type, "percent"},
+    };
+    for (const Case& c : cases) {
+        Read r = read(c.text);
+        EXPECT_EQ(r.error, c.error) << c.text;
+        EXPECT_EQ(r.param, c.param) << c.text;
+    }
+}
+
+TEST(ManifestNotesTest, OptionRulesAreReadOnlyIntoAConfiguration) {
+    const std::string text = R"({"config_schema": {"options": [
+        {"id": "a", "name": "A", "type": "Bool", "hidden_from": {"id": "missing", "matches": true}}]}})";
+    EXPECT_EQ(read(text).error, ModOpenError::good);
+    config::Config config;
+    Read with_config = read(text, &config);
+    EXPECT_EQ(with_config.error, ModOpenError::invalid_hidden_option_dependency);
+    EXPECT_EQ(with_config.param, "hidden_from");
+}
+
+TEST(ManifestNotesTest, SavedValuesBelongToTheirMod) {
+    using nlohmann::json;
+    struct Case {
+        const char* text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {R"({"mod_id": "m", "storage": {"a": 1}})", true},
+        {R"({"mod_id": "other", "storage": {}})", false},
+        {R"({"mod_id": "m", "storage": []})", false},
+        {R"({"mod_id": 3, "storage": {}})", false},
+        {R"({"storage": {}})", false},
+        {R"([{"mod_id": "m", "storage": {}}])", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mod_config_storage_accepted(json::parse(c.text), "m"), c.accepted) << c.text;
     }
 }
 

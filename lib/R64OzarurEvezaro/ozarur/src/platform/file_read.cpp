@@ -55,28 +55,43 @@ std::error_code read_bounded(int fd, std::size_t size_hint, std::size_t max_byte
     return {};
 }
 
-// Reads into any contiguous byte container. The path is examined before it is opened, so a
+// Opens a regular file for reading. The path is examined before it is opened, so a
 // device or FIFO is never opened at all; the opened descriptor is examined again (the name may
 // have changed meanwhile) and opened without blocking, so a FIFO swapped in is not waited on.
-template <typename Buffer>
-std::error_code read_into(const std::filesystem::path& path, std::size_t max_bytes, bool start_only, Buffer& out) {
-    struct stat st {};
+int open_checked(const std::filesystem::path& path, struct stat& st, std::error_code& error) {
     if (::stat(path.c_str(), &st) != 0) {
-        return system_error(errno);
+        error = system_error(errno);
+        return -1;
     }
-    if (std::error_code kind = refuse_kind(st)) {
-        return kind;
+    if ((error = refuse_kind(st))) {
+        return -1;
     }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        return system_error(errno);
+        error = system_error(errno);
+        return -1;
     }
-    std::error_code error;
     if (::fstat(fd, &st) != 0) {
         error = system_error(errno);
-    } else if (std::error_code kind = refuse_kind(st)) {
-        error = kind;
-    } else if (uint64_t(st.st_size) > max_bytes && !start_only) {
+    } else {
+        error = refuse_kind(st);
+    }
+    if (error) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+template <typename Buffer>
+std::error_code read_into(const std::filesystem::path& path, std::size_t max_bytes, bool start_only, Buffer& out) {
+    struct stat st {};
+    std::error_code error;
+    int fd = open_checked(path, st, error);
+    if (fd < 0) {
+        return error;
+    }
+    if (uint64_t(st.st_size) > max_bytes && !start_only) {
         error = system_error(EFBIG);
     } else {
         error = read_bounded(fd, std::size_t(st.st_size), max_bytes, start_only, out);
@@ -114,6 +129,12 @@ FileText read_regular_text(const std::filesystem::path& path, std::size_t max_by
     FileText result;
     result.error = read_into(path, max_bytes, false, result.text);
     return result;
+}
+
+int open_regular_file(const std::filesystem::path& path, std::error_code& error) {
+    struct stat st {};
+    error.clear();
+    return open_checked(path, st, error);
 }
 
 std::error_code regular_file_size(const std::filesystem::path& path, std::uintmax_t& size) {

@@ -35,6 +35,11 @@ FileText read_regular_text(const std::filesystem::path& path, std::size_t max_by
 // At most the first `count` bytes of a regular file (what can be saved of a damaged one).
 FileBytes read_regular_file_start(const std::filesystem::path& path, std::size_t count);
 
+// A descriptor of a regular file opened for reading (never a FIFO or device, which are not
+// waited on), for readers that keep a file open (a zip archive); -1 with the reason in `error`.
+// The caller closes it.
+int open_regular_file(const std::filesystem::path& path, std::error_code& error);
+
 // The size of a regular file; an error for anything else (a missing file, a folder, a FIFO).
 std::error_code regular_file_size(const std::filesystem::path& path, std::uintmax_t& size);
 
