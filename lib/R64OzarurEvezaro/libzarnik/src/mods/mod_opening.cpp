@@ -112,6 +112,12 @@ ModOpenError ModContext::open_mod(ModHandle handle, std::string& error_param,
     if (handle.mod_id.empty()) {
         handle.mod_id = file_stem;
     }
+    // The id names the mod's files in the data folder: a folder named "..." would otherwise
+    // lend its mod the id "..".
+    if (handle.mod_id == "." || handle.mod_id == "..") {
+        error_param = "id";
+        return ModOpenError::invalid_manifest_schema;
+    }
     if (handle.display_name.empty()) {
         handle.display_name = handle.mod_id;
     }

@@ -81,6 +81,10 @@ TEST_F(ModOpeningTest, GamesManifestsAndFallbacks) {
     EXPECT_EQ(open(dir / "packed.nzm").error, ModOpenError::no_manifest);
     EXPECT_EQ(open(dir / "manifest_inside.nzm").error, ModOpenError::no_manifest);
     EXPECT_EQ(open(dir / "missing").error, ModOpenError::does_not_exist);
+    test::write_folder(dir / "...", {{"mod.json", "{}"}});
+    Opened dots = open(dir / "...");
+    EXPECT_EQ(dots.error, ModOpenError::invalid_manifest_schema);
+    EXPECT_EQ(dots.param, "id");
     std::string param;
     EXPECT_EQ(context.open_mod_from_path(dir / "pack.prz", param, {prism}, false), ModOpenError::good);
 
