@@ -31,8 +31,27 @@ uint32_t TextureMap::takeIndex() {
     hashes.push_back(0);
     versions.push_back(0);
     creationFrames.push_back(0);
-    lruIterators.push_back(lruList.end());
+    lruPrevious.push_back(NoIndex);
+    lruNext.push_back(NoIndex);
+    lastUsedFrames.push_back(0);
+    lruLinked.push_back(false);
     return index;
+}
+
+void TextureMap::lruUnlink(uint32_t index) {
+    const uint32_t previous = lruPrevious[index], next = lruNext[index];
+    (previous != NoIndex ? lruNext[previous] : lruHead) = next;
+    (next != NoIndex ? lruPrevious[next] : lruTail) = previous;
+    lruLinked[index] = false;
+}
+
+void TextureMap::lruPushFront(uint32_t index, uint64_t frame) {
+    lruPrevious[index] = NoIndex;
+    lruNext[index] = lruHead;
+    (lruHead != NoIndex ? lruPrevious[lruHead] : lruTail) = index;
+    lruHead = index;
+    lastUsedFrames[index] = frame;
+    lruLinked[index] = true;
 }
 
 void TextureMap::resetReplacement(uint32_t index) {
@@ -53,8 +72,7 @@ void TextureMap::add(uint64_t hash, uint64_t creationFrame, Texture* texture, bo
     versions[index]++;
     globalVersion++;
     if (!pinned) {
-        lruList.push_front({index, creationFrame});
-        lruIterators[index] = lruList.begin();
+        lruPushFront(index, creationFrame);
     }
 }
 
@@ -106,14 +124,17 @@ void TextureMap::clearReplacement(uint64_t hash, const Texture* expected) {
 }
 
 bool TextureMap::get(uint64_t hash, uint64_t frame, TextureLookup& result) {
-    result = {};
     const auto found = hashMap.find(hash);
     if (found == hashMap.end()) {
+        result = TextureLookup{};
         return false;
     }
     const uint32_t index = found->second;
     result.index = index;
-    const bool mipmapsEnabled = texture_mipmaps_enabled.load();
+    result.scale = {1.0f, 1.0f};
+    result.shifted = result.centered = result.hasOffset = false;
+    result.offset = 0;
+    const bool mipmapsEnabled = texture_mipmaps_enabled.load(std::memory_order_relaxed);
     const Texture* replacement = replacementsEnabled ? replacements[index] : nullptr;
     if (replacement != nullptr) {
         result.hasReplacement = true;
@@ -131,23 +152,23 @@ bool TextureMap::get(uint64_t hash, uint64_t frame, TextureLookup& result) {
             result.offset = uint64_t(x) | uint64_t(y) << 32;
         }
     } else {
+        result.hasReplacement = false;
         result.size = textureSizes[index];
         result.hasMipmaps = mipmapsEnabled && textureSizes[index].z > 1.0f;
     }
-    if (lruIterators[index] != lruList.end()) {
-        lruList.erase(lruIterators[index]);
+    // To the front of the list (a pinned texture joins it here).
+    if (lruLinked[index]) {
+        lruUnlink(index);
     }
-    lruList.push_front({index, frame});
-    lruIterators[index] = lruList.begin();
+    lruPushFront(index, frame);
     return true;
 }
 
 bool TextureMap::evict(uint64_t frame, std::vector<uint64_t>& evictedHashes) {
     bool evicted = false;
-    for (auto it = lruList.end(); it != lruList.begin();) {
-        --it;
-        const uint32_t index = it->index;
-        const uint64_t lastUsed = it->lastUsedFrame;
+    for (uint32_t index = lruTail; index != NoIndex;) {
+        const uint32_t towardsHead = lruPrevious[index];
+        const uint64_t lastUsed = lastUsedFrames[index];
         // Frames that run backwards (a use stamped before the creation or after `frame`) count as
         // a short life and no idle time.
         const uint64_t lifetime = lastUsed >= creationFrames[index] ? lastUsed - creationFrames[index] : 0;
@@ -160,17 +181,16 @@ bool TextureMap::evict(uint64_t frame, std::vector<uint64_t>& evictedHashes) {
             hashes[index] = 0;
             creationFrames[index] = 0;
             freeIndices.push_back(index);
-            lruIterators[index] = lruList.end();
+            lruUnlink(index);
             if (replacements[index] != nullptr && replacementReferenced[index]) {
                 replacementMap.releaseReference(replacements[index]);
             }
             resetReplacement(index);
-            // Erasing moves the walk on towards the front.
-            it = lruList.erase(it);
             evicted = true;
         } else if (lastUsed == frame) {
             break;
         }
+        index = towardsHead;
     }
     return evicted;
 }

@@ -10,6 +10,7 @@
 #include "prism/directories.hpp"
 #include "prism/shaders/fixed_pipelines.hpp"
 #include "prism/workers/threads.hpp"
+#include "shader_lookup_table.hpp"
 
 namespace Prism {
 
@@ -46,7 +47,8 @@ int32_t RasterShaderCache::ubershaderThreadCountFor(uint32_t hardwareThreads) {
 }
 
 RasterShaderCache::RasterShaderCache(uint32_t workerCount, int32_t ubershaderThreadCount)
-    : workerCount(workerCount), ubershaderThreadCount(ubershaderThreadCount) {
+    : lookupTable(std::make_unique<ShaderLookupTable>()), workerCount(workerCount),
+      ubershaderThreadCount(ubershaderThreadCount) {
     busyCount = int32_t(workerCount);
     for (uint32_t i = 0; i < workerCount; i++) {
         workers.push_back(std::make_unique<CompileWorker>(this));
@@ -112,8 +114,10 @@ bool RasterShaderCache::build(const ShaderDescription& description, const Shader
     if (shader->pipeline == nullptr) {
         return false;
     }
+    const uint64_t key = description.hash();
     std::lock_guard lock(shaderMapMutex);
-    shaderMap[description.hash()] = std::move(shader);
+    lookupTable->insert(key, shader.get());
+    shaderMap[key] = std::move(shader);
     return true;
 }
 
@@ -135,10 +139,7 @@ void RasterShaderCache::submit(const ShaderDescription& description) {
 }
 
 RasterShader* RasterShaderCache::getSpecializedShader(const ShaderDescription& description) const {
-    const uint64_t key = description.hash();
-    std::lock_guard lock(shaderMapMutex);
-    const auto found = shaderMap.find(key);
-    return found != shaderMap.end() ? found->second.get() : nullptr;
+    return lookupTable->find(description.hash());
 }
 
 uint32_t RasterShaderCache::specializedShaderCount() const {
@@ -180,6 +181,7 @@ void RasterShaderCache::waitUntilIdle() {
 void RasterShaderCache::clearShaders() {
     {
         std::lock_guard lock(shaderMapMutex);
+        lookupTable->clear();
         shaderMap.clear();
     }
     std::lock_guard lock(requestedMutex);

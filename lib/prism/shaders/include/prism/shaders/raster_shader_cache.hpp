@@ -9,7 +9,8 @@
 // - the renderer application: the constructor, setup (after the fixed pipelines exist, and again
 //   after cancelPendingBuilds and clearShaders when the multisampling changes), destruction;
 // - the interpreter's thread at the end of each frame: submit for each draw's description;
-// - the thread that records a frame: getSpecializedShader, getUbershader;
+// - the thread that records a frame: getSpecializedShader (no lock: one probe of a table the
+//   workers publish into), getUbershader;
 // - the inspector: specializedShaderCount.
 // setup and clearShaders run only while no frame is recorded and no build is queued.
 //
@@ -43,6 +44,7 @@
 namespace Prism {
 
 struct FixedPipelineSet;
+class ShaderLookupTable;
 
 // One stored shader: its description and, for DXIL, its compiled code (empty: not stored).
 struct ShaderRecord {
@@ -120,6 +122,8 @@ private:
 
     mutable std::mutex shaderMapMutex;
     std::unordered_map<uint64_t, std::unique_ptr<RasterShader>> shaderMap;
+    // The same shaders for lookups without the lock (written under it).
+    std::unique_ptr<ShaderLookupTable> lookupTable;
 
     std::vector<std::unique_ptr<CompileWorker>> workers;
     uint32_t workerCount;

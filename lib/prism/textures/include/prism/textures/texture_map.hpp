@@ -4,7 +4,6 @@
 // counters that tell consumers what changed, and the least-recently-used list that decides which
 // textures to evict. Every operation runs under the cache's textureMapMutex.
 #include <cstdint>
-#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -80,12 +79,15 @@ public:
     std::vector<uint32_t> versions;
     std::vector<uint64_t> creationFrames;
     uint32_t globalVersion = 0;
-    struct LruEntry {
-        uint32_t index;
-        uint64_t lastUsedFrame;
-    };
-    std::list<LruEntry> lruList; // most recently used first
-    std::vector<std::list<LruEntry>::iterator> lruIterators;
+    // The least-recently-used list, linked through the indices: the most recently used at the
+    // head. An index that is not linked is never evicted.
+    static constexpr uint32_t NoIndex = 0xFFFFFFFFu;
+    uint32_t lruHead = NoIndex;
+    uint32_t lruTail = NoIndex;
+    std::vector<uint32_t> lruPrevious; // towards the head
+    std::vector<uint32_t> lruNext;     // towards the tail
+    std::vector<uint64_t> lastUsedFrames;
+    std::vector<bool> lruLinked;
     std::vector<Texture*> texturesToDelete;
     ReplacementMap replacementMap;
     bool replacementsEnabled = true;
@@ -93,6 +95,8 @@ public:
 private:
     uint32_t takeIndex();
     void resetReplacement(uint32_t index);
+    void lruUnlink(uint32_t index);
+    void lruPushFront(uint32_t index, uint64_t frame);
 };
 
 } // namespace Prism
