@@ -529,5 +529,41 @@ TEST_F(RasterGpuTest, CopyModeWithAlphaCompare) {
     }
 }
 
+// The ubershader object on the device: eight pipelines built on three threads, and the dither
+// noise drawn over a draw's pixels as its formula says (adding, then subtracting alone).
+TEST_F(RasterGpuTest, UbershaderPipelinesAndDitherNoise) {
+    Ubershader ubershader(&device(), RenderShaderFormat::SPIRV, RenderMultisampling{}, *fixedPipelines, 3);
+    ubershader.waitForPipelines();
+    for (uint32_t i = 0; i < 8; i++) {
+        EXPECT_NE(ubershader.getPipeline(i & 1, i & 2, i & 4), nullptr) << i;
+    }
+    uint32_t ccL, ccH;
+    encodeCombine({8, 8, 16, 4, 7, 7, 7, 4}, {8, 8, 16, 4, 7, 7, 7, 4}, ccL, ccH);
+    const std::vector<RasterCase> cases(2, flatCase(ccL, ccH, 0, 0, 0));
+    const uint32_t frame = 3;
+    const struct {
+        RenderPipeline* pipeline;
+        float sign, offset;
+    } passes[] = {{ubershader.ditherNoiseAddPipeline(), 1.0f, -3.5f}, {ubershader.ditherNoiseNegativePipeline(), -1.0f, 7.0f}};
+    for (const auto& pass : passes) {
+        ASSERT_NE(pass.pipeline, nullptr);
+        const std::vector<uint32_t> result =
+            harness->draw(cases, std::vector<const RenderPipeline*>(2, pass.pipeline), float4Of(Memory), frame);
+        const uint32_t width = RasterHarness::QuadSize * 2;
+        for (uint32_t y = 0; y < 4; y++) {
+            for (uint32_t x = 0; x < width; x++) {
+                const std::array<float, 3> noise = test::ditherNoise(frame, x / 4, x, y, 1.0f);
+                Color expected = Memory;
+                for (int c = 0; c < 3; c++) {
+                    // Add: max(n - 3.5/255, 0) added; negative: max(7/255 - n, 0) subtracted.
+                    const float amount = std::max(pass.sign * noise[c] + pass.offset / 255.0f, 0.0f);
+                    expected[c] = Memory[c] + pass.sign * amount;
+                }
+                expectNear(result[y * width + x], expected, 1, "pixel " + std::to_string(x) + "," + std::to_string(y));
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace Prism

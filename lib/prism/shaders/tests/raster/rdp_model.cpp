@@ -147,6 +147,16 @@ uint32_t pixelNoise(uint32_t frame, uint32_t x, uint32_t y, uint32_t salt) {
     return (state >> 16) & 0xFF;
 }
 
+std::array<float, 3> ditherNoise(uint32_t frame, uint32_t renderIndex, uint32_t x, uint32_t y, float strength) {
+    uint32_t u = tea(frame, renderIndex * (x + 65536u * y));
+    std::array<float, 3> noise;
+    for (float& n : noise) {
+        u = 1664525u * u + 1013904223u;
+        n = float(u & 0xFFFFFF) / 16777216.0f * strength * 7.0f / 255.0f;
+    }
+    return noise;
+}
+
 std::optional<Color> shadePixel(uint32_t ccL, uint32_t ccH, uint32_t omL, uint32_t omH, const CombinerState& inputs,
                                 const BlenderState& blender, uint32_t ditherThreshold) {
     const uint32_t cycleType = bits(omH, 20, 2);

@@ -32,6 +32,10 @@ std::optional<Color> shadePixel(uint32_t ccL, uint32_t ccH, uint32_t omL, uint32
 // The per-pixel noise of the raster shaders: a value 0 to 255 for pixel (x, y) of a frame.
 uint32_t pixelNoise(uint32_t frame, uint32_t x, uint32_t y, uint32_t salt);
 
+// The dither-noise passes' noise of the red, green and blue channels at pixel (x, y) of draw
+// `renderIndex`, from 0 to 7/255 x strength.
+std::array<float, 3> ditherNoise(uint32_t frame, uint32_t renderIndex, uint32_t x, uint32_t y, float strength);
+
 // A tile index clamped to [0, extent] when clamping, then mirrored or wrapped within a mask
 // (mask: 1 << mask bits, 0 for none; cm bit 0 mirror, bit 1 clamp).
 int wrapTexel(int index, uint32_t mask, uint32_t cm, int extent);
