@@ -262,6 +262,10 @@ void State::buildRenderParams(Workload& w, bool developerMode, bool threePointFi
                     }
                 }
                 draw.renderParams = params;
+                // Fill draws are clears: they never need a raster shader.
+                if (shaderCache != nullptr && cycle != 3) {
+                    shaderCache->submitShader(params);
+                }
                 data.rdpParams.push_back(draw.rdpParams);
                 data.renderParams.push_back(params);
             }
@@ -322,10 +326,31 @@ void State::endFrame() {
     // render-to-RAM and the shader cache need the device.
     w.drawData.gpuTiles.resize(w.drawData.callTiles.size());
     w.updateCounts();
-    // 11: with render-to-RAM the pairs are also rendered here, on the device.
+    if (shaderCache != nullptr) {
+        shaderCache->waitForUbershader();
+    }
+    // 11: with render-to-RAM the pairs are also rendered here, on the device, while the texture
+    // cache keeps what they sample; otherwise the render thread draws them once every texture
+    // registered by the replay is in the cache.
+    if (renderToRam && textureCache != nullptr) {
+        textureCache->incrementLock();
+    }
     replayTextureLoads(w);
+    if (!renderToRam && textureCache != nullptr) {
+        textureCache->waitForUploadQueue();
+    }
+    // 12: textures idle for long enough leave the cache, and are registered again when loaded.
+    if (textureCache != nullptr) {
+        std::vector<uint64_t> evicted;
+        if (textureCache->evictTextures(w.interpreterFrame, evicted)) {
+            textureHashes.forgetHashes(evicted);
+        }
+    }
     // 13: the framebuffers' bytes as they stand, so the next check sees only CPU writes.
     if (renderToRam) {
+        if (textureCache != nullptr) {
+            textureCache->decrementLock();
+        }
         framebufferManager.storeHashes(rdram.base(), rdram.size());
         framebufferChangesPending = 1;
     }

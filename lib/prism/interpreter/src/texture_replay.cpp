@@ -96,15 +96,21 @@ void State::replayTextureLoads(Workload& w) {
 }
 
 void State::resolveTmemTexture(DrawCallTile& tile, bool perspective) {
+    const uint64_t frame = workload().interpreterFrame;
     if (tile.texture != 0) {
-        return; // a texture known by its hash (a whole background image)
+        // A texture known by its hash (a whole background image).
+        textureHashes.registerKnownHash(textureCache, frame, tile.sampleWidth, tile.sampleHeight, tile.texture);
+        return;
     }
     if (tile.tmemOverflow != 0) {
         tile.texture = hashTmemRange(rdp->tmem, 0, 4096);
+        textureHashes.registerTmemLoad(textureCache, tile.texture, frame, rdp->tmem, tile.sampleWidth, tile.sampleHeight);
         return;
     }
     tile.texture = vessik::catalog::texture_hash(rdp->tmem, catalogTile(tile.descriptor), tile.sampleWidth,
                                                  tile.sampleHeight, tile.tlutMode, vessik::catalog::kTextureHashVersion);
+    textureHashes.registerTileTexture(textureCache, tile.texture, frame, rdp->tmem, tile.sampleWidth,
+                                      tile.sampleHeight, tile.tlutMode, tile.descriptor);
     if (TextureObserver* observer = textureObserver()) {
         TextureNotification n;
         n.texture = tile.texture;
@@ -127,6 +133,8 @@ void State::resolveReinterpretation(FramebufferPair& pair, DrawCallTile& tile, c
     if (tile.tlutMode != 0) {
         key.paletteId = t.siz == 0 ? hashTmemRange(rdp->tmem, 2048 + uint32_t(t.palette & 15) * 128, 256)
                                    : hashTmemRange(rdp->tmem, 2048, 2048);
+        // The palette reaches the render thread as a raw TMEM image of no size.
+        textureHashes.registerTmemLoad(textureCache, key.paletteId, workload().interpreterFrame, rdp->tmem, 0, 0);
     }
     key.framebufferSiz = tile.framebufferSiz;
     key.secondFlag = tile.framebufferTileFlags[1];

@@ -14,7 +14,7 @@
 
 #include "prism/shaders/fixed_pipelines.hpp"
 #include "prism/textures/texture_cache.hpp"
-#include "prism/textures/upload_observer.hpp"
+#include "prism/render/texture_upload_observer.hpp"
 #include "vulkan_test_base.hpp"
 
 namespace Prism {

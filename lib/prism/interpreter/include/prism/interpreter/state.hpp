@@ -14,8 +14,10 @@
 #include "prism/interpreter/rdram.hpp"
 #include "prism/render/configuration.hpp"
 #include "prism/render/draw_call.hpp"
+#include "prism/render/frame_services.hpp"
 #include "prism/render/framebuffer_manager.hpp"
 #include "prism/render/profiling_timer.hpp"
+#include "prism/render/texture_hash_registry.hpp"
 #include "prism/render/vi.hpp"
 #include "prism/render/workload.hpp"
 
@@ -111,7 +113,10 @@ public:
     void beginGroup(uint64_t key);
     void endGroup();
     // Whether the texture cache holds a texture under the hash; false without a cache.
-    bool textureKnown(uint64_t hash) const { return textureCacheLookup ? textureCacheLookup(hash) : false; }
+    bool textureKnown(uint64_t hash) const {
+        return textureCache != nullptr ? textureCache->hasTexture(hash)
+                                       : textureCacheLookup ? textureCacheLookup(hash) : false;
+    }
 
     Rdram rdram;
     uint32_t* interruptRegister;
@@ -152,6 +157,11 @@ public:
     bool highPrecisionColor = false; // the fixed pipelines' colour format, once set up
     keel::RenderDevice* device = nullptr;
     std::function<bool(uint64_t)> textureCacheLookup;
+    // The renderer's caches (not owned), connected by the renderer application; the end of frame
+    // submits each draw's shader, waits for the ubershader, and registers the frame's textures.
+    ShaderCacheService* shaderCache = nullptr;
+    TextureCacheService* textureCache = nullptr;
+    TextureHashRegistry textureHashes;
     ViHistory viHistory;
     EmulatorConfiguration emulatorConfiguration;
     EnhancementConfiguration enhancementConfiguration;

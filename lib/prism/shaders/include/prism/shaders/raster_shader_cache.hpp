@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "keel/render_interface.hpp"
+#include "prism/render/frame_services.hpp"
 #include "prism/shaders/file_lock.hpp"
 #include "prism/shaders/raster_shader.hpp"
 #include "prism/shaders/shader_compiler.hpp"
@@ -62,7 +63,7 @@ bool isDxbcContainerValid(const std::vector<uint8_t>& bytes);
 std::filesystem::path shaderCacheFilePath(const std::filesystem::path& folder, keel::RenderShaderFormat format,
                                           uint32_t sampleCount);
 
-class RasterShaderCache {
+class RasterShaderCache : public ShaderCacheService {
 public:
     // Sizes for H hardware threads (1 when the system reports 0): max(1, H / 2) workers, at most
     // four; max(1, H - 2) ubershader build threads.
@@ -72,7 +73,7 @@ public:
     // Starts the compile workers; there is no device until setup.
     RasterShaderCache(uint32_t workerCount, int32_t ubershaderThreadCount);
     // Stops the disk thread and the workers (each finishes its build), then frees everything.
-    ~RasterShaderCache();
+    ~RasterShaderCache() override;
     RasterShaderCache(const RasterShaderCache&) = delete;
     RasterShaderCache& operator=(const RasterShaderCache&) = delete;
 
@@ -85,6 +86,13 @@ public:
     // The built shader, or null: draw with the ubershader.
     RasterShader* getSpecializedShader(const ShaderDescription& description) const;
     Ubershader* getUbershader() const { return ubershader.get(); }
+    // The end of frame's side: a draw's render parameters are its description.
+    void submitShader(const RenderParams& params) override {
+        submit({params.ccL, params.ccH, params.omL, params.omH, params.flags});
+    }
+    void waitForUbershader() override {
+        if (ubershader != nullptr) ubershader->waitForPipelines();
+    }
     uint32_t specializedShaderCount() const;
     // Stops the disk thread, drops every queued build, returns once no worker is busy.
     void cancelPendingBuilds();

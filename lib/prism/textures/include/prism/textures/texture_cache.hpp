@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "keel/render_interface.hpp"
+#include "prism/render/frame_services.hpp"
 #include "prism/textures/texture.hpp"
 #include "prism/textures/texture_map.hpp"
 #include "prism/workers/render_worker.hpp"
@@ -36,33 +37,33 @@ namespace Prism {
 struct FixedPipelineSet;
 struct TextureDecodeDescriptorSet;
 
-class TextureCache {
+class TextureCache : public TextureCacheService {
 public:
     // directWorker: the application's "Texture Direct" worker; copyWorker: its "Texture Copy"
     // worker; both outlive the cache. Starts the upload thread and registers the cache.
     TextureCache(RenderWorker* directWorker, RenderWorker* copyWorker, uint32_t streamWorkerCount,
                  const FixedPipelineSet* fixedPipelines);
     // Unregisters (unless a newer cache took its place), stops the upload thread, frees everything.
-    ~TextureCache();
+    ~TextureCache() override;
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
     // The interpreter's side.
-    bool hasTexture(uint64_t hash);
+    bool hasTexture(uint64_t hash) override;
     // Copies the bytes (none for a null pointer or a count of 0) and the tile into a job and wakes
     // the upload thread. A decoded job without a width or height has nothing to decode and is
     // dropped.
     void queueTextureUpload(uint64_t hash, uint64_t creationFrame, const uint8_t* bytes, int32_t byteCount,
                             uint32_t width, uint32_t height, uint32_t tlut, const LoadTileDescriptor& loadTile,
-                            bool decodeTMEM);
+                            bool decodeTMEM) override;
     // Jobs from the prewarm of a race's textures: taken 24 at a time when no other job waits;
     // their textures stay until first looked up.
     void queuePrewarmUpload(TextureUpload upload);
     // Returns once every job queued before the call is in the texture map (prewarm jobs aside).
-    void waitForUploadQueue();
-    bool evictTextures(uint64_t frame, std::vector<uint64_t>& evictedHashes);
-    void incrementLock();
-    void decrementLock();
+    void waitForUploadQueue() override;
+    bool evictTextures(uint64_t frame, std::vector<uint64_t>& evictedHashes) override;
+    void incrementLock() override;
+    void decrementLock() override;
 
     // The frame workload's side.
     bool useTexture(uint64_t hash, uint64_t frame, TextureLookup& result);
