@@ -165,6 +165,8 @@ namespace vessik::brimlow {
 void wreck_test_hook(uint8_t* rdram, ozarur::GameContext* context);
 // car_velocity_integrate entry, a0 car: handled for a car that drives with Brimlow handling.
 int32_t velocity_step(uint8_t* rdram, ozarur::GameContext* context);
+// car_wreck entry (a0 car index, a1 cause): logs the wreck when its log is on.
+void log_wreck_trigger(uint8_t* rdram, ozarur::GameContext* context);
 // wheel_force_compute: the normal force in f2, the tyre load in a2, the tyre forces in f18
 // (longitudinal) and f8 (lateral); each may be replaced.
 void suspension_hook(uint8_t* rdram, ozarur::GameContext* context);
@@ -185,6 +187,12 @@ void boost_torque_hook_a(uint8_t* rdram, ozarur::GameContext* context);
 void boost_torque_hook_b(uint8_t* rdram, ozarur::GameContext* context);
 // auto_gearbox_step entry, a0 car: handled for a car that shifts with Brimlow's gearbox.
 int32_t brimlow_gearbox_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_wreck_tests, before each of the first three tests: non-zero skips the test (the converted
+// track's first, then Brimlow's with a1 = car).
+int32_t converted_track_no_wreck_hook(uint8_t* rdram, ozarur::GameContext* context);
+int32_t brimlow_no_wreck_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_wreck, once the wreck is accepted: ends the car's stunt combo (plain, the car index).
+void stunt_end_combo(uint8_t* rdram, int32_t car_index);
 }
 
 namespace vessik::cars {

@@ -83,6 +83,27 @@ uint32_t write_path_file(GameMemory& mem, const PathSpec& spec) {
     return address;
 }
 
+uint32_t write_route_tables(GameMemory& mem, const PathSpec& spec) {
+    const uint32_t file = write_path_file(mem, spec);
+    mem.put_bytes(ph::address, mem.bytes(file, ph::size));
+    mem.put_bytes(route_network::address, mem.bytes(file + pf::route_network, route_network::size));
+    const uint32_t branches = file + pf::route_branches;
+    uint32_t at = branches + rb::size * uint32_t(spec.branches.size()) + 2;  // past the point total
+    mem.put_u32(route_network::address + route_network::spine_points, at);
+    mem.put_u32(route_network::address + route_network::branches, spec.branches.empty() ? 0 : branches);
+    at += pf::route_point_size * uint32_t(spec.spine.size());
+    for (std::size_t b = 0; b < spec.branches.size(); ++b) {
+        mem.put_u32(branches + rb::size * uint32_t(b) + rb::points, at);
+        at += pf::route_point_size * uint32_t(spec.branches[b].points.size());
+    }
+    for (uint32_t k = 0; k < pf::lane_count; ++k) {
+        mem.put_u16(drone_lane::lane(k) + drone_lane::point_count, uint16_t(spec.lanes[k].size()));
+        mem.put_u32(drone_lane::lane(k) + drone_lane::points, at + pf::lane_header_size);
+        at += pf::lane_header_size + pf::lane_point_size * uint32_t(spec.lanes[k].size());
+    }
+    return file;
+}
+
 PathSpec read_path_file(const GameMemory& mem, uint32_t address) {
     using bytes::read_f32;
     using bytes::read_u16;

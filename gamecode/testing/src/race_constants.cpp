@@ -6,9 +6,11 @@
 #include "gamecode/main_b/drivetrain.hpp"
 #include "gamecode/main_b/engine_gearbox.hpp"
 #include "gamecode/main_b/force_sums.hpp"
+#include "gamecode/main_b/path_points.hpp"
 #include "gamecode/main_b/rigid_body.hpp"
 #include "gamecode/main_b/tyre_model.hpp"
 #include "gamecode/main_b/wheel_forces.hpp"
+#include "gamecode/main_b/wrecks.hpp"
 
 namespace gamecode::testing {
 
@@ -64,6 +66,15 @@ void write_race_constants(GameMemory& mem) {
     mem.put_f32(drivetrain::clutch_torque_scale, rc::clutch_torque_scale);
     mem.put_f64(drivetrain::thrust_speed_divisor, rc::thrust_speed_divisor);
     mem.put_f32(drivetrain::thrust_scale, rc::thrust_scale);
+
+    mem.put_f32(path_points::lane_search_bound, rc::lane_search_bound);
+    mem.put_f64(path_points::heading_behind, rc::heading_behind);
+    for (uint32_t level = 0; level < 3; ++level) {
+        mem.put_f32(wrecks::bump_thresholds + 4 * level, rc::bump_thresholds[level]);
+    }
+    mem.put_f32(wrecks::strike_threshold, rc::strike_threshold);
+    mem.put_f32(wrecks::roof_threshold_thrust_car, rc::roof_threshold_thrust_car);
+    mem.put_f32(wrecks::roof_threshold, rc::roof_threshold);
 }
 
 } // namespace gamecode::testing

@@ -14,13 +14,6 @@ namespace reg = ozarur::reg;
 
 namespace {
 
-void expect_near(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance = 1e-5f) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        EXPECT_NEAR(actual[i], expected[i], tolerance) << "element " << i;
-    }
-}
-
 // A tube section's fields in the track section record: outer half width, flat half width,
 // axis offset and length take the places of width, length and the two skews.
 TrackSection tube(Vector3 origin, float outer, float flat, float length, float offset = 0) {

@@ -2,6 +2,8 @@
 // The race core's test fixture (cleared memory with the math and race constants in place) and
 // small collision scenes: rectangular floors with their own frames, one-cell roots, and the
 // calls of the probe with its outputs in fixture memory.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -9,10 +11,19 @@
 #include "gamecode/testing/collision_fixtures.hpp"
 #include "gamecode/testing/game_code_test.hpp"
 #include "gamecode/testing/math_constants.hpp"
+#include "gamecode/testing/path_fixtures.hpp"
 #include "gamecode/testing/race_fixtures.hpp"
 #include "gamecode/testing/race_constants.hpp"
 
 namespace gamecode::testing {
+
+// Element by element, with the index of the first that strays.
+inline void expect_near(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance = 1e-5f) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << "element " << i;
+    }
+}
 
 // A rectangle [x0, x1] x [z0, z1] at height y, in the world's own frame (its outline runs the
 // way the point test wants it). Returns its polygon index.
@@ -36,6 +47,28 @@ inline CollisionNode one_cell(std::vector<uint16_t> polygons, int16_t x0 = -256,
         q.polygons = polygons;
     }
     return node;
+}
+
+// A small route: the main path 0..4 (the last point leads back to the loop start node's point 2,
+// not point 0), lane 0 of six points along x = 10 (nodes 0, 1, 2 at lane points 0, 2, 4), a
+// branch that rejoins the main path at point 3 and one that joins branch 0 at its point 1.
+inline PathSpec test_route() {
+    PathSpec path;
+    path.loop_start_checkpoint = 1;
+    path.spine = {{0, 0, 0}, {0, 0, 100}, {0, 0, 200}, {100, 0, 200}, {100, 0, 100}};
+    for (int16_t i = 0; i < 6; ++i) {
+        path.lanes[0].push_back({10, 0, int16_t(40 * i), 0});
+    }
+    const int16_t main_points[3] = {0, 2, 3}, lane_points[3] = {0, 2, 4};
+    for (int n = 0; n < 3; ++n) {
+        PathCheckpoint node;
+        node.crossings[0] = main_points[n];
+        node.crossings[1] = lane_points[n];
+        path.checkpoints.push_back(node);
+    }
+    path.branches.push_back({.to_path = -1, .to_index = 3, .points = {{50, 0, 0}, {50, 0, 50}}});
+    path.branches.push_back({.to_path = 0, .to_index = 1, .points = {{-50, 0, 0}, {-50, 0, 30}}});
+    return path;
 }
 
 class RaceCoreTest : public GameCodeTest {

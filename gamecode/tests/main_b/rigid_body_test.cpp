@@ -16,13 +16,6 @@ namespace k = gamecode::rigid_body;
 
 namespace {
 
-void expect_near(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance = 1e-5f) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        EXPECT_NEAR(actual[i], expected[i], tolerance) << "element " << i;
-    }
-}
-
 // Rows x, y, z of a car pitched about its x axis by the angle of (s, c) = (0.6, 0.8).
 const Matrix3 pitched{1, 0, 0, 0, 0.8f, 0.6f, 0, -0.6f, 0.8f};
 

@@ -16,13 +16,6 @@ namespace k = gamecode::wheel_forces;
 
 namespace {
 
-void expect_near(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance = 1e-5f) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        EXPECT_NEAR(actual[i], expected[i], tolerance) << "element " << i;
-    }
-}
-
 const Matrix3 facing_x{0, 0, -1, 0, 1, 0, 1, 0, 0};  // a car whose forward row is world x
 
 class WheelForcesTest : public RaceCoreTest {

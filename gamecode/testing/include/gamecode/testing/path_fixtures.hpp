@@ -78,6 +78,11 @@ struct PathSpec {
 std::vector<uint8_t> encode_path_file(const PathSpec& spec);
 // Writes the file into the fixture heap, sets `path_file_address` to it and returns it.
 uint32_t write_path_file(GameMemory& mem, const PathSpec& spec);
+// The loaded route records as the route set-up leaves them: the file written (as above), its
+// path header copied to 0x8010BCE8 and route network to 0x80111940, and every address word
+// filled (spine points, branch records and their points, the four drone lanes at 0x80110020).
+// Returns the file's address.
+uint32_t write_route_tables(GameMemory& mem, const PathSpec& spec);
 // Decodes a path file in game memory (the checkpoint count says how many slots to read).
 PathSpec read_path_file(const GameMemory& mem, uint32_t address);
 

@@ -51,6 +51,12 @@ inline constexpr float clutch_pedal_threshold = 0.5f;
 inline constexpr float clutch_torque_scale = 1.0f;
 inline constexpr double thrust_speed_divisor = 100.0;
 inline constexpr float thrust_scale = 2000.0f;
+// Path points and wrecks.
+inline constexpr float lane_search_bound = 250000.0f;  // 500 units
+inline constexpr double heading_behind = 3.14159265358979323846;
+inline constexpr float bump_thresholds[3] = {1.0f, 1.5f, 2.0f};
+inline constexpr float strike_threshold = -2000.0f;
+inline constexpr float roof_threshold_thrust_car = 0.5f, roof_threshold = 0.0f;
 } // namespace race_core
 
 } // namespace gamecode::testing
