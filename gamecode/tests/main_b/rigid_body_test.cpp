@@ -38,6 +38,17 @@ TEST_F(RigidBodyTest, AccelerationsComeFromTheSumsThroughMassAndInertia) {
     expect_near(v3(c.record + cr::angular_accel), {0.1f, 0.2f, -0.1f}, 1e-7f);
 }
 
+TEST_F(RigidBodyTest, AMasslessCarDividesAsFloatsDoInsteadOfTrapping) {
+    Car c = car();
+    mem.put_f32(c.record + cr::mass, 0);
+    put(c.record + cr::force, {300, -600, 0});
+    run(car_accel_compute_80069A54, c.record);
+    const std::vector<float> accel = v3(c.record + cr::accel);
+    EXPECT_EQ(accel[0], INFINITY);
+    EXPECT_EQ(accel[1], -INFINITY);
+    EXPECT_TRUE(std::isnan(accel[2])) << "0 x infinity";
+}
+
 TEST_F(RigidBodyTest, VelocityStepWithOverspeedDampingAndTheRestRules) {
     const Matrix3 on_roof{-1, 0, 0, 0, -1, 0, 0, 0, 1};
     const Matrix3 on_side{1, 0, 0, 0, -0.5f, 0.866f, 0, -0.866f, -0.5f};
