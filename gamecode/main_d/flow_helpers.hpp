@@ -23,6 +23,17 @@ inline float state_timer_remaining(uint8_t* rdram) {
     return ozarur::game_float(rdram, race_time_float) - state_timer_elapsed(rdram);
 }
 
+// A player's 40-byte set-up record.
+constexpr uint32_t setup_of(uint32_t player) { return car_setups + car_setup_size * player; }
+
+// The vertical start and scale of a video mode entry, in both of its fields.
+inline void video_mode_vertical_set(uint8_t* rdram, uint32_t mode, uint32_t vstart, uint32_t yscale) {
+    ozarur::game_word(rdram, mode + 0x30) = vstart;
+    ozarur::game_word(rdram, mode + 0x44) = vstart;
+    ozarur::game_word(rdram, mode + 0x2C) = yscale;
+    ozarur::game_word(rdram, mode + 0x40) = yscale;
+}
+
 // Calls of other routines with o32 arguments in a0..a3 (a frame is the caller's).
 inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address) { call_by_address(rdram, ctx, address); }
 inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t a0) {

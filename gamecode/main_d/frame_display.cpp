@@ -7,6 +7,7 @@
 #include "gamecode/main_d/overlay_list_heap.hpp"
 #include "gamecode/main_d/text_script.hpp"
 #include "main_d/display_list_writer.hpp"
+#include "main_d/flow_helpers.hpp"
 
 using namespace gamecode;
 using namespace gamecode::main_d;
@@ -93,23 +94,12 @@ void write_clears(uint8_t* rdram, GameContext* ctx, const DisplayListWriter& lis
 
 void apply_video_mode(uint8_t* rdram, GameContext* ctx) {
     uint32_t mode = game_word(rdram, video_mode_ptr);
-    uint32_t vstart, yscale;
     if (game_word(rdram, frames_pending) == 0 || game_word(rdram, keep_video_mode) != 0) {
-        vstart = game_word(rdram, saved_vstart);
-        yscale = game_word(rdram, saved_yscale);
-        game_word(rdram, mode + 0x30) = vstart;
-        game_word(rdram, mode + 0x44) = vstart;
-        game_word(rdram, mode + 0x2C) = yscale;
-        game_word(rdram, mode + 0x40) = yscale;
+        video_mode_vertical_set(rdram, mode, game_word(rdram, saved_vstart), game_word(rdram, saved_yscale));
         set_args(ctx, 1);
         os::call(rdram, ctx, os::address::osViBlack);
     } else if (game_word(rdram, television) == 0) {
-        vstart = game_word(rdram, pal_vstart);
-        yscale = game_word(rdram, pal_yscale);
-        game_word(rdram, mode + 0x30) = vstart;
-        game_word(rdram, mode + 0x44) = vstart;
-        game_word(rdram, mode + 0x2C) = yscale;
-        game_word(rdram, mode + 0x40) = yscale;
+        video_mode_vertical_set(rdram, mode, game_word(rdram, pal_vstart), game_word(rdram, pal_yscale));
     }
 }
 

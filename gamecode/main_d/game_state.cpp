@@ -15,8 +15,6 @@ using ozarur::game_word;
 
 namespace {
 
-uint32_t setup_of(uint32_t player) { return car_setups + car_setup_size * player; }
-
 uint32_t car_of(uint8_t* rdram, uint32_t player) { return game_byte(rdram, setup_of(player)); }
 
 bool car_has_finished(uint8_t* rdram, uint32_t player) {

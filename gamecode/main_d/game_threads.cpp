@@ -7,6 +7,7 @@
 #include "gamecode/main_d/flow_natives.hpp"
 #include "gamecode/main_d/overlay_list_heap.hpp"
 #include "main_d/display_list_writer.hpp"
+#include "main_d/flow_helpers.hpp"
 #include "ozarur/replacements.hpp"
 #include "ozarur/threads.hpp"
 
@@ -132,11 +133,8 @@ void retrace(uint8_t* rdram, GameContext* ctx) {
 }
 
 [[noreturn]] void reset(uint8_t* rdram, GameContext* ctx) {
-    uint32_t mode = game_word(rdram, video_mode_ptr);
-    game_word(rdram, mode + 0x30) = game_word(rdram, saved_vstart);
-    game_word(rdram, mode + 0x44) = game_word(rdram, saved_vstart);
-    game_word(rdram, mode + 0x2C) = game_word(rdram, saved_yscale);
-    game_word(rdram, mode + 0x40) = game_word(rdram, saved_yscale);
+    video_mode_vertical_set(rdram, game_word(rdram, video_mode_ptr), game_word(rdram, saved_vstart),
+                            game_word(rdram, saved_yscale));
     call_with(rdram, ctx, os::address::osViBlack, 1);
     game_half(rdram, 0x800201E4) = 0;  // the rumble thread's flag
     call_by_address(rdram, ctx, routine::rumble_stop_all);

@@ -19,8 +19,6 @@ constexpr uint32_t name_size = 13;
 constexpr uint32_t max_length = 12;
 constexpr uint32_t word_count = 21;
 
-uint32_t setup_of(uint32_t player) { return car_setups + car_setup_size * player; }
-
 // The cursor's move on one of the four directions (only the first one held counts).
 int32_t moved_cursor(int32_t c, uint16_t held) {
     if (held & button::up) {

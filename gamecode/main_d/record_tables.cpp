@@ -16,8 +16,6 @@ using ozarur::game_word;
 
 namespace {
 
-uint32_t setup_of(uint32_t player) { return car_setups + car_setup_size * player; }
-
 uint32_t record_index(uint8_t* rdram) {
     return game_byte(rdram, race_track) + (game_byte(rdram, track_file_variant) != 0 ? 12 : 0);
 }
