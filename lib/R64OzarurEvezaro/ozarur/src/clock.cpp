@@ -20,10 +20,11 @@ VirtualClock g_virtual;
 
 struct ViStepGate {
     std::mutex lock;
-    std::condition_variable wake;
+    std::condition_variable wake;     // the VI Thread waits for a release
+    std::condition_variable settled;  // the idle loop waits for a step's messages
     std::atomic<uint64_t> steps{0};
     uint64_t last_seen = 0;  // the VI Thread's, under the lock
-    uint64_t finished = 0;   // steps whose interrupt is posted, under the lock
+    bool stepping = false;   // a step taken whose messages are not all posted yet, under the lock
 };
 ViStepGate g_gate;
 std::atomic<int64_t> g_step_limit_ms{50};
@@ -70,10 +71,9 @@ void set_virtual_time_us(uint64_t microseconds) { g_virtual.time_us.store(micros
 void release_vi_thread() {
     {
         std::lock_guard lock(g_gate.lock);
-        // One step at a time: while the last one's interrupt is not posted yet the idle loop
-        // sees no message and would step again, and the second interrupt would land in the
-        // middle of the game's work, wherever the host's threads happened to be.
-        if (g_gate.finished != g_gate.steps.load()) {
+        // One step at a time: a step released but not taken yet, or taken but with its messages
+        // still on their way, would let a second interrupt land in the middle of the game's work.
+        if (g_gate.stepping || g_gate.steps.load() != g_gate.last_seen) {
             return;
         }
         g_gate.steps.fetch_add(1);
@@ -85,6 +85,23 @@ void wait_vi_step(std::chrono::milliseconds timeout) {
     std::unique_lock lock(g_gate.lock);
     g_gate.wake.wait_for(lock, timeout, [] { return g_gate.steps.load() > g_gate.last_seen; });
     g_gate.last_seen = g_gate.steps.load();
+    g_gate.stepping = true;
+}
+
+void finish_vi_step() {
+    {
+        std::lock_guard lock(g_gate.lock);
+        g_gate.stepping = false;
+    }
+    g_gate.settled.notify_all();
+}
+
+void settle_vi_step() {
+    std::unique_lock lock(g_gate.lock);
+    // The VI Thread takes a released step at once and posts its messages without waiting on
+    // the game: the limit only bounds a wait on a VI Thread that has ended.
+    g_gate.settled.wait_for(lock, vi_step_limit(),
+                            [] { return !g_gate.stepping && g_gate.steps.load() == g_gate.last_seen; });
 }
 
 uint64_t vi_steps_released() { return g_gate.steps.load(); }
@@ -92,18 +109,13 @@ uint64_t vi_steps_released() { return g_gate.steps.load(); }
 void set_vi_step_limit(std::chrono::milliseconds limit) { g_step_limit_ms.store(limit.count()); }
 std::chrono::milliseconds vi_step_limit() { return std::chrono::milliseconds(g_step_limit_ms.load()); }
 
-void finish_vi_step() {
-    std::lock_guard lock(g_gate.lock);
-    g_gate.finished = g_gate.last_seen;
-}
-
 void reset_clock_for_tests() {
     g_virtual.on.store(false);
     g_virtual.time_us.store(0);
     g_step_limit_ms.store(50);
     std::lock_guard lock(g_gate.lock);
     g_gate.last_seen = g_gate.steps.load();
-    g_gate.finished = g_gate.last_seen;
+    g_gate.stepping = false;
 }
 
 } // namespace ozarur

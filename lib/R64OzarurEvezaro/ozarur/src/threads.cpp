@@ -186,8 +186,14 @@ void idle_loop(uint8_t* rdram) {
     // before anyone else ran would spin. They go back, in order, before the idle thread hands over.
     std::vector<QueuedMessage> held;
     for (;;) {
-        if (is_turbo_time() && !host_messages_pending()) {
-            release_vi_thread();
+        if (is_turbo_time()) {
+            // The last step's messages are all pending before the look: a step released while
+            // some are still on their way would land in the middle of the game's work, and one
+            // refused for it would leave the game waiting for the step limit.
+            settle_vi_step();
+            if (!host_messages_pending()) {
+                release_vi_thread();
+            }
         }
         if (std::optional<QueuedMessage> kept = deliver_host_message_holding(rdram)) {
             held.push_back(*kept);

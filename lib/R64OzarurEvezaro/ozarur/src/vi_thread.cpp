@@ -101,7 +101,8 @@ void vi_thread_func() {
     ViRegisters registers{};  // those of the previous interrupt; zero the first time
 
     for (;;) {
-        if (is_turbo_time()) {
+        bool vi_driven = is_turbo_time();
+        if (vi_driven) {
             pace_vi_driven_clock(s);
         } else {
             pace_real_clock(s);
@@ -129,12 +130,18 @@ void vi_thread_func() {
         }
         if (game_running) {
             std::lock_guard lock(s.lock);
-            if (retrace.step(s.current.retrace_count) && s.current.retrace_queue != 0) {
-                post_event_locked(EventSlot{s.current.retrace_queue, s.current.retrace_message}, false);
+            // A real-clock interrupt due after the switch to the VI-driven clock posts nothing:
+            // it would land wherever the game happened to be, and the steps alone bring the
+            // interrupts from the switch on. Read under the events lock, which the game's
+            // `osViSetEvent` takes too: a switch this read misses comes before any retrace queue.
+            if (vi_driven || !is_turbo_time()) {
+                if (retrace.step(s.current.retrace_count) && s.current.retrace_queue != 0) {
+                    post_event_locked(EventSlot{s.current.retrace_queue, s.current.retrace_message}, false);
+                }
+                post_event_locked(s.ai, false);
             }
-            post_event_locked(s.ai, false);
         }
-        if (is_turbo_time()) {
+        if (vi_driven) {
             finish_vi_step();
         }
         if (auto callback = callbacks().events.vi_callback) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -244,6 +245,28 @@ TEST_F(EventThreadsTest, WithAGameRunningRetracesFollowTheirCount) {
     std::lock_guard l(seen.lock);
     EXPECT_TRUE(seen.placeholders.empty());  // the game's own frames from the start
     EXPECT_EQ(seen.screens[1].origin, 0x0020'0000u + 0x280);
+}
+
+// The interrupt the real clock was pacing when the VI-driven clock took over would land wherever
+// the game happened to be: from the switch on, interrupts come from the idle loop's steps alone.
+// (The retrace message changes after the switch, so the real clock's own retraces before it, one
+// or more, stay apart.)
+TEST_F(EventThreadsTest, AfterTheSwitchToTheVIDrivenClockOnlyStepsBringRetraces) {
+    set_start_request("vessik.test", "");
+    vi_set_event(queue, 0x66, 1);
+    init_events(rdram, no_window);
+    EXPECT_EQ(receive(1), (std::vector<uint32_t>{0x66}));  // the real clock's: its next is on its way
+    set_vi_step_limit(std::chrono::seconds(60));
+    enable_turbo_time();
+    vi_set_event(queue, 0x77, 1);
+    release_vi_thread();
+    settle_vi_step();
+    drain_host_messages(rdram);
+    std::vector<uint32_t> after = receive(0);
+    after.erase(after.begin(), std::find(after.begin(), after.end(), 0x77u));
+    EXPECT_EQ(after, (std::vector<uint32_t>{0x77}));
+    request_exit();
+    release_vi_thread();  // the VI Thread sees the exit after one more step, not after its limit
 }
 
 TEST_F(EventThreadsTest, RefusedConfigurationIsOfferedAgainAgainstTheOldCopy) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -51,6 +52,27 @@ TEST(ClockTest, TheVIThreadTakesOneStepAtATime) {
     finish_vi_step();
     release_vi_thread();
     EXPECT_EQ(vi_steps_released(), start + 2);
+    reset_clock_for_tests();
+}
+
+// The idle loop looks for messages only once the step it released has posted all of its own:
+// a look in between would step again, or be refused and wait for the step limit.
+TEST(ClockTest, TheIdleLoopWaitsForTheStepItReleased) {
+    reset_clock_for_tests();
+    set_vi_step_limit(std::chrono::seconds(60));
+    std::atomic<bool> posted{false};
+    release_vi_thread();
+    std::thread vi([&] {
+        wait_vi_step(vi_step_limit());
+        posted = true;
+        finish_vi_step();
+    });
+    settle_vi_step();
+    EXPECT_TRUE(posted);
+    vi.join();
+    uint64_t taken = vi_steps_released();
+    release_vi_thread();  // the step is over: the next one goes through
+    EXPECT_EQ(vi_steps_released(), taken + 1);
     reset_clock_for_tests();
 }
 

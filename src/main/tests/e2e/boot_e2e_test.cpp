@@ -356,8 +356,8 @@ TEST_F(GameRunE2eTest, TheGameRunsItsFrontEndFrameByFrame) {
 }
 
 // The run is the same frame by frame: two runs leave the same game memory at every hundredth
-// frame (the probe leaves out only the words it lists, each with its reason: clock readings,
-// retrace counts since the boot, the runtime's host pointers) and the same retraces per frame.
+// frame (the probe leaves out only the words it lists, each with its reason: the count read
+// from the clock, and the runtime's host pointers) and the same retraces per frame.
 TEST_F(GameRunE2eTest, TwoRunsLeaveTheSameState) {
     std::string lines[2];
     for (std::string& line : lines) {

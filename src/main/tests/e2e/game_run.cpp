@@ -42,15 +42,6 @@ constexpr Excluded excluded[] = {
     {task_time, 4, "the count read at each task completion, less the frame start's"},
     {frame_build_time, 4, "the count read at each submission, less the frame start's"},
     {0x80023350, 12, "the boot scheduler's stamps of the count at a graphics task's start and ends"},
-    // The boot's own long stretches (the main segment unpacked, say) meet the VI-driven clock's
-    // 50 ms fallback as often as the host's speed makes them: the retraces counted since the boot,
-    // and what follows their number, differ between runs by a start-up retrace or two.
-    {retrace_count, 4, "the boot scheduler's retraces since the boot"},
-    {retraces_at_frame, 4, "that count at the last frame start"},
-    {0x8001AA94, 8, "the boot scheduler's deferred swap and the count at the last swap"},
-    {scheduler_queue, 0x18 + 60 * 4, "the scheduler queue's ring, placed by the messages since the boot"},
-    {0x800230E0, 0x18 + 8 * 4, "the boot scheduler's event ring, likewise"},
-    {0x800225C0, 4, "the boot scheduler thread's last event, likewise"},
 };
 // Thread records carry the runtime's host pointer of each thread (+0x20, 8 bytes), which differs
 // from process to process.
@@ -135,8 +126,7 @@ bool e2e_input(int port, uint16_t* buttons, float* x, float* y) {
 uint64_t e2e_device(int port) { return port == 0 ? 0x1'0000'0001ull : 0; }
 
 void finish(uint8_t* rdram) {
-    // The VI-driven clock still steps after 50 ms without the game's idling: a host that holds a
-    // game thread that long adds retraces to a frame. Runs of the same pace are comparable.
+    // Every frame's retraces (the pace) and the probed states: the same in every run.
     report("frames %u pace 0x%016llX digest 0x%016llX", g_run.frame, (unsigned long long)g_run.pace,
            (unsigned long long)g_run.digest);
     report("frame_time 0x%08X retraces %u", game_word(rdram, frame_time), game_word(rdram, retraces_per_frame));

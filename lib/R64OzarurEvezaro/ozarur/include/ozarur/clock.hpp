@@ -34,13 +34,16 @@ void enable_turbo_time();
 bool is_turbo_time();
 void set_virtual_time_us(uint64_t microseconds);  // the VI Thread, every interrupt
 
-// The VI Thread's step gate under the VI-driven clock. `release_vi_thread` (the idle loop)
-// lets it take one step, unless the last step is still being taken; `wait_vi_step` waits for a
-// step not yet taken or the timeout; `finish_vi_step` (once the interrupt's messages are
-// posted) lets the next release through.
+// The VI Thread's step gate under the VI-driven clock, one step at a time. `release_vi_thread`
+// (the idle loop) lets it take one step, unless the last one is not taken or not finished yet;
+// `wait_vi_step` waits for a step not yet taken or the timeout, and takes one either way;
+// `finish_vi_step` (once the interrupt's messages are posted) ends it; `settle_vi_step` (the
+// idle loop, before it looks for messages) waits for the step released last to be finished,
+// so that its messages are pending before the idle loop decides whether to step again.
 void release_vi_thread();
 void wait_vi_step(std::chrono::milliseconds timeout);
 void finish_vi_step();
+void settle_vi_step();
 // How long the VI Thread waits for a release before it steps anyway (50 ms): the game that does
 // not idle still sees its retraces. A run that must follow the game's pace alone, whatever the
 // host's load (the end-to-end test's), lengthens it.
