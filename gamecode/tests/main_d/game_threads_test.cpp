@@ -225,6 +225,29 @@ TEST_F(SchedulerTest, StartUpCreatesThreadsQueuesRecordsAndThePreambleState) {
     EXPECT_EQ(frame_begin->count(), 0u);
 }
 
+// Kept from the game: until the game loop's first frame done, whatever reaches the scheduler
+// is dropped, retraces and finished tasks alike; the frames count their retraces from there.
+TEST_F(SchedulerTest, StartUpDropsEverythingBeforeTheFirstFrameDone) {
+    mem.put_u32(no_game_loop, 1);  // the loop is started here, after the early messages
+    run_scheduler([&] {
+        retrace();
+        retrace();
+        task_done();
+        EXPECT_EQ(mem.u32(frames_started), 0u);
+        EXPECT_EQ(mem.u32(frames_pending), 0u);
+        EXPECT_EQ(overlay_close->count(), 0u);
+        ozarur::start_thread(rdram, game_loop_thread);  // its first frame done
+        EXPECT_EQ(overlay_close->count(), 1u);
+        EXPECT_EQ(mem.u32(retraces_at_frame), 2u);
+        retrace();
+    });
+    EXPECT_EQ(mem.u32(frames_started), 1u);
+    EXPECT_EQ(mem.u32(retraces_per_frame), 1u);
+    EXPECT_EQ(mem.u32(frames_pending), 0u);  // the early task done took no frame away
+    EXPECT_EQ(mem.u32(framebuffer_index), 0u);
+    EXPECT_EQ(submit->count(), 0u);
+}
+
 class SchedulerTelevisionTest : public SchedulerTest,
                                 public ::testing::WithParamInterface<std::tuple<uint32_t, uint32_t, float>> {};
 
