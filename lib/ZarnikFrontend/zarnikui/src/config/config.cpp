@@ -97,4 +97,66 @@ ConfigValue Config::get_option_value(const std::string& id) const {
     return it != current_values_.end() ? it->second : schema_.options[option->second].default_value();
 }
 
+ConfigValue Config::get_pending_option_value(const std::string& id) const {
+    auto option = schema_.options_by_id.find(id);
+    if (option == schema_.options_by_id.end()) {
+        return std::monostate{};
+    }
+    auto it = pending_values_.find(id);
+    return it != pending_values_.end() ? it->second : schema_.options[option->second].default_value();
+}
+
+void Config::store_option_value(const std::string& id, ConfigValue value) {
+    index_of(id);
+    (requires_confirmation_ ? pending_values_ : current_values_)[id] = std::move(value);
+}
+
+void Config::set_option_disabled(const std::string& id, bool disabled) {
+    std::size_t index = index_of(id);
+    if (disabled) {
+        disabled_options_.insert(index);
+    } else {
+        disabled_options_.erase(index);
+    }
+}
+
+void Config::set_option_hidden(const std::string& id, bool hidden) {
+    std::size_t index = index_of(id);
+    if (schema_.options[index].hidden) {
+        return;
+    }
+    if (hidden) {
+        hidden_options_.insert(index);
+    } else {
+        hidden_options_.erase(index);
+    }
+}
+
+bool Config::is_option_hidden(std::size_t index) const {
+    return get_option(index).hidden || hidden_options_.contains(index);
+}
+
+void Config::set_enum_value_disabled(const std::string& id, uint32_t choice, bool disabled) {
+    auto& set = disabled_enum_values_[index_of(id)];
+    if (disabled) {
+        set.insert(choice);
+    } else {
+        set.erase(choice);
+    }
+}
+
+bool Config::is_enum_value_disabled(std::size_t index, uint32_t choice) const {
+    auto it = disabled_enum_values_.find(index);
+    return it != disabled_enum_values_.end() && it->second.contains(choice);
+}
+
+void Config::set_option_description(const std::string& id, std::string text) {
+    option_descriptions_[index_of(id)] = std::move(text);
+}
+
+std::string Config::get_option_description(std::size_t index) const {
+    auto it = option_descriptions_.find(index);
+    return it != option_descriptions_.end() ? it->second : std::string();
+}
+
 } // namespace zarnik::config

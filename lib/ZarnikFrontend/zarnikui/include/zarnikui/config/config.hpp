@@ -111,6 +111,24 @@ public:
     ConfigValue get_option_value(const std::string& id) const;
     // Written directly: no callback, no dependency update.
     std::unordered_map<std::string, ConfigValue>& current_values() { return current_values_; }
+    // The pending value while confirmation is required; otherwise (no pending value) the
+    // option's default. An id that names no option reads as none.
+    ConfigValue get_pending_option_value(const std::string& id) const;
+    // A user's change: pending when confirmation is required, else current. An id that names no
+    // option throws std::out_of_range.
+    void store_option_value(const std::string& id, ConfigValue value);
+
+    // Run-time presentation state that the option rows show (ids must name options, else
+    // std::out_of_range; an option hidden by its schema stays hidden).
+    void set_option_disabled(const std::string& id, bool disabled);
+    bool is_option_disabled(std::size_t index) const { return disabled_options_.contains(index); }
+    void set_option_hidden(const std::string& id, bool hidden);
+    bool is_option_hidden(std::size_t index) const;
+    void set_enum_value_disabled(const std::string& id, uint32_t choice, bool disabled);
+    bool is_enum_value_disabled(std::size_t index, uint32_t choice) const;
+    void set_option_description(const std::string& id, std::string text);
+    // The run-time text only (not the schema's description); empty when none was set.
+    std::string get_option_description(std::size_t index) const;
 
 private:
     std::size_t index_of(const std::string& id) const;
@@ -124,6 +142,10 @@ private:
     ConfigSchema schema_;
     std::unordered_map<std::string, ConfigValue> current_values_;
     std::unordered_map<std::string, ConfigValue> pending_values_;
+    std::unordered_set<std::size_t> disabled_options_;
+    std::unordered_set<std::size_t> hidden_options_;
+    std::unordered_map<std::size_t, std::unordered_set<uint32_t>> disabled_enum_values_;
+    std::unordered_map<std::size_t, std::string> option_descriptions_;
 };
 
 } // namespace zarnik::config
