@@ -71,6 +71,19 @@ bool is_any_context_shown() {
     return state != nullptr && !state->shown.empty();
 }
 
+bool is_controller_navigation_active() {
+    std::lock_guard lock(g_ui_mutex);
+    UiState* state = get_ui_state();
+    return state != nullptr && state->controller_navigation;
+}
+
+void set_controller_navigation_active(bool active) {
+    std::lock_guard lock(g_ui_mutex);
+    if (UiState* state = get_ui_state()) {
+        state->controller_navigation = active;
+    }
+}
+
 void show_context(ContextId context) {
     ContextId open = try_close_current_context();
     {

@@ -111,8 +111,8 @@ void ButtonBase::process_event(const Event& event) {
         set_style_enabled("focus", icon_lit);
         break;
     case EventType::Hover:
-        icon_lit = std::get<EventHover>(event.payload).active && is_enabled();
-        set_style_enabled("hover", icon_lit);
+        set_hover_look(*this, std::get<EventHover>(event.payload).active);
+        icon_lit = is_style_enabled("hover");
         break;
     case EventType::Enable:
         apply_enabled_state(*this, std::get<EventEnable>(event.payload).active);
@@ -169,8 +169,18 @@ void Button::set_text(std::string_view text) { label_->set_text(text); }
 
 namespace {
 
-// The looks an icon button and a pill share.
-void round_button_looks(Element& button, Style& hover, Style& focus, Style& disabled, Style& hover_disabled) {
+// The frame and looks an icon button and a pill share: a centred flex box of a fixed height
+// `inner`, fully rounded.
+void round_button_looks(Element& button, float inner, Style& hover, Style& focus, Style& disabled,
+                        Style& hover_disabled) {
+    button.set_display(Display::Flex);
+    button.set_align_items(AlignItems::Center);
+    button.set_justify_content(JustifyContent::Center);
+    button.set_height(inner, Unit::Dp);
+    button.set_min_height(inner, Unit::Dp);
+    button.set_max_height(inner, Unit::Dp);
+    button.set_border_width(bw, Unit::Dp);
+    button.set_border_radius(inner * 0.5f, Unit::Dp);
     button.set_border_color_theme(theme::Transparent, -1);
     button.set_cursor(Cursor::Pointer);
     button.set_color_theme(theme::TextDim, -1);
@@ -189,19 +199,11 @@ void round_button_looks(Element& button, Style& hover, Style& focus, Style& disa
 IconButton::IconButton(ResourceId id, Element* parent, std::string_view svg_path, ButtonStyle style, int32_t size)
     : ButtonBase(id, parent, Kind::Icon, style, size) {
     float inner = float(size) - 2 * bw;
-    set_display(Display::Flex);
     set_position(Position::Relative);
-    set_align_items(AlignItems::Center);
-    set_justify_content(JustifyContent::Center);
     set_width(inner, Unit::Dp);
     set_min_width(inner, Unit::Dp);
     set_max_width(inner, Unit::Dp);
-    set_height(inner, Unit::Dp);
-    set_min_height(inner, Unit::Dp);
-    set_max_height(inner, Unit::Dp);
-    set_border_width(bw, Unit::Dp);
-    set_border_radius(inner * 0.5f, Unit::Dp);
-    round_button_looks(*this, hover_style_, focus_style_, disabled_style_, hover_disabled_style_);
+    round_button_looks(*this, inner, hover_style_, focus_style_, disabled_style_, hover_disabled_style_);
 
     ContextId context = get_current_context();
     auto* ring = context.create_element<FocusBorder>(this, true);
@@ -216,20 +218,12 @@ PillButton::PillButton(ResourceId id, Element* parent, std::string_view text, st
                        ButtonStyle style, int32_t size)
     : ButtonBase(id, parent, Kind::Pill, style, size) {
     float inner = float(size) - 2 * bw;
-    set_display(Display::Flex);
-    set_align_items(AlignItems::Center);
-    set_justify_content(JustifyContent::Center);
     set_min_width(inner, Unit::Dp);
     set_width_auto();
     float padding = size == 32 ? 6 : size == 20 ? 2 : 16;
     set_padding_left(padding, Unit::Dp);
     set_padding_right(padding, Unit::Dp);
-    set_height(inner, Unit::Dp);
-    set_min_height(inner, Unit::Dp);
-    set_max_height(inner, Unit::Dp);
-    set_border_width(bw, Unit::Dp);
-    set_border_radius(inner * 0.5f, Unit::Dp);
-    round_button_looks(*this, hover_style_, focus_style_, disabled_style_, hover_disabled_style_);
+    round_button_looks(*this, inner, hover_style_, focus_style_, disabled_style_, hover_disabled_style_);
 
     ContextId context = get_current_context();
     auto* ring = context.create_element<FocusBorder>(this, true);

@@ -32,8 +32,7 @@ void Clickable::process_event(const Event& event) {
         }
         break;
     case EventType::Hover:
-        // A disabled clickable turns its hover look off but never on.
-        set_style_enabled("hover", std::get<EventHover>(event.payload).active && is_enabled());
+        set_hover_look(*this, std::get<EventHover>(event.payload).active);
         break;
     case EventType::Enable:
         apply_enabled_state(*this, std::get<EventEnable>(event.payload).active);

@@ -66,4 +66,29 @@ void apply_enabled_state(Element& element, bool enabled) {
     element.set_focus(enabled ? Focus::Auto : Focus::None);
 }
 
+void set_hover_look(Element& element, bool hovered) {
+    element.set_style_enabled("hover", hovered && element.is_enabled());
+}
+
+void set_focus_look(Element& element, bool focused) {
+    element.set_style_enabled("focus", focused);
+    if (focused) {
+        element.queue_update();
+    }
+}
+
+bool pulse_focus_text(Element& element, Style& focus_look, Color* pulse) {
+    if (!element.is_style_enabled("focus")) {
+        return false;
+    }
+    Color colour = pulse_theme_color(750);
+    focus_look.set_color(colour);
+    if (pulse != nullptr) {
+        *pulse = colour;
+    }
+    element.apply_styles();
+    element.queue_update();
+    return true;
+}
+
 } // namespace zarnikui

@@ -59,10 +59,7 @@ void RadioOption::process_event(const Event& event) {
         break;
     case EventType::Focus: {
         bool active = std::get<EventFocus>(event.payload).active;
-        set_style_enabled("focus", active);
-        if (active) {
-            queue_update();
-        }
+        set_focus_look(*this, active);
         focus_callback_(active);
         break;
     }
@@ -70,11 +67,7 @@ void RadioOption::process_event(const Event& event) {
         apply_enabled_state(*this, std::get<EventEnable>(event.payload).active);
         break;
     case EventType::Update:
-        if (is_style_enabled("focus")) {
-            focus_style_.set_color(pulse_theme_color(750));
-            apply_styles();
-            queue_update();
-        }
+        pulse_focus_text(*this, focus_style_);
         break;
     default:
         break;

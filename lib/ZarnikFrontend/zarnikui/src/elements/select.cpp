@@ -60,9 +60,8 @@ void Option::set_active(bool active) {
 void Option::process_event(const Event& event) {
     switch (event.type) {
     case EventType::Hover: {
-        bool active = std::get<EventHover>(event.payload).active;
         std::printf("Option hovered: %s\n", option_.text.c_str());
-        set_style_enabled("hover", active && is_enabled());
+        set_hover_look(*this, std::get<EventHover>(event.payload).active);
         break;
     }
     case EventType::Focus:
@@ -206,7 +205,7 @@ void Select::process_event(const Event& event) {
         break;
     }
     case EventType::Hover:
-        set_style_enabled("hover", std::get<EventHover>(event.payload).active && is_enabled());
+        set_hover_look(*this, std::get<EventHover>(event.payload).active);
         break;
     case EventType::Enable:
         apply_enabled_state(*this, std::get<EventEnable>(event.payload).active);

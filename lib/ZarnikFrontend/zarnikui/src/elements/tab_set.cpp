@@ -1,6 +1,7 @@
 #include "zarnikui/elements/tab_set.hpp"
 
 #include "zarnikui/core/ui_context.hpp"
+#include "zarnikui/elements/containers.hpp"
 #include "zarnikui/elements/label.hpp"
 #include "zarnikui/theme/theme.hpp"
 
@@ -63,14 +64,9 @@ void Tab::process_event(const Event& event) {
     case EventType::Click:
         on_select_(index_);
         break;
-    case EventType::Focus: {
-        bool active = std::get<EventFocus>(event.payload).active;
-        set_style_enabled("focus", active);
-        if (active) {
-            queue_update();
-        }
+    case EventType::Focus:
+        set_focus_look(*this, std::get<EventFocus>(event.payload).active);
         break;
-    }
     case EventType::Hover:
         set_style_enabled("hover", std::get<EventHover>(event.payload).active);
         break;
@@ -80,19 +76,17 @@ void Tab::process_event(const Event& event) {
         indicator_->set_background_color_theme(enabled && selected_ ? theme::BorderSolid : theme::Transparent, -1);
         break;
     }
-    case EventType::Update:
-        if (is_style_enabled("focus")) {
-            Color pulse = pulse_theme_color(750);
-            focus_style_.set_color(pulse);
+    case EventType::Update: {
+        Color pulse;
+        if (pulse_focus_text(*this, focus_style_, &pulse)) {
             if (selected_) {
                 indicator_->set_background_color(pulse);
             } else {
                 indicator_->set_background_color_theme(theme::Transparent, -1);
             }
-            apply_styles();
-            queue_update();
         }
         break;
+    }
     default:
         break;
     }

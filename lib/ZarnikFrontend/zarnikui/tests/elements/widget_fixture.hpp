@@ -34,6 +34,7 @@ protected:
         const std::string inter = "/usr/share/fonts/opentype/inter";
         EXPECT_TRUE(fonts->LoadFontFace(inter + "/Inter-Regular.otf", false));
         EXPECT_TRUE(fonts->LoadFontFace(inter + "/Inter-Bold.otf", false));
+        EXPECT_TRUE(fonts->LoadFontFace(ZARNIKUI_PROMPT_FONT, false));
         return fonts;
     }
 

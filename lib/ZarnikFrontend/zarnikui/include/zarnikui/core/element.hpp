@@ -92,6 +92,7 @@ public:
     void set_id(std::string id);
     const std::string& get_id() const { return id_; }
     const std::string& get_debug_name() const { return debug_name_; }
+    void set_debug_name(std::string name) { debug_name_ = std::move(name); }
     void queue_update();
     void add_mod_callback(ContextId context, uint32_t callback, uint32_t userdata);
     FocusState get_focus_state() const;

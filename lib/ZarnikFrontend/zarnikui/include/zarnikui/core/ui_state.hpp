@@ -68,6 +68,10 @@ uiengine::ElementDocument* create_empty_document();
 void hide_all_contexts();
 bool is_context_shown(ContextId context);
 bool is_any_context_shown();
+// The frame's input mode: menus driven by a controller (false without a UI). The frame sets
+// it as input arrives; prompts show that device's bindings.
+bool is_controller_navigation_active();
+void set_controller_navigation_active(bool active);
 // Puts a context on top of the shown list and shows its document; hiding takes it off. Both
 // close the calling thread's open context around their work. A context already shown, or not
 // shown, is left as it is; a handle that does not resolve is ignored.

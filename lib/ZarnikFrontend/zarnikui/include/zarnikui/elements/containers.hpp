@@ -40,8 +40,16 @@ public:
     std::string_view get_type_name() const override { return "FocusBorder"; }
 };
 
-// The reaction of most controls to an Enable event: the "disabled" look, and the pointer cursor
-// and focusability only while enabled.
+// The reactions of most controls to their events.
+// Enable: the "disabled" look, and the pointer cursor and focusability only while enabled.
 void apply_enabled_state(Element& element, bool enabled);
+// Hover: the "hover" look only while enabled (a disabled control turns it off, never on).
+void set_hover_look(Element& element, bool hovered);
+// Focus: the "focus" look; gaining focus queues an update, which starts the focus pulse.
+void set_focus_look(Element& element, bool focused);
+// Update: while the "focus" look is on, its text colour takes the pulse colour (returned through
+// `pulse`), the element's looks are applied again and the next update is queued; false without
+// focus, which ends the pulse.
+bool pulse_focus_text(Element& element, Style& focus_look, Color* pulse = nullptr);
 
 } // namespace zarnikui
