@@ -173,7 +173,7 @@ bool finalize_output_file_with_backup(const fs::path& path, const BackupCheck& b
     return true;
 }
 
-std::error_code write_file_replacing(const fs::path& path, std::span<const uint8_t> bytes) {
+std::error_code write_synced_twin(const fs::path& path, std::span<const uint8_t> bytes) {
     fs::path temporary = with_suffix(path, ".tmp");
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {
@@ -188,11 +188,17 @@ std::error_code write_file_replacing(const fs::path& path, std::span<const uint8
     note(std::fflush(file) == 0);
     note(::fsync(fileno(file)) == 0);
     note(std::fclose(file) == 0);
-    std::error_code ec;
     if (error != 0) {
-        fs::remove(temporary, ec);
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
         return {error, std::generic_category()};
     }
+    return {};
+}
+
+std::error_code move_synced_twin_into_place(const fs::path& path) {
+    fs::path temporary = with_suffix(path, ".tmp");
+    std::error_code ec;
     fs::rename(temporary, path, ec);
     if (ec) {
         std::error_code ignored;
@@ -201,6 +207,13 @@ std::error_code write_file_replacing(const fs::path& path, std::span<const uint8
     }
     sync_parent(path);
     return {};
+}
+
+std::error_code write_file_replacing(const fs::path& path, std::span<const uint8_t> bytes) {
+    if (std::error_code ec = write_synced_twin(path, bytes)) {
+        return ec;
+    }
+    return move_synced_twin_into_place(path);
 }
 
 void set_replace_step_hook(void (*hook)(ReplaceStep step)) { g_step_hook.store(hook); }
