@@ -3,6 +3,7 @@
 // runs once, on the main thread, in this order; later steps rely on earlier ones.
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "vessik/input/input_layer.hpp"
 #include "vessik/input_script.hpp"
 #include "vessik/launcher.hpp"
+#include "vessik/progress/ghost_library.hpp"
 #include "vessik/race/simulation.hpp"
 #include "vessik/rom_import.hpp"
 #include "vessik/startup_steps.hpp"
@@ -126,6 +128,8 @@ int main(int argc, char** argv) {
     // within the mod list's quiet second) goes out now.
     vessik::data_store_flush();
     zarnik::flush_mod_list();
+    // Ghosts kept in the last race may still be on their way to the disk.
+    vessik::ghost::flush_saves(std::chrono::seconds(10));
     if (zarnik::game_threads_may_run()) {
         // The game's threads stay parked on game memory (and may still reach the audio output)
         // to the end: leave without closing the device or running static destructors under them.
