@@ -229,7 +229,8 @@ void read_race_settings(MessageReader& r, RaceSettings& s) {
     s.battle_minutes = r.u8();
     s.race_battle = r.u8();
     s.track_key = r.str8();
-    s.track_name = r.str8();
+    // Shown to the player: another machine's text is kept as plain printable text.
+    s.track_name = clean_peer_text(r.str8(), 255);
     s.circuit_state = r.bytes16();
 }
 

@@ -214,6 +214,20 @@ TEST(OnlineNames, NamesAndOtherMachinesTextsAreCleanedToPlainPrintableText) {
         EXPECT_EQ(clean_peer_text(c.in, 255), c.text) << c.in;
     }
     EXPECT_EQ(clean_peer_text(std::string(300, 'x'), 255).size(), 255u);
+
+    // A custom track's name from the host is shown too; its key, which finds the track, stays
+    // byte for byte.
+    RaceSettings settings;
+    settings.track_key = "lava\xc3\xa9";
+    settings.track_name = "Lava\x1b[2J Pit\xc3\xa9";
+    Bytes bytes;
+    put_race_settings(bytes, settings);
+    MessageReader reader(bytes);
+    RaceSettings read;
+    read_race_settings(reader, read);
+    ASSERT_FALSE(reader.failed);
+    EXPECT_EQ(read.track_name, "Lava [2J Pit");
+    EXPECT_EQ(read.track_key, settings.track_key);
 }
 
 TEST(OnlineNames, TrackKeyHashIsFnv1aWithZeroKeptForNoKey) {
