@@ -1,5 +1,6 @@
 #include "prism/workers/retired_objects.hpp"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct Lists {
     std::vector<std::shared_ptr<void>> previous;
 };
 
+std::atomic<bool> g_pipelined{false};
+
 Lists& lists() {
     static Lists instance;
     return instance;
@@ -25,6 +28,9 @@ void RetiredObjects::retireObject(std::shared_ptr<void> object) {
     std::lock_guard lock(l.mutex);
     l.pending.push_back(std::move(object));
 }
+
+void RetiredObjects::setPipelined(bool pipelined) { g_pipelined.store(pipelined); }
+bool RetiredObjects::pipelined() { return g_pipelined.load(); }
 
 void RetiredObjects::rotate() {
     Lists& l = lists();

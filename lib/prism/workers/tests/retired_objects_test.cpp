@@ -25,5 +25,28 @@ TEST(RetiredObjects, LiveUntilTheEndOfTheFrameAfterTheirs) {
     EXPECT_TRUE(watch.expired());
 }
 
+// Released objects wait in the lists only while the workload queue runs pipelined.
+TEST(RetiredObjects, ReleaseWaitsOnlyWhilePipelined) {
+    struct Flag {
+        bool* destroyed;
+        ~Flag() { *destroyed = true; }
+    };
+    bool destroyed = false;
+    std::unique_ptr<Flag> object(new Flag{&destroyed});
+    RetiredObjects::release(object);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(object, nullptr);
+
+    destroyed = false;
+    object.reset(new Flag{&destroyed});
+    RetiredObjects::setPipelined(true);
+    RetiredObjects::release(object);
+    RetiredObjects::setPipelined(false);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_FALSE(destroyed);
+    RetiredObjects::clear();
+    EXPECT_TRUE(destroyed);
+}
+
 } // namespace
 } // namespace Prism

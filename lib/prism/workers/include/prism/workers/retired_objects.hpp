@@ -13,6 +13,22 @@ public:
     static void retire(std::shared_ptr<T> object) {
         retireObject(std::shared_ptr<void>(std::move(object)));
     }
+    // Takes the object out of its owner: into the pending list while the workload queue runs
+    // pipelined, else freed at once (a serial queue has finished all GPU work that used it).
+    template <class T>
+    static void release(std::unique_ptr<T>& object) {
+        if (object == nullptr) {
+            return;
+        }
+        if (pipelined()) {
+            retire(std::shared_ptr<T>(std::move(object)));
+        } else {
+            object.reset();
+        }
+    }
+    // Set by the workload queue when it starts pipelined, cleared when it stops.
+    static void setPipelined(bool pipelined);
+    static bool pipelined();
     // Pending becomes previous; what previous held is released (outside the lock).
     static void rotate();
     // Releases both lists.
