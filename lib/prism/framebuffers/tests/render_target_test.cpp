@@ -5,11 +5,10 @@
 
 #include <cstring>
 
+#include "prism/framebuffers/framebuffer_pair_storage.hpp"
 #include "prism/framebuffers/framebuffer_storage.hpp"
 #include "prism/framebuffers/render_target.hpp"
-#include "prism/shaders/fixed_pipelines.hpp"
-#include "prism/workers/render_worker.hpp"
-#include "vulkan_test_base.hpp"
+#include "support/gpu_fixture.hpp"
 
 namespace Prism {
 namespace {
@@ -63,41 +62,10 @@ TEST(RenderTargetManagerTest, KeysByTypeAndOverrides) {
     EXPECT_EQ(manager.size(), 0u);
 }
 
-class RenderTargetGpuTest : public test::VulkanTest {
+class RenderTargetGpuTest : public test::FramebufferGpuTest {
 protected:
-    static void SetUpTestSuite() {
-        VulkanTest::SetUpTestSuite();
-        if (context == nullptr) return;
-        for (uint32_t samples : {1u, 4u}) {
-            auto& set = samples == 1 ? single : multi;
-            set = std::make_unique<FixedPipelineSet>(false, false);
-            set->buildCorePipelines(context->renderInterface.get(), context->device.get());
-            RenderMultisampling ms;
-            ms.sampleCount = samples;
-            set->buildSampleCountPipelines(context->renderInterface.get(), context->device.get(), ms);
-        }
-    }
-    static void TearDownTestSuite() {
-        single.reset();
-        multi.reset();
-        VulkanTest::TearDownTestSuite();
-    }
-
-    void SetUp() override {
-        VulkanTest::SetUp();
-        if (context != nullptr) worker = std::make_unique<RenderWorker>(&device(), "Test", RenderCommandListType::DIRECT);
-    }
-
-    void record(const std::function<void()>& work) {
-        RenderWorkerExecution execution(worker.get());
-        work();
-    }
-
     std::vector<uint32_t> read(RenderTexture* texture, uint32_t width, uint32_t height) {
-        std::vector<uint8_t> bytes = context->readback(*texture, RenderFormat::R8G8B8A8_UNORM, width, height);
-        std::vector<uint32_t> words(width * height);
-        std::memcpy(words.data(), bytes.data(), words.size() * 4);
-        return words;
+        return readColor(texture, width, height);
     }
 
     // A storage entry whose colour texels are pixel(x, y) and whose flags are set except at
@@ -131,8 +99,6 @@ protected:
 
     static uint32_t gradient(uint32_t x, uint32_t y) { return 0xFF000000u | (y * 7) << 8 | (x * 5 + 1); }
 
-    static inline std::unique_ptr<FixedPipelineSet> single, multi;
-    std::unique_ptr<RenderWorker> worker;
     std::vector<std::unique_ptr<RenderBuffer>> uploads;
 };
 
@@ -228,6 +194,32 @@ TEST_F(RenderTargetGpuTest, CopiesBetweenTargets) {
             }
         }
     }
+}
+
+// Pairs of equal descriptions share one storage; a target that grew drops the storages built on
+// it, and the next use builds framebuffers over the new textures.
+TEST_F(RenderTargetGpuTest, PairStoragesFollowTheirTargets) {
+    RenderTarget color(0x100000, RenderTargetColor, {}, false), depth(0x180000, RenderTargetDepth, {}, false);
+    color.grow(worker.get(), 16, 16);
+    depth.grow(worker.get(), 16, 16);
+    RenderFramebufferStorageCache cache;
+    FramebufferPairDescription withDepth{}, colorOnly{};
+    withDepth[0] = 1;
+    RenderFramebufferStorage& pair = cache.get(&device(), withDepth, &color, &depth);
+    EXPECT_EQ(&cache.get(&device(), withDepth, nullptr, nullptr), &pair);
+    EXPECT_NE(pair.framebufferDepthReadOnly, nullptr);
+    RenderFramebufferStorage& alone = cache.get(&device(), colorOnly, &color, nullptr);
+    EXPECT_NE(alone.framebuffer, nullptr);
+    EXPECT_EQ(alone.framebufferDepthReadOnly, nullptr);
+
+    depth.grow(worker.get(), 32, 16);
+    cache.invalidateTarget(&depth);
+    EXPECT_EQ(cache.size(), 1u); // the colour-only storage stays
+    RenderFramebufferStorage& rebuilt = cache.get(&device(), withDepth, &color, &depth);
+    EXPECT_EQ(rebuilt.depthGeneration, 2u);
+    EXPECT_EQ(rebuilt.framebuffer->getWidth(), 16u); // the smaller attachment bounds it
+    cache.clear();
+    EXPECT_EQ(cache.size(), 0u);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
-// Encodes a render target into RDRAM words for the game to read: colour (COLOR), depth (DEPTH)
-// or multisampled depth (DEPTH_MS). Interface complete; the N64 encodings and the dither are left
-// to their owner: for now colour is written as RGBA8888 and depth as 16-bit values in the high
-// half of each word.
+// Encodes rows of a render target into the game's pixel format for game memory: RGBA5551 with
+// the selected dither, RGBA8888, 8-bit intensity, or (DEPTH, DEPTH_MS: sample 0) the 16-bit
+// compressed depth. Target texels are read one per game pixel. The elements are written in the
+// console's byte order through an 8-, 16- or 32-bit view; 4-bit images are not encoded (the
+// console never draws into one). offset.y is the first row; ditherPattern and ditherRandomSeed
+// carry the caller's dither selection (3: none) and seed.
+#include "common/framebuffer_pixels.hlsli"
 #include "records/fixed_pipeline_records.hlsli"
 
 [[vk::push_constant]] ConstantBuffer<FbCommonCB> gConstants;
@@ -16,17 +19,24 @@ Texture2D<float4> gInput : register(t0, space1);
 
 [numthreads(8, 8, 1)]
 void CSMain(uint3 id : SV_DispatchThreadID) {
-    if (any(id.xy >= gConstants.resolution)) {
+    if (any(id.xy >= gConstants.resolution) || gConstants.siz == 0u) {
         return;
     }
-    const int2 texel = int2(id.xy);
+    const uint2 pixel = uint2(gConstants.offset.x + id.x, gConstants.offset.y + id.y);
+    const uint index = pixel.y * gConstants.resolution.x + pixel.x;
 #if DEPTH_MS
-    const uint word = uint(saturate(gInput.Load(texel, 0)) * 65535.0) << 16;
+    gOutput[index] = swap16(floatToDepth(gInput.Load(int2(pixel), 0)));
 #elif DEPTH
-    const uint word = uint(saturate(gInput.Load(int3(texel, 0))) * 65535.0) << 16;
+    gOutput[index] = swap16(floatToDepth(gInput.Load(int3(pixel, 0))));
 #else
-    const uint4 channels = uint4(saturate(gInput.Load(int3(texel, 0))) * 255.0);
-    const uint word = (channels.r << 24) | (channels.g << 16) | (channels.b << 8) | channels.a;
+    const float4 color = gInput.Load(int3(pixel, 0));
+    switch (gConstants.siz) {
+    case 1u: gOutput[index] = uint(round(saturate(color.r) * 255.0)); break;
+    case 2u:
+        gOutput[index] = swap16(floatToRgba5551(color, ditherValue(gConstants.ditherPattern, pixel,
+                                                                   gConstants.ditherRandomSeed)));
+        break;
+    default: gOutput[index] = swap32(floatToRgba8(color)); break;
+    }
 #endif
-    gOutput[(gConstants.offset.y + id.y) * gConstants.resolution.x + gConstants.offset.x + id.x] = word;
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The GPU half of a framebuffer record of the framebuffer manager: its change buffers and the
+// rows last moved between game memory and the GPU, in the console's byte order. Uploads read the
+// framebuffer's rows from game memory (word order converted, nothing read past its usable
+// extent); write-backs put encoded rows back where they came from, touching only their bytes.
+#include <cstdint>
+#include <vector>
+
+#include "prism/framebuffers/render_target_changes.hpp"
+
+namespace Prism {
+
+struct Framebuffer;
+class FramebufferStorage;
+
+struct FramebufferGpu {
+    RenderTargetChanges changes;
+    std::vector<uint8_t> stagingBytes;
+    // Pixels the last upload found changed (all of them when it did not compare).
+    uint32_t changedPixels = 0;
+
+    // Rows [firstRow, firstRow + rowCount) into an entry of the storage (a depth entry for a
+    // depth image, format 5), decoded on the GPU.
+    FramebufferStorageEntry& uploadToStorage(RenderWorker* worker, const Framebuffer& framebuffer,
+                                             FramebufferStorage& storage, uint32_t format, bool skipCompare,
+                                             const uint8_t* rdram, uint32_t rdramSize, uint32_t firstRow,
+                                             uint32_t rowCount, const FixedPipelineSet& pipelines);
+    // After the worker's list ran: the next recorded readback's rows [firstRow, endRow) back into
+    // game memory at the framebuffer's address.
+    void copyRowsToMemory(const Framebuffer& framebuffer, uint8_t* rdram, uint32_t rdramSize, uint32_t firstRow,
+                          uint32_t endRow);
+};
+
+} // namespace Prism

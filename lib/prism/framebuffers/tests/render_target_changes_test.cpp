@@ -1,0 +1,184 @@
+// Game memory and render targets kept in step on lavapipe: synthetic 16-bit, 32-bit and depth
+// framebuffers decoded into targets at several scales against the CPU pixel conversions, pixels
+// changed by the CPU counted, and targets encoded back into game memory byte for byte.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "prism/framebuffers/framebuffer_gpu.hpp"
+#include "prism/framebuffers/framebuffer_storage.hpp"
+#include "prism/framebuffers/render_target.hpp"
+#include "prism/framebuffers/word_order.hpp"
+#include "prism/render/framebuffer_manager.hpp"
+#include "prism/render/pixel_conversions.hpp"
+#include "support/gpu_fixture.hpp"
+
+namespace Prism {
+namespace {
+
+using namespace keel;
+
+constexpr uint32_t kAddress = 0x1000;
+constexpr uint32_t kRdramSize = 0x10000;
+constexpr uint32_t kDepthFormat = 5;
+constexpr uint32_t kNoDither = 3;
+
+struct Kind {
+    const char* name;
+    uint32_t siz, format;
+    uint32_t (*pixel)(uint32_t x, uint32_t y);
+};
+
+// Pixel values with every channel varying; depth values keep their delta bits 0.
+const Kind kKinds[] = {
+    {"rgba16", 2, 0, [](uint32_t x, uint32_t y) { return (x * 2113u + y * 977u + 1u) & 0xFFFFu; }},
+    {"rgba32", 3, 0, [](uint32_t x, uint32_t y) { return x * 0x01030507u + y * 0x0B0D1113u + 0x80u; }},
+    {"depth", 2, kDepthFormat, [](uint32_t x, uint32_t y) { return ((x * 4099u + y * 5003u) & 0xFFFFu) & ~3u; }},
+};
+
+class FramebufferChangesTest : public test::FramebufferGpuTest {
+protected:
+    // Game memory holding the kind's pixels in a width x height framebuffer at kAddress.
+    std::vector<uint8_t> gameMemory(const Kind& kind, uint32_t width, uint32_t height) {
+        std::vector<uint8_t> rdram(std::max<size_t>(kRdramSize, kAddress + width * height * 4), 0xCD);
+        for (uint32_t y = 0; y < height; y++) {
+            for (uint32_t x = 0; x < width; x++) setPixel(rdram, kind, width, x, y, kind.pixel(x, y));
+        }
+        return rdram;
+    }
+    static void setPixel(std::vector<uint8_t>& rdram, const Kind& kind, uint32_t width, uint32_t x, uint32_t y,
+                         uint32_t value) {
+        const uint32_t bytes = kind.siz == 3 ? 4 : 2;
+        uint8_t console[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+        writeConsoleBytes(rdram.data(), uint32_t(rdram.size()), kAddress + (y * width + x) * bytes, console + 4 - bytes, bytes);
+    }
+    static Framebuffer framebuffer(const Kind& kind, uint32_t width, uint32_t height) {
+        Framebuffer f;
+        f.addressStart = kAddress;
+        f.siz = uint8_t(kind.siz);
+        f.width = width;
+        f.height = height;
+        f.addressEnd = kAddress + f.imageRowBytes(width) * height;
+        return f;
+    }
+    // The CPU conversion of a pixel as the colour target stores it (RGBA8 read as a word).
+    static uint32_t expectedColor(const Kind& kind, uint32_t pixel) {
+        const float4 c = kind.siz == 3 ? rgba8ToFloat(pixel) : rgba5551ToFloat(uint16_t(pixel));
+        const uint32_t packed = floatToRgba8(c); // r in the top byte
+        return __builtin_bswap32(packed);
+    }
+};
+
+TEST_F(FramebufferChangesTest, GameMemoryIsDrawnIntoTargetsAtEveryScale) {
+    constexpr uint32_t W = 12, H = 8;
+    const float scales[][2] = {{1, 1}, {2, 2}, {3, 2}};
+    for (const Kind& kind : kKinds) {
+        const std::vector<uint8_t> rdram = gameMemory(kind, W, H);
+        const Framebuffer f = framebuffer(kind, W, H);
+        for (const auto& scale : scales) {
+            SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(scale[0]) + "x" + std::to_string(scale[1]));
+            const bool depth = kind.format == kDepthFormat;
+            FramebufferGpu gpu;
+            FramebufferStorage storage;
+            RenderTarget target(kAddress, depth ? RenderTargetDepth : RenderTargetColor, {}, false);
+            const uint32_t tw = uint32_t(W * scale[0]), th = uint32_t(H * scale[1]);
+            target.grow(worker.get(), tw, th);
+            target.resolutionScale[0] = scale[0];
+            target.resolutionScale[1] = scale[1];
+            record([&] {
+                FramebufferStorageEntry& entry = gpu.uploadToStorage(worker.get(), f, storage, kind.format, true,
+                                                                     rdram.data(), kRdramSize, 0, H, *single);
+                depth ? target.clearDepthTarget(worker.get()) : target.clearTarget(worker.get());
+                target.copyFromChanges(worker.get(), entry, W, H, 0, *single);
+            });
+            const float s = std::min(scale[0], scale[1]);
+            const uint32_t left = uint32_t((W * scale[0] - W * s) / 2);
+            const std::vector<uint32_t> colors = depth ? std::vector<uint32_t>() : readColor(target.texture.get(), tw, th);
+            const std::vector<float> depths =
+                depth ? read<float>(target.texture.get(), RenderFormat::D32_FLOAT, tw, th) : std::vector<float>();
+            for (uint32_t y = 0; y < th; y++) {
+                for (uint32_t x = left; x < left + uint32_t(W * s); x++) {
+                    const uint32_t source = kind.pixel(uint32_t((x - left) / s), uint32_t(y / s));
+                    if (depth) {
+                        ASSERT_FLOAT_EQ(depths[y * tw + x], depthToFloat(uint16_t(source))) << x << "," << y;
+                    } else {
+                        ASSERT_EQ(colors[y * tw + x], expectedColor(kind, source)) << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// N pixels changed by the CPU count N; the first upload does not compare, and reset lets the next
+// frame compare against the most recent upload.
+TEST_F(FramebufferChangesTest, ChangedPixelsAreCounted) {
+    constexpr uint32_t W = 320, H = 240;
+    const Kind& kind = kKinds[0];
+    std::vector<uint8_t> rdram = gameMemory(kind, W, H);
+    const Framebuffer f = framebuffer(kind, W, H);
+    FramebufferGpu gpu;
+    FramebufferStorage storage;
+    auto upload = [&] {
+        record([&] {
+            gpu.uploadToStorage(worker.get(), f, storage, 0, false, rdram.data(), uint32_t(rdram.size()), 0, H,
+                                *single);
+        });
+        storage.clearUsedFlags();
+        return gpu.changedPixels;
+    };
+    EXPECT_EQ(upload(), W * H);
+    EXPECT_EQ(gpu.changes.uploads()[0].size, 153600u);
+    EXPECT_EQ(gpu.changes.lastGroupsX, 40u);
+    EXPECT_EQ(gpu.changes.lastGroupsY, 30u);
+    EXPECT_EQ(upload(), 0u);
+    for (uint32_t i = 0; i < 37; i++) setPixel(rdram, kind, W, (i * 53) % W, (i * 31) % H, 0x1234 + i);
+    EXPECT_EQ(upload(), 37u);
+
+    // Three slots used: slot 0 takes the third's buffers, and the next frame compares with them.
+    const RenderBuffer* third = gpu.changes.uploads()[2].gpuBuffer.get();
+    gpu.changes.reset();
+    EXPECT_EQ(gpu.changes.uploads()[0].gpuBuffer.get(), third);
+    EXPECT_EQ(upload(), 0u);
+    // A frame of one upload used two slots: the second's buffers come to slot 0.
+    const RenderBuffer* second = gpu.changes.uploads()[1].gpuBuffer.get();
+    gpu.changes.reset();
+    EXPECT_EQ(gpu.changes.uploads()[0].gpuBuffer.get(), second);
+    setPixel(rdram, kind, W, 5, 5, 0xFFFF);
+    EXPECT_EQ(upload(), 1u);
+}
+
+// A target drawn from game memory and encoded back gives the same bytes with dither off; two
+// encodings of one frame come back in recording order, the second into a larger slot that keeps
+// the first's rows.
+TEST_F(FramebufferChangesTest, TargetsAreEncodedBackByteForByte) {
+    constexpr uint32_t W = 20, H = 10;
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        const bool depth = kind.format == kDepthFormat;
+        const std::vector<uint8_t> rdram = gameMemory(kind, W, H);
+        const Framebuffer f = framebuffer(kind, W, H);
+        FramebufferGpu gpu;
+        FramebufferStorage storage;
+        RenderTarget target(kAddress, depth ? RenderTargetDepth : RenderTargetColor, {}, false);
+        target.grow(worker.get(), W, H);
+        record([&] {
+            FramebufferStorageEntry& entry = gpu.uploadToStorage(worker.get(), f, storage, kind.format, true,
+                                                                 rdram.data(), kRdramSize, 0, H, *single);
+            depth ? target.clearDepthTarget(worker.get()) : target.clearTarget(worker.get());
+            target.copyFromChanges(worker.get(), entry, W, H, 0, *single);
+        });
+        gpu.changes.reset();
+        record([&] {
+            gpu.changes.encodeRows(worker.get(), target, W, 0, H / 2, kind.siz, kind.format, kNoDither, 0, *single);
+            gpu.changes.encodeRows(worker.get(), target, W, H / 2, H, kind.siz, kind.format, kNoDither, 0, *single);
+        });
+        std::vector<uint8_t> back(kRdramSize, 0xCD);
+        gpu.copyRowsToMemory(f, back.data(), kRdramSize, 0, H / 2);
+        gpu.copyRowsToMemory(f, back.data(), kRdramSize, H / 2, H);
+        EXPECT_EQ(back, rdram);
+    }
+}
+
+} // namespace
+} // namespace Prism
