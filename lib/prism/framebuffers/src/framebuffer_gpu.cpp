@@ -12,20 +12,35 @@ namespace {
 constexpr uint32_t kDepthFormat = 5;
 }
 
+FramebufferStorageEntry& FramebufferGpu::upload(RenderWorker* worker, const Framebuffer& framebuffer,
+                                                FramebufferStorage& storage, uint32_t format, bool skipCompare,
+                                                const uint8_t* memory, uint32_t memorySize, uint32_t offset,
+                                                uint32_t rowCount, const FixedPipelineSet& pipelines) {
+    FramebufferStorageEntry& entry = storage.getOrCreate(worker->device, format == kDepthFormat, framebuffer.width,
+                                                         rowCount, pipelines.usesHDR);
+    stagingBytes.resize(size_t(rowCount) * framebuffer.imageRowBytes(framebuffer.width));
+    readConsoleBytes(stagingBytes.data(), memory, memorySize, offset, uint32_t(stagingBytes.size()));
+    changedPixels = changes.uploadRows(worker, entry, framebuffer.width, rowCount, framebuffer.siz, format,
+                                       stagingBytes.data(), skipCompare, pipelines);
+    return entry;
+}
+
 FramebufferStorageEntry& FramebufferGpu::uploadToStorage(RenderWorker* worker, const Framebuffer& framebuffer,
                                                          FramebufferStorage& storage, uint32_t format,
                                                          bool skipCompare, const uint8_t* rdram, uint32_t rdramSize,
                                                          uint32_t firstRow, uint32_t rowCount,
                                                          const FixedPipelineSet& pipelines) {
-    FramebufferStorageEntry& entry = storage.getOrCreate(worker->device, format == kDepthFormat, framebuffer.width,
-                                                         rowCount, pipelines.usesHDR);
-    const uint32_t row = framebuffer.imageRowBytes(framebuffer.width);
-    stagingBytes.resize(size_t(rowCount) * row);
-    readConsoleBytes(stagingBytes.data(), rdram, rdramSize, framebuffer.addressStart + firstRow * row,
-                     uint32_t(stagingBytes.size()));
-    changedPixels = changes.uploadRows(worker, entry, framebuffer.width, rowCount, framebuffer.siz, format,
-                                       stagingBytes.data(), skipCompare, pipelines);
-    return entry;
+    const uint32_t offset = framebuffer.addressStart + firstRow * framebuffer.imageRowBytes(framebuffer.width);
+    return upload(worker, framebuffer, storage, format, skipCompare, rdram, rdramSize, offset, rowCount, pipelines);
+}
+
+FramebufferStorageEntry& FramebufferGpu::uploadFromCopy(RenderWorker* worker, const Framebuffer& framebuffer,
+                                                        FramebufferStorage& storage, uint32_t format,
+                                                        bool skipCompare, const uint8_t* bytes, uint32_t length,
+                                                        uint32_t firstRow, uint32_t rowCount,
+                                                        const FixedPipelineSet& pipelines) {
+    const uint32_t offset = firstRow * framebuffer.imageRowBytes(framebuffer.width);
+    return upload(worker, framebuffer, storage, format, skipCompare, bytes, length, offset, rowCount, pipelines);
 }
 
 void FramebufferGpu::copyRowsToMemory(const Framebuffer& framebuffer, uint8_t* rdram, uint32_t rdramSize,

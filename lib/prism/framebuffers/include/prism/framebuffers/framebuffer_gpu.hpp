@@ -25,10 +25,21 @@ struct FramebufferGpu {
                                              FramebufferStorage& storage, uint32_t format, bool skipCompare,
                                              const uint8_t* rdram, uint32_t rdramSize, uint32_t firstRow,
                                              uint32_t rowCount, const FixedPipelineSet& pipelines);
+    // The same from a copy of the framebuffer's own bytes in game word order (an RDRAM snapshot
+    // entry, which starts at the framebuffer's address).
+    FramebufferStorageEntry& uploadFromCopy(RenderWorker* worker, const Framebuffer& framebuffer,
+                                            FramebufferStorage& storage, uint32_t format, bool skipCompare,
+                                            const uint8_t* bytes, uint32_t length, uint32_t firstRow,
+                                            uint32_t rowCount, const FixedPipelineSet& pipelines);
     // After the worker's list ran: the next recorded readback's rows [firstRow, endRow) back into
     // game memory at the framebuffer's address.
     void copyRowsToMemory(const Framebuffer& framebuffer, uint8_t* rdram, uint32_t rdramSize, uint32_t firstRow,
                           uint32_t endRow);
+
+private:
+    FramebufferStorageEntry& upload(RenderWorker* worker, const Framebuffer& framebuffer, FramebufferStorage& storage,
+                                    uint32_t format, bool skipCompare, const uint8_t* memory, uint32_t memorySize,
+                                    uint32_t offset, uint32_t rowCount, const FixedPipelineSet& pipelines);
 };
 
 } // namespace Prism

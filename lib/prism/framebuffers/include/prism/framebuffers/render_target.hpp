@@ -132,6 +132,7 @@ public:
     // Both affect targets created later; callers destroy the existing ones first.
     void setMultisampling(const keel::RenderMultisampling& multisampling) { multisampling_ = multisampling; }
     void setUsesHDR(bool usesHDR) { usesHDR_ = usesHDR; }
+    bool usesHDR() const { return usesHDR_; }
     void destroyAll();
     size_t size() const { return targets_.size(); }
 
