@@ -148,35 +148,42 @@ TEST_F(FramebufferChangesTest, ChangedPixelsAreCounted) {
     EXPECT_EQ(upload(), 1u);
 }
 
-// A target drawn from game memory and encoded back gives the same bytes with dither off; two
-// encodings of one frame come back in recording order, the second into a larger slot that keeps
-// the first's rows.
+// A target drawn from game memory and encoded back gives the same bytes with dither off, with one
+// sample and with four; two encodings of one frame come back in recording order, the second into
+// a larger slot that keeps the first's rows.
 TEST_F(FramebufferChangesTest, TargetsAreEncodedBackByteForByte) {
     constexpr uint32_t W = 20, H = 10;
-    for (const Kind& kind : kKinds) {
-        SCOPED_TRACE(kind.name);
-        const bool depth = kind.format == kDepthFormat;
-        const std::vector<uint8_t> rdram = gameMemory(kind, W, H);
-        const Framebuffer f = framebuffer(kind, W, H);
-        FramebufferGpu gpu;
-        FramebufferStorage storage;
-        RenderTarget target(kAddress, depth ? RenderTargetDepth : RenderTargetColor, {}, false);
-        target.grow(worker.get(), W, H);
-        record([&] {
-            FramebufferStorageEntry& entry = gpu.uploadToStorage(worker.get(), f, storage, kind.format, true,
-                                                                 rdram.data(), kRdramSize, 0, H, *single);
-            depth ? target.clearDepthTarget(worker.get()) : target.clearTarget(worker.get());
-            target.copyFromChanges(worker.get(), entry, W, H, 0, *single);
-        });
-        gpu.changes.reset();
-        record([&] {
-            gpu.changes.encodeRows(worker.get(), target, W, 0, H / 2, kind.siz, kind.format, kNoDither, 0, *single);
-            gpu.changes.encodeRows(worker.get(), target, W, H / 2, H, kind.siz, kind.format, kNoDither, 0, *single);
-        });
-        std::vector<uint8_t> back(kRdramSize, 0xCD);
-        gpu.copyRowsToMemory(f, back.data(), kRdramSize, 0, H / 2);
-        gpu.copyRowsToMemory(f, back.data(), kRdramSize, H / 2, H);
-        EXPECT_EQ(back, rdram);
+    for (uint32_t samples : {1u, 4u}) {
+        const FixedPipelineSet& pipelines = samples == 1 ? *single : *multi;
+        RenderMultisampling ms;
+        ms.sampleCount = samples;
+        for (const Kind& kind : kKinds) {
+            SCOPED_TRACE(std::string(kind.name) + " with " + std::to_string(samples) + " samples");
+            const bool depth = kind.format == kDepthFormat;
+            const std::vector<uint8_t> rdram = gameMemory(kind, W, H);
+            const Framebuffer f = framebuffer(kind, W, H);
+            FramebufferGpu gpu;
+            FramebufferStorage storage;
+            RenderTarget target(kAddress, depth ? RenderTargetDepth : RenderTargetColor, ms, false);
+            target.grow(worker.get(), W, H);
+            record([&] {
+                FramebufferStorageEntry& entry = gpu.uploadToStorage(worker.get(), f, storage, kind.format, true,
+                                                                     rdram.data(), kRdramSize, 0, H, pipelines);
+                depth ? target.clearDepthTarget(worker.get()) : target.clearTarget(worker.get());
+                target.copyFromChanges(worker.get(), entry, W, H, 0, pipelines);
+            });
+            gpu.changes.reset();
+            record([&] {
+                gpu.changes.encodeRows(worker.get(), target, W, 0, H / 2, kind.siz, kind.format, kNoDither, 0,
+                                       pipelines);
+                gpu.changes.encodeRows(worker.get(), target, W, H / 2, H, kind.siz, kind.format, kNoDither, 0,
+                                       pipelines);
+            });
+            std::vector<uint8_t> back(rdram.size(), 0xCD);
+            gpu.copyRowsToMemory(f, back.data(), uint32_t(back.size()), 0, H / 2);
+            gpu.copyRowsToMemory(f, back.data(), uint32_t(back.size()), H / 2, H);
+            EXPECT_EQ(back, rdram);
+        }
     }
 }
 
