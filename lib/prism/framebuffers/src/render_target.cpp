@@ -25,6 +25,46 @@ RenderRect scissorOf(const RenderViewport& v) {
             int32_t(std::ceil(v.y + v.height))};
 }
 
+// Draws into the rectangle (x, y, w, h) of target pixels.
+void setRectangle(RenderCommandList& list, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+    const RenderViewport viewport{float(x), float(y), float(w), float(h), 0.0f, 1.0f};
+    const RenderRect scissor{int32_t(x), int32_t(y), int32_t(x + w), int32_t(y + h)};
+    list.setViewports(&viewport, 1);
+    list.setScissors(&scissor, 1);
+}
+
+// A 2D texture of one mip level and layer in its own allocation.
+RenderTextureDesc targetTextureDesc(uint32_t w, uint32_t h, const RenderMultisampling& multisampling,
+                                    RenderFormat format, uint32_t flags, const RenderClearValue* clear) {
+    RenderTextureDesc desc;
+    desc.dimension = RenderTextureDimension::TEXTURE_2D;
+    desc.width = w;
+    desc.height = h;
+    desc.multisampling = multisampling;
+    desc.format = format;
+    desc.flags = flags;
+    desc.committed = true;
+    desc.optimizedClearValue = clear;
+    return desc;
+}
+
+std::unique_ptr<RenderTextureView> view2D(RenderTexture& texture, RenderFormat format) {
+    RenderTextureViewDesc view;
+    view.format = format;
+    view.dimension = RenderTextureViewDimension::TEXTURE_2D;
+    return texture.createTextureView(view);
+}
+
+// A set of one texture binding over the target's texture (made on first use).
+template <class Set>
+Set& sourceSet(std::unique_ptr<Set>& set, RenderDevice* device, RenderTexture* texture, RenderTextureView* view) {
+    if (set == nullptr) {
+        set = std::make_unique<Set>(device);
+        set->descriptorSet->setTexture(set->gInput, texture, RenderTextureLayout::SHADER_READ, view);
+    }
+    return *set;
+}
+
 } // namespace
 
 uint64_t RenderTargetKey::hash() const {
@@ -85,26 +125,15 @@ void RenderTarget::setupColor(RenderWorker* worker, uint32_t w, uint32_t h) {
     RenderClearValue clear;
     clear.format = format;
     clear.color[3] = 1.0f;
-    RenderTextureDesc desc;
-    desc.dimension = RenderTextureDimension::TEXTURE_2D;
-    desc.width = w;
-    desc.height = h;
-    desc.multisampling = multisampling;
-    desc.format = format;
-    desc.flags = RenderTextureFlag::RENDER_TARGET;
-    desc.committed = true;
-    desc.optimizedClearValue = &clear;
-    RenderTextureViewDesc view;
-    view.format = format;
-    view.dimension = RenderTextureViewDimension::TEXTURE_2D;
+    RenderTextureDesc desc = targetTextureDesc(w, h, multisampling, format, RenderTextureFlag::RENDER_TARGET, &clear);
     texture = worker->device->createTexture(desc);
-    textureView = texture->createTextureView(view);
+    textureView = view2D(*texture, format);
     texture->setName("Render Target Color #" + std::to_string(address));
     generation++;
     if (multisampling.sampleCount >= 2) {
         desc.multisampling = {};
         resolvedTexture = worker->device->createTexture(desc);
-        resolvedTextureView = resolvedTexture->createTextureView(view);
+        resolvedTextureView = view2D(*resolvedTexture, format);
         resolvedTexture->setName("Render Target Color Resolved #" + std::to_string(address));
     }
 }
@@ -119,20 +148,9 @@ void RenderTarget::setupDepth(RenderWorker* worker, uint32_t w, uint32_t h) {
     clear.format = format;
     clear.depth = 1.0f;
     clear.stencil = 0;
-    RenderTextureDesc desc;
-    desc.dimension = RenderTextureDimension::TEXTURE_2D;
-    desc.width = w;
-    desc.height = h;
-    desc.multisampling = multisampling;
-    desc.format = format;
-    desc.flags = RenderTextureFlag::DEPTH_TARGET;
-    desc.committed = true;
-    desc.optimizedClearValue = &clear;
-    texture = worker->device->createTexture(desc);
-    RenderTextureViewDesc view;
-    view.format = format;
-    view.dimension = RenderTextureViewDimension::TEXTURE_2D;
-    textureView = texture->createTextureView(view);
+    texture = worker->device->createTexture(
+        targetTextureDesc(w, h, multisampling, format, RenderTextureFlag::DEPTH_TARGET, &clear));
+    textureView = view2D(*texture, format);
     texture->setName("Render Target Depth #" + std::to_string(address));
     generation++;
 }
@@ -141,15 +159,8 @@ void RenderTarget::setupDummy(RenderWorker* worker) {
     if (dummyTexture != nullptr) {
         return;
     }
-    RenderTextureDesc desc;
-    desc.dimension = RenderTextureDimension::TEXTURE_2D;
-    desc.width = width;
-    desc.height = height;
-    desc.multisampling = multisampling;
-    desc.format = colorTargetFormat(highPrecision);
-    desc.flags = RenderTextureFlag::RENDER_TARGET;
-    desc.committed = true;
-    dummyTexture = worker->device->createTexture(desc);
+    dummyTexture = worker->device->createTexture(targetTextureDesc(
+        width, height, multisampling, colorTargetFormat(highPrecision), RenderTextureFlag::RENDER_TARGET, nullptr));
     dummyTexture->setName("Render Target Dummy");
 }
 
@@ -246,10 +257,7 @@ void RenderTarget::drawTextureCopy(RenderWorker* worker, TextureCopyDescriptorSe
     list.setPipeline(pipeline.pipeline.get());
     list.setGraphicsPipelineLayout(pipeline.layout.get());
     list.setVertexBuffers(0, nullptr, 0, nullptr);
-    const RenderViewport viewport{float(x), float(y), float(w), float(h), 0.0f, 1.0f};
-    const RenderRect scissor{int32_t(x), int32_t(y), int32_t(x + w), int32_t(y + h)};
-    list.setViewports(&viewport, 1);
-    list.setScissors(&scissor, 1);
+    setRectangle(list, x, y, w, h);
     list.setGraphicsDescriptorSet(set.descriptorSet.get(), 0);
     // The copy shader reads the source at uv x scale + scroll over the viewport: the rectangle's
     // own texels of the source, one for one.
@@ -276,24 +284,16 @@ void RenderTarget::copyFromTarget(RenderWorker* worker, RenderTarget& source, co
         // and later draws land on top of it (a copy into the resolved texture alone would be
         // replaced by the first resolve after them).
         makeFramebuffer(worker->device);
-        if (source.targetCopyDescriptorSet == nullptr) {
-            source.targetCopyDescriptorSet = std::make_unique<RenderTargetCopyDescriptorSet>(worker->device);
-            source.targetCopyDescriptorSet->descriptorSet->setTexture(source.targetCopyDescriptorSet->gInput,
-                                                                      source.texture.get(),
-                                                                      RenderTextureLayout::SHADER_READ,
-                                                                      source.textureView.get());
-        }
+        RenderTargetCopyDescriptorSet& set = sourceSet(source.targetCopyDescriptorSet, worker->device,
+                                                       source.texture.get(), source.textureView.get());
         const RenderTextureBarrier barriers[] = {{source.texture.get(), RenderTextureLayout::SHADER_READ},
                                                  {texture.get(), RenderTextureLayout::COLOR_WRITE}};
         list.barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, barriers, 2);
         list.setFramebuffer(framebuffer.get());
-        const RenderViewport viewport{0.0f, 0.0f, float(w), float(h), 0.0f, 1.0f};
-        const RenderRect scissor{0, 0, int32_t(w), int32_t(h)};
-        list.setViewports(&viewport, 1);
-        list.setScissors(&scissor, 1);
+        setRectangle(list, 0, 0, w, h);
         list.setPipeline(pipelines.renderTargetCopyMS.pipeline.get());
         list.setGraphicsPipelineLayout(pipelines.renderTargetCopyMS.layout.get());
-        list.setGraphicsDescriptorSet(source.targetCopyDescriptorSet->descriptorSet.get(), 0);
+        list.setGraphicsDescriptorSet(set.descriptorSet.get(), 0);
         list.setVertexBuffers(0, nullptr, 0, nullptr);
         drawFullScreen(list);
     } else {
@@ -301,14 +301,9 @@ void RenderTarget::copyFromTarget(RenderWorker* worker, RenderTarget& source, co
                                            {texture.get(), RenderTextureLayout::COLOR_WRITE},
                                            {resolvedTexture.get(), RenderTextureLayout::COLOR_WRITE}};
         list.barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, barriers, resolvedTexture ? 3 : 2);
-        if (source.textureCopyDescriptorSet == nullptr) {
-            source.textureCopyDescriptorSet = std::make_unique<TextureCopyDescriptorSet>(worker->device);
-            source.textureCopyDescriptorSet->descriptorSet->setTexture(source.textureCopyDescriptorSet->gInput,
-                                                                       source.texture.get(),
-                                                                       RenderTextureLayout::SHADER_READ,
-                                                                       source.textureView.get());
-        }
-        drawTextureCopy(worker, *source.textureCopyDescriptorSet, 0, 0, w, h, source.width, source.height, pipelines);
+        TextureCopyDescriptorSet& set = sourceSet(source.textureCopyDescriptorSet, worker->device,
+                                                  source.texture.get(), source.textureView.get());
+        drawTextureCopy(worker, set, 0, 0, w, h, source.width, source.height, pipelines);
         intoResolved = resolvedTexture != nullptr;
     }
     std::copy(std::begin(source.resolutionScale), std::end(source.resolutionScale), resolutionScale);
@@ -330,13 +325,8 @@ void RenderTarget::convertFromTarget(RenderWorker* worker, RenderTarget& source,
         setupDummy(worker);
     }
     makeFramebuffer(worker->device);
-    if (source.targetCopyDescriptorSet == nullptr) {
-        source.targetCopyDescriptorSet = std::make_unique<RenderTargetCopyDescriptorSet>(worker->device);
-        source.targetCopyDescriptorSet->descriptorSet->setTexture(source.targetCopyDescriptorSet->gInput,
-                                                                  source.texture.get(),
-                                                                  RenderTextureLayout::SHADER_READ,
-                                                                  source.textureView.get());
-    }
+    RenderTargetCopyDescriptorSet& set =
+        sourceSet(source.targetCopyDescriptorSet, worker->device, source.texture.get(), source.textureView.get());
     const RenderTextureBarrier barriers[] = {
         {texture.get(), toDepth ? RenderTextureLayout::DEPTH_WRITE : RenderTextureLayout::COLOR_WRITE},
         {source.texture.get(), RenderTextureLayout::SHADER_READ},
@@ -344,13 +334,10 @@ void RenderTarget::convertFromTarget(RenderWorker* worker, RenderTarget& source,
     };
     list.barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, barriers, toDepth ? 3 : 2);
     list.setFramebuffer(framebuffer.get());
-    const RenderViewport viewport{float(x), float(y), float(w), float(h), 0.0f, 1.0f};
-    const RenderRect scissor{int32_t(x), int32_t(y), int32_t(x + w), int32_t(y + h)};
-    list.setViewports(&viewport, 1);
-    list.setScissors(&scissor, 1);
+    setRectangle(list, x, y, w, h);
     list.setPipeline(pipeline.pipeline.get());
     list.setGraphicsPipelineLayout(pipeline.layout.get());
-    list.setGraphicsDescriptorSet(source.targetCopyDescriptorSet->descriptorSet.get(), 0);
+    list.setGraphicsDescriptorSet(set.descriptorSet.get(), 0);
     const uint32_t constants[1] = {highPrecision ? 1u : 0u};
     list.setGraphicsPushConstants(0, constants);
     list.setVertexBuffers(0, nullptr, 0, nullptr);
@@ -372,11 +359,8 @@ void RenderTarget::resolveTarget(RenderWorker* worker, const FixedPipelineSet& p
         const RenderTextureBarrier barriers[] = {{texture.get(), RenderTextureLayout::SHADER_READ},
                                                  {resolvedTexture.get(), RenderTextureLayout::COLOR_WRITE}};
         list.barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, barriers, 2);
-        if (textureCopyDescriptorSet == nullptr) {
-            textureCopyDescriptorSet = std::make_unique<TextureCopyDescriptorSet>(worker->device);
-            textureCopyDescriptorSet->descriptorSet->setTexture(textureCopyDescriptorSet->gInput, texture.get(),
-                                                                RenderTextureLayout::SHADER_READ, textureView.get());
-        }
+        TextureCopyDescriptorSet& set =
+            sourceSet(textureCopyDescriptorSet, worker->device, texture.get(), textureView.get());
         // The multisampled source is read by the resolving form of the copy.
         makeResolvedFramebuffer(worker->device);
         list.setFramebuffer(resolvedFramebuffer.get());
@@ -384,11 +368,8 @@ void RenderTarget::resolveTarget(RenderWorker* worker, const FixedPipelineSet& p
         list.setPipeline(pipeline.pipeline.get());
         list.setGraphicsPipelineLayout(pipeline.layout.get());
         list.setVertexBuffers(0, nullptr, 0, nullptr);
-        const RenderViewport viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
-        const RenderRect scissor{0, 0, int32_t(width), int32_t(height)};
-        list.setViewports(&viewport, 1);
-        list.setScissors(&scissor, 1);
-        list.setGraphicsDescriptorSet(textureCopyDescriptorSet->descriptorSet.get(), 0);
+        setRectangle(list, 0, 0, width, height);
+        list.setGraphicsDescriptorSet(set.descriptorSet.get(), 0);
         const float constants[4] = {0.0f, 0.0f, 1.0f, 1.0f};
         list.setGraphicsPushConstants(0, constants);
         drawFullScreen(list);
