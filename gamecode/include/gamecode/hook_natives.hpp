@@ -56,6 +56,39 @@ void collision_ext_list_offset_probe(uint8_t* rdram, ozarur::GameContext* contex
 // The probes' polygon index arrays: the register `slot` holding exactly sp + the probe's offset
 // becomes the probe's 512-byte block.
 void records_redirect_slot_ground_probe(uint8_t* rdram, ozarur::GameContext* context, int64_t* slot);
+void records_redirect_slot_wheel_probe(uint8_t* rdram, ozarur::GameContext* context, int64_t* slot);  // sp + 164
+void records_redirect_slot_body_point(uint8_t* rdram, ozarur::GameContext* context, int64_t* slot);   // sp + 244
+// wheel_ground_probe (offset in a3) and body_point_contact (offset in v1) after the list offset;
+// v0 leaf, t8 quadrant.
+void collision_ext_list_offset_wheel(uint8_t* rdram, ozarur::GameContext* context);
+void collision_ext_list_offset_body(uint8_t* rdram, ozarur::GameContext* context);
+
+// --- Wheel and body-point contacts --------------------------------------------------------------
+// car_wheel_contacts: begin (a0 car), after each wheel probe (s1 car, s3 wheel), end (s1 car).
+void brimlow_contacts_begin(uint8_t* rdram, ozarur::GameContext* context);
+void brimlow_contact_hook(uint8_t* rdram, ozarur::GameContext* context);
+void brimlow_contacts_end(uint8_t* rdram, ozarur::GameContext* context);
+// body_point_contact entry (a0 car, sp + 16 index): handled for Brimlow cars.
+int32_t brimlow_body_contact_hook(uint8_t* rdram, ozarur::GameContext* context);
+// body_point_contact on a contact: s1 car, the contact normal at sp + 0xB0..0xB8.
+void contact_rumble(uint8_t* rdram, ozarur::GameContext* context);
+void contact_mark(uint8_t* rdram, ozarur::GameContext* context);
+// Both probes after the list expansion: a0 car, a2 the list, t1 its length (may shrink).
+void ghost_polygon_filter(uint8_t* rdram, ozarur::GameContext* context);
+// wheel_ground_probe: the list length (a0); a found floor (a0 car, s2 polygon); no floor: the
+// fallback (handled when it supplies s2, s0 local point, s3 frame), the in-air flag (a0 car, a1
+// wheel) and the forgets (v1 = the contact-kind address); the material in t6 (trace, custom
+// surfaces, which may replace it, v1 = the contact-kind address); the kind in v1 (the cheat may
+// clear it).
+void smooth_probe_count_set(uint8_t* rdram, ozarur::GameContext* context);
+void mover_object_slot_remember(uint8_t* rdram, ozarur::GameContext* context);
+int32_t smooth_probe_fallback(uint8_t* rdram, ozarur::GameContext* context);
+void brimlow_wheel_air_hook(uint8_t* rdram, ozarur::GameContext* context);
+void converted_surface_forget(uint8_t* rdram, ozarur::GameContext* context);
+void surface_fx_forget(uint8_t* rdram, ozarur::GameContext* context);
+void smooth_contact_trace(uint8_t* rdram, ozarur::GameContext* context);
+void custom_surface_material(uint8_t* rdram, ozarur::GameContext* context);
+void cheat_surface_kind_filter(uint8_t* rdram, ozarur::GameContext* context);
 
 // --- HUD layout ---------------------------------------------------------------------------------------
 // object_slot_alloc after the slot is filled; v1 = slot index.
@@ -111,6 +144,10 @@ void records_slot_hook(uint8_t* rdram, ozarur::GameContext* context);
 namespace vessik {
 // stunt_box_update; a1 = the byte at 0x8010C200. May set a1 to 1.
 void pellix_host_track_flag(uint8_t* rdram, ozarur::GameContext* context);
+// wheel_ground_probe once a floor is known: v0 flags, s2 polygon, s0 local point, s3 frame (each
+// may be replaced by a smoothed floor); car_wheel_contacts after each wheel probe (s1 car, s3 wheel).
+void smooth_ground_probe(uint8_t* rdram, ozarur::GameContext* context);
+void smooth_log_contact(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik
 
 namespace vessik::fonts {

@@ -9,6 +9,7 @@
 #include "gamecode/main_b/path_points.hpp"
 #include "gamecode/main_b/rigid_body.hpp"
 #include "gamecode/main_b/tyre_model.hpp"
+#include "gamecode/main_b/wheel_contacts.hpp"
 #include "gamecode/main_b/wheel_forces.hpp"
 #include "gamecode/main_b/wrecks.hpp"
 
@@ -75,6 +76,19 @@ void write_race_constants(GameMemory& mem) {
     mem.put_f32(wrecks::strike_threshold, rc::strike_threshold);
     mem.put_f32(wrecks::roof_threshold_thrust_car, rc::roof_threshold_thrust_car);
     mem.put_f32(wrecks::roof_threshold, rc::roof_threshold);
+
+    namespace wc = wheel_contacts;
+    for (uint32_t bias : {wc::wheel_floor_bias_x, wc::wheel_floor_bias_z, wc::body_floor_bias_x, wc::body_floor_bias_z}) {
+        mem.put_f32(bias, rc::contact_floor_bias);
+    }
+    mem.put_f32(wc::contact_factor_side, rc::contact_factor_side);
+    mem.put_f32(wc::contact_factor_normal, rc::contact_factor_normal);
+    mem.put_f32(wc::contact_factor_one_sided_x, rc::contact_factor_one_sided[0]);
+    mem.put_f32(wc::contact_factor_one_sided_y, rc::contact_factor_one_sided[1]);
+    mem.put_f32(wc::contact_factor_one_sided_z, rc::contact_factor_one_sided[2]);
+    mem.put_f64(wc::upright_limit, rc::upright_limit);
+    mem.put_f32(wc::forward_push_limit, rc::forward_push_limit);
+    mem.put_floats(wc::no_floor_frame, {1, 0, 0, 0, 1, 0, 0, 0, 1});
 }
 
 } // namespace gamecode::testing

@@ -57,6 +57,12 @@ inline constexpr double heading_behind = 3.14159265358979323846;
 inline constexpr float bump_thresholds[3] = {1.0f, 1.5f, 2.0f};
 inline constexpr float strike_threshold = -2000.0f;
 inline constexpr float roof_threshold_thrust_car = 0.5f, roof_threshold = 0.0f;
+// Wheel and body-point contacts.
+inline constexpr float contact_floor_bias = 1.0f;   // both probes, x and z
+inline constexpr float contact_factor_side = 0.5f, contact_factor_normal = 1.0f;
+inline constexpr float contact_factor_one_sided[3] = {0.25f, 0.75f, 0.125f};  // x, y, z
+inline constexpr double upright_limit = 0.5;
+inline constexpr float forward_push_limit = 10.0f;
 } // namespace race_core
 
 } // namespace gamecode::testing
