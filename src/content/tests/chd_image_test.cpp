@@ -66,7 +66,9 @@ TEST_F(ChdImageTest, EveryCodecGivesBackEveryFrame) {
         SCOPED_TRACE("codec " + codec);
         ChdSpec spec = two_track_disc(codec);
         const ChdBytes chd = testing::write_chd(spec);
-        if (!codec.empty()) EXPECT_LT(chd.bytes.size(), spec.frames.size() * 3 / 4); // the codec really ran
+        if (!codec.empty()) {
+            EXPECT_LT(chd.bytes.size(), spec.frames.size() * 3 / 4); // the codec really ran
+        }
         Image image;
         ASSERT_TRUE(image.open(save(chd.bytes)));
         ASSERT_EQ(image.tracks.size(), 2u);
