@@ -1,6 +1,7 @@
 #include "vessik/content/chd_image.hpp"
 
 #include "chd/chd_file.hpp"
+#include "read_at.hpp"
 
 #include <ozarur/platform/file_read.hpp>
 
@@ -102,17 +103,7 @@ bool Image::open(const std::filesystem::path& path) {
     struct stat st {};
     if (::fstat(state->fd, &st) != 0 || st.st_size < 0) return false;
     const int fd = state->fd;
-    auto read_at = [fd](uint64_t offset, uint8_t* out, std::size_t size) {
-        while (size > 0) {
-            ssize_t got = ::pread(fd, out, size, off_t(offset));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            out += got;
-            offset += uint64_t(got);
-            size -= std::size_t(got);
-        }
-        return true;
-    };
+    auto read_at = [fd](uint64_t offset, uint8_t* out, std::size_t size) { return content::read_at(fd, offset, out, size); };
     if (!state->file.open(read_at, uint64_t(st.st_size))) return false;
 
     // The first of the tags that has texts is the one used.

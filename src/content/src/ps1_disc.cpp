@@ -1,5 +1,7 @@
 #include "vessik/content/ps1_disc.hpp"
 
+#include "read_at.hpp"
+
 #include <ozarur/platform/file_read.hpp>
 
 #include <algorithm>
@@ -33,18 +35,6 @@ std::string upper(std::string s) {
 
 bool is_volume_descriptor(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= 6 && bytes[0] == 1 && std::memcmp(&bytes[1], "CD001", 5) == 0;
-}
-
-bool read_at(int fd, uint64_t offset, uint8_t* out, std::size_t size) {
-    while (size > 0) {
-        ssize_t got = ::pread(fd, out, size, off_t(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        out += got;
-        offset += uint64_t(got);
-        size -= std::size_t(got);
-    }
-    return true;
 }
 
 class Descriptor {
@@ -91,7 +81,7 @@ bool Disc::read_sectors(uint32_t lba, uint32_t bytes, std::vector<uint8_t>& out)
     if (file.fd < 0) return false;
     for (uint64_t done = 0, k = 0; done < bytes; ++k) {
         const uint64_t n = std::min<uint64_t>(user_bytes, bytes - done);
-        if (!read_at(file.fd, (lba + k) * sector_size + data_offset, &out[done], n)) return false;
+        if (!content::read_at(file.fd, (lba + k) * sector_size + data_offset, &out[done], n)) return false;
         done += n;
     }
     return true;
