@@ -89,6 +89,12 @@ void surface_fx_forget(uint8_t* rdram, ozarur::GameContext* context);
 void smooth_contact_trace(uint8_t* rdram, ozarur::GameContext* context);
 void custom_surface_material(uint8_t* rdram, ozarur::GameContext* context);
 void cheat_surface_kind_filter(uint8_t* rdram, ozarur::GameContext* context);
+// car_object_contacts: the car (s3) with its collision_enabled in t9, the other car of a pair
+// (s2) with its car_active in t0; either may be set to 0 for a car kept out of contacts.
+void ghost_contact_filter_self(uint8_t* rdram, ozarur::GameContext* context);
+void ghost_contact_filter_other(uint8_t* rdram, ozarur::GameContext* context);
+// car_mover_contacts: the movers' reach in f24 and box height in f20 (may be replaced).
+void corvane_mover_sizes(uint8_t* rdram, ozarur::GameContext* context);
 
 // --- HUD layout ---------------------------------------------------------------------------------------
 // object_slot_alloc after the slot is filled; v1 = slot index.

@@ -6,6 +6,7 @@
 #include "gamecode/main_b/drivetrain.hpp"
 #include "gamecode/main_b/engine_gearbox.hpp"
 #include "gamecode/main_b/force_sums.hpp"
+#include "gamecode/main_b/object_contacts.hpp"
 #include "gamecode/main_b/path_points.hpp"
 #include "gamecode/main_b/rigid_body.hpp"
 #include "gamecode/main_b/tyre_model.hpp"
@@ -89,6 +90,13 @@ void write_race_constants(GameMemory& mem) {
     mem.put_f64(wc::upright_limit, rc::upright_limit);
     mem.put_f32(wc::forward_push_limit, rc::forward_push_limit);
     mem.put_floats(wc::no_floor_frame, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+
+    namespace oc = object_contacts;
+    mem.put_f32(oc::group_reach_margin, rc::group_reach_margin);
+    mem.put_f32(oc::scenery_normal_factor, rc::scenery_normal_factor);
+    mem.put_f32(oc::scenery_tangent_factor, rc::scenery_tangent_factor);
+    mem.put_f32(oc::scenery_push, rc::scenery_push);
+    mem.put_floats(oc::contact_frame_row2, {0, 1, 0});
 }
 
 } // namespace gamecode::testing

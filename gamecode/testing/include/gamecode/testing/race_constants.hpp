@@ -63,6 +63,10 @@ inline constexpr float contact_factor_side = 0.5f, contact_factor_normal = 1.0f;
 inline constexpr float contact_factor_one_sided[3] = {0.25f, 0.75f, 0.125f};  // x, y, z
 inline constexpr double upright_limit = 0.5;
 inline constexpr float forward_push_limit = 10.0f;
+// Scenery objects: the group margin, the force factors and the step out of an object.
+inline constexpr float group_reach_margin = 10.0f;
+inline constexpr float scenery_normal_factor = 1.0f, scenery_tangent_factor = 0.5f;
+inline constexpr float scenery_push = 0.5f;
 } // namespace race_core
 
 } // namespace gamecode::testing
