@@ -11,6 +11,7 @@
 #include "vessik/cars/pellix_cars.hpp"
 #include "vessik/progress/collectibles.hpp"
 #include "vessik/progress/player_records.hpp"
+#include "temp_data_folder.hpp"
 #include "zarnik/sections.hpp"
 
 namespace vessik {
@@ -64,6 +65,8 @@ protected:
 };
 
 TEST_F(GameNativesTest, TrackSlotResetsReachEveryFeature) {
+    testing_support::ScopedDataFolder folder;
+    collectibles::reset_for_tests();
     uint32_t record = 0x8004B220 + 3 * 8704 + 4 * 1728;
     EXPECT_EQ(progress::player_record_address(19), record);
     ozarur::copy_to_game(rdram, record + 2, "ZED", 4);
@@ -81,6 +84,7 @@ TEST_F(GameNativesTest, TrackSlotResetsReachEveryFeature) {
     EXPECT_FALSE(cars::ufo_slot(record));
     EXPECT_FALSE(collectibles::has_profile("ZED"));
     set_car_paint_reset_slot(nullptr);
+    collectibles::reset_for_tests();
 }
 
 TEST_F(GameNativesTest, SlotResetByAddressNeedsARecordStart) {

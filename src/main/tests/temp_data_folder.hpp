@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -30,9 +31,11 @@ inline void write_text(const fs::path& path, const std::string& text) {
 
 inline nlohmann::json read_json(const fs::path& path) { return nlohmann::json::parse(read_text(path)); }
 
-class TempDataFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
+// A fresh data folder, registered with the runtime, and a fresh data store over it, for as long
+// as the object lives.
+class ScopedDataFolder {
+public:
+    ScopedDataFolder() {
         static std::atomic<int> counter{0};
         root_ = fs::temp_directory_path() /
                 ("vessik_data_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
@@ -42,11 +45,31 @@ protected:
         zarnik::set_data_folder(data_);
         data_store_reset_for_tests();
     }
-    void TearDown() override {
+    ~ScopedDataFolder() {
         data_store_reset_for_tests();
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
+    ScopedDataFolder(const ScopedDataFolder&) = delete;
+    ScopedDataFolder& operator=(const ScopedDataFolder&) = delete;
+
+    const fs::path& root() const { return root_; }
+    const fs::path& data() const { return data_; }
+
+private:
+    fs::path root_;
+    fs::path data_;
+};
+
+class TempDataFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_.emplace();
+        root_ = folder_->root();
+        data_ = folder_->data();
+    }
+    void TearDown() override { folder_.reset(); }
+    std::optional<ScopedDataFolder> folder_;
     fs::path root_;
     fs::path data_;
 };

@@ -4,6 +4,7 @@
 namespace vessik::online {
 
 int32_t race_player_count() { return 0; }
+int32_t first_local_race_player() { return -1; }
 int32_t race_player_of_local(int32_t) { return -1; }
 bool local_race_player(int32_t, int32_t&) { return false; }
 

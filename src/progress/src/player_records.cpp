@@ -18,7 +18,11 @@ std::optional<uint32_t> player_record_slot(uint32_t address) {
 }
 
 std::string player_record_name(uint8_t* rdram, uint32_t slot) {
-    uint32_t address = player_record_address(slot) + player_name_offset;
+    return player_name_at(rdram, player_record_address(slot));
+}
+
+std::string player_name_at(uint8_t* rdram, uint32_t record_address) {
+    uint32_t address = record_address + player_name_offset;
     std::string name;
     for (uint32_t i = 0; i < player_name_length; i++) {
         uint8_t c = ozarur::game_byte(rdram, address + i);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ozarur/game_memory.hpp"
+#include "temp_data_folder.hpp"
 #include "testsupport/native_bench.hpp"
 #include "vessik/progress/collectibles.hpp"
 #include "vessik/progress/player_records.hpp"
@@ -243,6 +244,8 @@ TEST_F(ProgressNatives, RecordsScreenGetsItsFortyFirstObject) {
 }
 
 TEST_F(ProgressNatives, ClearingAProfileForgetsItsRecordsAndCollectibles) {
+    vessik::testing_support::ScopedDataFolder folder;
+    vessik::collectibles::reset_for_tests();
     uint32_t slot = 7;
     ozarur::copy_to_game(rdram, vessik::progress::player_record_address(slot) + 2, "ADA", 4);
     {
@@ -256,6 +259,7 @@ TEST_F(ProgressNatives, ClearingAProfileForgetsItsRecordsAndCollectibles) {
     set_gpr32(context, reg::a0, slot);
     profile_records_reset(rdram, &context);
     EXPECT_FALSE(vessik::collectibles::has_profile("ADA"));
+    vessik::collectibles::reset_for_tests();
     std::lock_guard lock(vessik::progress::records_mutex());
     EXPECT_FALSE(vessik::progress::records_state().profiles.contains("ADA"));
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ozarur/game_memory.hpp"
+#include "temp_data_folder.hpp"
 #include "vessik/progress/collectibles.hpp"
 #include "vessik/progress/player_records.hpp"
 #include "vessik/progress/records.hpp"
@@ -20,6 +21,8 @@ TEST(PlayerRecordsTest, SlotAddresses) {
 }
 
 TEST(PlayerRecordsTest, ResetsForgetTheNamedProfile) {
+    testing_support::ScopedDataFolder folder;
+    collectibles::reset_for_tests();
     std::vector<uint8_t> memory(0x60000);
     uint8_t* rdram = memory.data();
     const char name[] = "ALICE";
@@ -43,6 +46,7 @@ TEST(PlayerRecordsTest, ResetsForgetTheNamedProfile) {
     EXPECT_TRUE(collectibles::has_profile("BOB"));
     collectibles::reset_slot(rdram, 4);  // empty name: nothing
     EXPECT_TRUE(collectibles::has_profile("BOB"));
+    collectibles::reset_for_tests();
 }
 
 } // namespace

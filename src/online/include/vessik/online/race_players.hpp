@@ -7,6 +7,8 @@ namespace vessik::online {
 
 // The number of this machine's players in the running online race; 0 offline.
 int32_t race_player_count();
+// The race player of this machine's first player in the running online race; -1 offline.
+int32_t first_local_race_player();
 // The race player (the car index in a race) of local player i; -1 offline or out of range.
 int32_t race_player_of_local(int32_t local);
 // Online: writes the race player of local slot s (-1 when s is negative or not below the smaller

@@ -24,5 +24,7 @@ std::optional<uint32_t> player_record_slot(uint32_t address);
 
 // The name in a record: up to 13 bytes, ending early at a zero byte.
 std::string player_record_name(uint8_t* rdram, uint32_t slot);
+// The same, for the record at a game address.
+std::string player_name_at(uint8_t* rdram, uint32_t record_address);
 
 } // namespace vessik::progress
