@@ -1,31 +1,77 @@
-// The installer's start on an arbitrary dropped file, named by the first byte as a plain zip, a
-// packed mod or a texture pack. It must not crash, must write nothing outside the mods folder,
-// and after cancel the mods folder must be as empty as before.
+// The installer's start on an arbitrary drop, then cancel. The first byte picks what is dropped:
+// the rest of the input as it stands, named as a plain zip, a packed mod or a texture pack; or a
+// plain zip built from it, entries given as name, NUL, contents, NUL (names such as "../x.nzm",
+// "sub/lib.so" or "/abs.nzm" and contents that may or may not be packages). It must not crash,
+// must write nothing outside the mods folder, and after cancel the mods folder must be empty.
+#include <zip.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
+#include <string_view>
 
+#include "scratch_folder.hpp"
 #include "zarnik/mods/mod_installer.hpp"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// False when libzip refuses the entries (an empty or repeated name): nothing to install then.
+bool build_zip(const fs::path& path, std::string_view input) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (archive == nullptr) return false;
+    while (!input.empty()) {
+        std::size_t name_end = input.find('\0');
+        std::string name(input.substr(0, name_end));
+        input = name_end == std::string_view::npos ? std::string_view() : input.substr(name_end + 1);
+        std::size_t contents_end = input.find('\0');
+        std::string_view contents = input.substr(0, contents_end);
+        input = contents_end == std::string_view::npos ? std::string_view() : input.substr(contents_end + 1);
+        // Kept by libzip until the archive closes; none for an empty entry, which libzip would
+        // not free.
+        void* data = contents.empty() ? nullptr : std::malloc(contents.size());
+        if (data != nullptr) std::memcpy(data, contents.data(), contents.size());
+        zip_source_t* source = zip_source_buffer(archive, data, contents.size(), 1);
+        if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            zip_discard(archive);
+            return false;
+        }
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);  // a failed close leaves the archive open
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
     }
-    static const fs::path root = [] {
-        fs::path path = fs::temp_directory_path() / ("vessik_install_fuzz_" + std::to_string(::getpid()));
-        fs::create_directories(path / "mods");
-        return path;
-    }();
-    static const char* const names[] = {"drop.zip", "drop.nzm", "drop.prz"};
-    fs::path dropped = root / names[data[0] % 3];
-    std::ofstream(dropped, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
+    static const FuzzScratchFolder scratch("vessik_install_fuzz");
+    static const bool made = fs::create_directories(scratch.path / "mods");
+    (void)made;
+    const fs::path& root = scratch.path;
+    static const char* const names[] = {"drop.zip", "drop.nzm", "drop.prz", "drop.zip"};
+    fs::path dropped = root / names[data[0] % 4];
+    std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (data[0] % 4 == 3) {
+        if (!build_zip(dropped, rest)) {
+            fs::remove(dropped);
+            return 0;
+        }
+    } else {
+        std::ofstream(dropped, std::ios::binary | std::ios::trunc).write(rest.data(), std::streamsize(rest.size()));
+    }
     zarnikui::ModInstallResult result;
     zarnikui::start_mod_install({dropped}, root / "mods", result);
     std::vector<std::string> messages;

@@ -29,6 +29,18 @@ protected:
         return testsupport::run_and_kill(LIBZARNIK_CRASH_HELPER, {mode, dir.string()}, int(1 + random() % 20),
                                              std::chrono::microseconds(random() % 3000));
     }
+    // The mod list as the last killed writer left it ("0" as game mode when it holds none).
+    struct ModList {
+        bool read = false;
+        std::string mode = "0";
+        std::unordered_set<std::string> enabled;
+        std::vector<std::string> order;
+    };
+    ModList read_mod_list() {
+        ModList list;
+        list.read = mods::read_mod_list_config(dir / "mods.json", list.mode, list.enabled, list.order);
+        return list;
+    }
     fs::path dir;
 };
 
@@ -65,15 +77,12 @@ TEST_F(CrashTest, KilledModListWriterLosesNothingWrittenBefore) {
     for (int round = 0; round < 6; round++) {
         long last = kill_helper("modlist", random);
         ASSERT_GE(last, 0);
-        std::string mode = "0";
-        std::unordered_set<std::string> enabled;
-        std::vector<std::string> order;
-        bool read = mods::read_mod_list_config(dir / "mods.json", mode, enabled, order);
-        if (last == 0 && !read) continue;
-        ASSERT_TRUE(read) << "round " << round;
-        EXPECT_GE(std::stol(mode), last) << "round " << round;
-        EXPECT_EQ(order.size(), 2000u);
-        EXPECT_EQ(enabled.size(), 2u);
+        ModList list = read_mod_list();
+        if (last == 0 && !list.read) continue;
+        ASSERT_TRUE(list.read) << "round " << round;
+        EXPECT_GE(std::stol(list.mode), last) << "round " << round;
+        EXPECT_EQ(list.order.size(), 2000u);
+        EXPECT_EQ(list.enabled.size(), 2u);
     }
 }
 
@@ -86,16 +95,13 @@ TEST_F(CrashTest, KilledRegistryLeavesTheOldOrTheNewModList) {
     for (int round = 0; round < 6; round++) {
         long last = kill_helper("registry", random);
         ASSERT_GE(last, 0);
-        std::string mode = "0";
-        std::unordered_set<std::string> enabled;
-        std::vector<std::string> order;
-        bool read = mods::read_mod_list_config(dir / "mods.json", mode, enabled, order);
-        if (last == 0 && !read) continue;
-        ASSERT_TRUE(read) << "round " << round;
-        long written = std::stol(mode);
+        ModList list = read_mod_list();
+        if (last == 0 && !list.read) continue;
+        ASSERT_TRUE(list.read) << "round " << round;
+        long written = std::stol(list.mode);
         EXPECT_GE(written, last) << "round " << round;
-        EXPECT_EQ(enabled.contains("a"), written % 2 == 0) << "round " << round;
-        EXPECT_EQ(order.size(), 2u);
+        EXPECT_EQ(list.enabled.contains("a"), written % 2 == 0) << "round " << round;
+        EXPECT_EQ(list.order.size(), 2u);
     }
 }
 

@@ -28,11 +28,7 @@ TEST(ModErrorTextTest, KnownAndUnknownCodes) {
 class ModFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vessik_modfiles_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test::fresh_test_folder("vessik_modfiles");
     }
     void TearDown() override { fs::remove_all(dir); }
     fs::path dir;

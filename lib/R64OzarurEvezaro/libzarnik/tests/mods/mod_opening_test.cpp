@@ -14,11 +14,7 @@ namespace fs = std::filesystem;
 class ModOpeningTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vessik_modopen_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test::fresh_test_folder("vessik_modopen");
         context.register_game("vessik");
         context.register_game("other_game");
         ModContentType pack;

@@ -16,11 +16,7 @@ using Ids = std::vector<std::string>;
 class ModRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vessik_modreg_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test::fresh_test_folder("vessik_modreg");
         context.register_game("vessik");
         context.register_game("other");
         context.set_mods_config_path(dir / "mods.json");

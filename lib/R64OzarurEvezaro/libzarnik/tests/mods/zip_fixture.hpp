@@ -1,5 +1,7 @@
 #pragma once
 // Small zips and folders of files that tests of the mod system write for themselves.
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cstdlib>
@@ -22,9 +24,10 @@ inline bool write_zip(const std::filesystem::path& path, const Files& files) {
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (archive == nullptr) return false;
     for (const auto& [name, contents] : files) {
-        // libzip keeps the buffer until the archive is closed: a copy that lives that long.
-        char* data = static_cast<char*>(std::malloc(contents.size() + 1));
-        std::memcpy(data, contents.data(), contents.size());
+        // libzip keeps the buffer until the archive is closed: a copy that lives that long (and
+        // none for an empty file, whose buffer libzip would not free).
+        char* data = contents.empty() ? nullptr : static_cast<char*>(std::malloc(contents.size()));
+        if (data != nullptr) std::memcpy(data, contents.data(), contents.size());
         zip_source_t* source = zip_source_buffer(archive, data, contents.size(), 1);
         if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(source);
@@ -32,7 +35,11 @@ inline bool write_zip(const std::filesystem::path& path, const Files& files) {
             return false;
         }
     }
-    return zip_close(archive) == 0;
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);  // a failed close leaves the archive open
+        return false;
+    }
+    return true;
 }
 
 inline void write_file(const std::filesystem::path& path, const std::string& contents) {
@@ -49,6 +56,17 @@ inline std::string read_file(const std::filesystem::path& path) {
 inline void write_folder(const std::filesystem::path& path, const Files& files) {
     std::filesystem::create_directories(path);
     for (const auto& [name, contents] : files) write_file(path / name, contents);
+}
+
+// An empty folder of the running test's own under the temporary folder (named after the process
+// and the test, so tests that run side by side never share one). The test removes it.
+inline std::filesystem::path fresh_test_folder(const std::string& prefix) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                (prefix + "_" + std::to_string(::getpid()) + "_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 } // namespace zarnik::mods::test
