@@ -3,52 +3,34 @@
 // plain zip built from it, entries given as name, NUL, contents, NUL (names such as "../x.nzm",
 // "sub/lib.so" or "/abs.nzm" and contents that may or may not be packages). It must not crash,
 // must write nothing outside the mods folder, and after cancel the mods folder must be empty.
-#include <zip.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
 #include "scratch_folder.hpp"
+#include "zip_writer.hpp"
 #include "zarnik/mods/mod_installer.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// False when libzip refuses the entries (an empty or repeated name): nothing to install then.
-bool build_zip(const fs::path& path, std::string_view input) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive == nullptr) return false;
+// The entries of a plain zip from the input: name, NUL, contents, NUL, and so on.
+zarnik::mods::test::Files entries(std::string_view input) {
+    zarnik::mods::test::Files files;
     while (!input.empty()) {
         std::size_t name_end = input.find('\0');
         std::string name(input.substr(0, name_end));
         input = name_end == std::string_view::npos ? std::string_view() : input.substr(name_end + 1);
         std::size_t contents_end = input.find('\0');
-        std::string_view contents = input.substr(0, contents_end);
+        files.emplace_back(std::move(name), std::string(input.substr(0, contents_end)));
         input = contents_end == std::string_view::npos ? std::string_view() : input.substr(contents_end + 1);
-        // Kept by libzip until the archive closes; none for an empty entry, which libzip would
-        // not free.
-        void* data = contents.empty() ? nullptr : std::malloc(contents.size());
-        if (data != nullptr) std::memcpy(data, contents.data(), contents.size());
-        zip_source_t* source = zip_source_buffer(archive, data, contents.size(), 1);
-        if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            zip_discard(archive);
-            return false;
-        }
     }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);  // a failed close leaves the archive open
-        return false;
-    }
-    return true;
+    return files;
 }
 
 } // namespace
@@ -65,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fs::path dropped = root / names[data[0] % 4];
     std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] % 4 == 3) {
-        if (!build_zip(dropped, rest)) {
+        // libzip refuses some entries (an empty or repeated name): nothing to install then.
+        if (!zarnik::mods::test::write_zip(dropped, entries(rest))) {
             fs::remove(dropped);
             return 0;
         }

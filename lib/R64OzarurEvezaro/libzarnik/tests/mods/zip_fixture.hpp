@@ -2,10 +2,7 @@
 // Small zips and folders of files that tests of the mod system write for themselves.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zip.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,34 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "zip_writer.hpp"
+
 namespace zarnik::mods::test {
-
-using Files = std::vector<std::pair<std::string, std::string>>;  // name inside, contents
-
-// A zip holding the files in this order (the archive's directory keeps it). False when libzip
-// refuses.
-inline bool write_zip(const std::filesystem::path& path, const Files& files) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive == nullptr) return false;
-    for (const auto& [name, contents] : files) {
-        // libzip keeps the buffer until the archive is closed: a copy that lives that long (and
-        // none for an empty file, whose buffer libzip would not free).
-        char* data = contents.empty() ? nullptr : static_cast<char*>(std::malloc(contents.size()));
-        if (data != nullptr) std::memcpy(data, contents.data(), contents.size());
-        zip_source_t* source = zip_source_buffer(archive, data, contents.size(), 1);
-        if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            zip_discard(archive);
-            return false;
-        }
-    }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);  // a failed close leaves the archive open
-        return false;
-    }
-    return true;
-}
 
 inline void write_file(const std::filesystem::path& path, const std::string& contents) {
     std::filesystem::create_directories(path.parent_path());
