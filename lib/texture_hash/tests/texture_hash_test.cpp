@@ -3,6 +3,7 @@
 // their concatenation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -106,6 +107,115 @@ TEST(TextureHashTest, FeedsTheRangesEachRuleNames) {
         }
         uint64_t want = expected(tmem, c.ranges, tail(c.width, c.height, c.tlut, c.tile));
         EXPECT_EQ(texture_hash(tmem.bytes, c.tile, c.width, c.height, c.tlut, c.version), want);
+    }
+}
+
+// A second, plain reading of the rules: every byte the stream holds is collected one by one,
+// then hashed in one call.
+std::vector<uint8_t> referenceStream(const uint8_t* tmem, const Tile& t, uint16_t width, uint16_t height, uint32_t tlut,
+                                     uint32_t version) {
+    const bool rgba32 = t.format == 0 && t.size == 3;
+    const uint32_t area = (rgba32 || (version >= 3 && tlut != 0)) ? 2048 : 4096;
+    uint32_t rowBytes = (uint32_t(width) << (rgba32 ? 2 : t.size)) >> 1;
+    rowBytes = rowBytes == 0 ? 1 : rowBytes;
+    const uint32_t stride = t.line * 8u;
+    const uint32_t start = (t.tmem * 8u) & (area - 1);
+    std::vector<uint8_t> texels;
+    auto take = [&](uint32_t offset, uint32_t address, uint32_t count) {
+        for (uint32_t k = 0; k < count; k++) {
+            texels.push_back(tmem[offset + address + k]);
+        }
+    };
+    auto half = [&](uint32_t offset) {
+        if (version >= 2 && stride > rowBytes) {
+            for (uint32_t i = 0; i < height; i++) {
+                uint32_t a = (start + i * stride) & (area - 1), n = rowBytes;
+                if (a + n > area) {
+                    take(offset, a, area - a);
+                    n = std::min(a, n - (area - a));
+                    a = 0;
+                }
+                if (i % 2 == 0 || version < 4) {
+                    take(offset, a, n);
+                    continue;
+                }
+                take(offset, a, n / 8 * 8);
+                a += n / 8 * 8;
+                n %= 8;
+                if (n >= 5) {
+                    take(offset, a, n - 4);
+                    take(offset, a + 4, 4);
+                } else if (n >= 1) {
+                    take(offset, a + 4, n);
+                }
+            }
+            return;
+        }
+        uint32_t length = stride * (height - 1u) + rowBytes;
+        if (start + length <= area) {
+            take(offset, start, length);
+        } else {
+            take(offset, start, area - start);
+            take(offset, 0, std::min(start, length - (area - start)));
+        }
+    };
+    half(0);
+    if (rgba32) {
+        half(2048);
+    }
+    std::vector<uint8_t> all = texels;
+    if (tlut != 0) {
+        const uint32_t base = t.size == 0 ? 2048 + 128 * t.palette : 2048;
+        bool used[256] = {};
+        for (uint8_t b : texels) {
+            if (t.size == 0) {
+                used[b & 15] = used[b >> 4] = true;
+            } else {
+                used[b] = true;
+            }
+        }
+        const uint32_t entries = t.size == 0 ? 16 : 256;
+        for (uint32_t e = 0; e < entries; e++) {
+            if (version < 5 || used[e]) {
+                all.insert(all.end(), tmem + base + 8 * e, tmem + base + 8 * e + 8);
+            }
+        }
+    }
+    std::vector<uint8_t> tailBytes = tail(width, height, tlut, t);
+    all.insert(all.end(), tailBytes.begin(), tailBytes.end());
+    return all;
+}
+
+TEST(TextureHashTest, EveryVersionMatchesAPlainReadingOfTheRules) {
+    uint32_t x = 0x9E3779B9u;
+    auto next = [&](uint32_t bound) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        return x % bound;
+    };
+    for (int image = 0; image < 40; image++) {
+        // Texel bytes drawn from a few values on some images, so that v5 hashes partial palettes.
+        Tmem tmem(uint32_t(image) + 100);
+        if (image % 2 == 1) {
+            for (uint32_t i = 0; i < 2048; i++) {
+                tmem.bytes[i] = uint8_t(tmem.bytes[i] % (image % 4 == 1 ? 3 : 40) * 17);
+            }
+        }
+        for (int c = 0; c < 60; c++) {
+            static constexpr uint8_t kFormats[] = {0, 2, 3, 4};
+            static constexpr uint32_t kTluts[] = {0, 0x8000, 0xC000};
+            Tile t = tile(kFormats[next(4)], uint8_t(next(4)), uint16_t(next(40)), uint16_t(next(512)),
+                          uint8_t(next(16)));
+            uint16_t width = uint16_t(1 + next(80)), height = uint16_t(1 + next(48));
+            uint32_t tlut = kTluts[next(3)];
+            for (uint32_t version = 0; version <= 5; version++) {
+                std::vector<uint8_t> stream = referenceStream(tmem.bytes, t, width, height, tlut, version);
+                ASSERT_EQ(texture_hash(tmem.bytes, t, width, height, tlut, version),
+                          XXH3_64bits(stream.data(), stream.size()))
+                    << "format " << int(t.format) << " size " << int(t.size) << " line " << t.line << " tmem "
+                    << t.tmem << " palette " << int(t.palette) << " " << width << "x" << height << " tlut " << tlut
+                    << " version " << version;
+            }
+        }
     }
 }
 
