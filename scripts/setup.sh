@@ -12,7 +12,7 @@ packages=(
   liblzma-dev libflac-dev libvorbis-dev libasmjit-dev libcapstone-dev libgtk-3-dev
   libvulkan-dev libvulkan-volk-dev spirv-headers spirv-tools glslang-tools vulkan-validationlayers
   libx11-dev xvfb xauth fonts-dejavu-core fonts-dejavu-extra fonts-inter
-  gcc-mips-linux-gnu iproute2
+  gcc-mips-linux-gnu iproute2 pngcheck unzip
 )
 # lavapipe from backports: the stock driver lacks descriptor indexing.
 backports_packages=(mesa-vulkan-drivers)

@@ -173,8 +173,8 @@ bool finalize_output_file_with_backup(const fs::path& path, const BackupCheck& b
     return true;
 }
 
-std::error_code write_synced_twin(const fs::path& path, std::span<const uint8_t> bytes) {
-    fs::path temporary = with_suffix(path, ".tmp");
+std::error_code write_synced_twin(const fs::path& path, std::span<const uint8_t> bytes, const char* temporary_suffix) {
+    fs::path temporary = with_suffix(path, temporary_suffix);
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {
         return {errno, std::generic_category()};
@@ -196,8 +196,8 @@ std::error_code write_synced_twin(const fs::path& path, std::span<const uint8_t>
     return {};
 }
 
-std::error_code move_synced_twin_into_place(const fs::path& path) {
-    fs::path temporary = with_suffix(path, ".tmp");
+std::error_code move_synced_twin_into_place(const fs::path& path, const char* temporary_suffix) {
+    fs::path temporary = with_suffix(path, temporary_suffix);
     std::error_code ec;
     fs::rename(temporary, path, ec);
     if (ec) {
@@ -209,11 +209,12 @@ std::error_code move_synced_twin_into_place(const fs::path& path) {
     return {};
 }
 
-std::error_code write_file_replacing(const fs::path& path, std::span<const uint8_t> bytes) {
-    if (std::error_code ec = write_synced_twin(path, bytes)) {
+std::error_code write_file_replacing(const fs::path& path, std::span<const uint8_t> bytes,
+                                     const char* temporary_suffix) {
+    if (std::error_code ec = write_synced_twin(path, bytes, temporary_suffix)) {
         return ec;
     }
-    return move_synced_twin_into_place(path);
+    return move_synced_twin_into_place(path, temporary_suffix);
 }
 
 void set_replace_step_hook(void (*hook)(ReplaceStep step)) { g_step_hook.store(hook); }
