@@ -82,9 +82,15 @@ void DisplayListInterpreter::runDisplayList(uint32_t listAddress, const uint8_t*
     }
     const uint8_t* cursor = list;
     bool faulted = false;
+    uint64_t commands = 0;
     while (currentGBI_ != nullptr) {
         if (state.faultMessage != nullptr) {
             cursor -= 8;
+            faulted = true;
+            break;
+        }
+        if (++commands > state.commandLimit) {
+            state.faultMessage = FaultNeverEnds;
             faulted = true;
             break;
         }

@@ -174,16 +174,21 @@ void RDP::drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int16_t s
     extendTexcoordBounds(spanCoordinate(flip ? db : dr, dsdx, s), spanCoordinate(flip ? dr : db, dtdy, t) + adjust);
 }
 
-void RDP::extendTexcoordBounds(float s, float t) {
+void RDP::extendTexcoordBox(float sMin, float tMin, float sMax, float tMax) {
     State& st = *state;
     const DrawCall& draw = st.drawCall;
+    if (draw.tileCount == 0) {
+        return;
+    }
+    const int32_t left = saturatingInt32(sMin), top = saturatingInt32(tMin);
+    const int32_t right = saturatingCeilInt32(sMax), bottom = saturatingCeilInt32(tMax);
     std::vector<DrawCallTile>& tiles = st.workload().drawData.callTiles;
     for (uint32_t i = draw.tileIndex; i < draw.tileIndex + draw.tileCount && i < tiles.size(); i++) {
         FixedPointRect& bounds = tiles[i].sampledRect;
-        bounds.ulx = std::min(bounds.ulx, int32_t(s));
-        bounds.uly = std::min(bounds.uly, int32_t(t));
-        bounds.lrx = std::max(bounds.lrx, int32_t(std::ceil(s)));
-        bounds.lry = std::max(bounds.lry, int32_t(std::ceil(t)));
+        bounds.ulx = std::min(bounds.ulx, left);
+        bounds.uly = std::min(bounds.uly, top);
+        bounds.lrx = std::max(bounds.lrx, right);
+        bounds.lry = std::max(bounds.lry, bottom);
     }
 }
 
@@ -221,10 +226,7 @@ void RDP::drawTriangles(uint32_t count, const float* positions, const float* tex
     FixedPointRect bounds;
     for (uint32_t v = 0; v < count * 3; v++) {
         float x = positions[v * 4], y = positions[v * 4 + 1];
-        bounds.ulx = std::min(bounds.ulx, int32_t(x * 4.0f));
-        bounds.uly = std::min(bounds.uly, int32_t(y * 4.0f));
-        bounds.lrx = std::max(bounds.lrx, int32_t(std::ceil(x)) * 4);
-        bounds.lry = std::max(bounds.lry, int32_t(std::ceil(y)) * 4);
+        bounds.includePixelBox(x, y, x, y);
     }
     mergeDrawn(w.currentFramebufferPair(), scissor, bounds, otherModeL);
 }

@@ -3,6 +3,7 @@
 // registers loads from framebuffers and is recorded; at the end of frame the recorded loads are
 // replayed (copy) and write TMEM byte for byte as the console's RDP lays it out.
 #include <algorithm>
+#include <cstring>
 
 #include "prism/interpreter/rdp.hpp"
 #include "prism/interpreter/state.hpp"
@@ -59,21 +60,42 @@ RowSkip rowsThatSurvive(uint32_t rows, uint32_t pitch, uint32_t area, bool narro
     return {0, rows};
 }
 
-// One 64-bit word of the source into TMEM at byte d.
+// One 64-bit word of the source into TMEM at byte d; the swizzle of an odd row swaps its two
+// 32-bit halves.
 void copyWord(uint8_t* tmem, const uint8_t* b, uint32_t d, uint32_t swizzle, bool split) {
     if (!split) {
-        for (uint32_t i = 0; i < 8; i++) {
-            tmem[(d + i) ^ swizzle] = b[i];
-        }
+        std::memcpy(tmem + d, b + (swizzle & 4), 4);
+        std::memcpy(tmem + d + 4, b + (~swizzle & 4), 4);
         return;
     }
     const uint8_t low[4] = {b[0], b[1], b[4], b[5]};
     const uint8_t high[4] = {b[2], b[3], b[6], b[7]};
-    for (uint32_t i = 0; i < 4; i++) {
-        tmem[(d + i) ^ swizzle] = low[i];
-        tmem[((d + i) ^ swizzle) | kHalfBytes] = high[i];
+    std::memcpy(tmem + (d ^ swizzle), low, 4);
+    std::memcpy(tmem + ((d ^ swizzle) | kHalfBytes), high, 4);
+}
+
+// count source words into TMEM from byte dst on, under one swizzle; the destination wraps at
+// the end of the area (mask).
+void copyRun(uint8_t* tmem, const uint8_t* source, uint32_t dst, uint32_t count, uint32_t swizzle, bool split,
+             uint32_t mask) {
+    if (split) {
+        for (uint32_t i = 0; i < count; i++) {
+            copyWord(tmem, source + 8 * i, (dst + 4 * i) & mask, swizzle, true);
+        }
+        return;
+    }
+    const uint32_t rotate = swizzle != 0 ? 32 : 0;
+    for (uint32_t i = 0; i < count; i++) {
+        uint64_t v;
+        std::memcpy(&v, source + 8 * i, 8);
+        v = rotate != 0 ? (v >> 32) | (v << 32) : v;
+        std::memcpy(tmem + ((dst + 8 * i) & mask), &v, 8);
     }
 }
+
+// The longest row of a tile (1024 texels of 32 bits) and the longest block, in words.
+constexpr uint32_t kRowWords = 512;
+constexpr uint32_t kBlockWords = 2048;
 
 } // namespace
 
@@ -200,13 +222,14 @@ void RDP::runLoadTile(const TileDescriptor& d, const TextureImage& image, bool t
         dest = (uint32_t(d.tmem) * 8 + keep.skip * pitch) & (mask & ~7u);
         swizzle = (keep.skip & 1) != 0 ? 4 : 0;
     }
-    uint8_t word[8];
+    uint8_t words[kRowWords * 8];
     for (uint32_t row = 0; row < keep.rows; row++) {
         uint32_t dst = dest;
-        for (uint32_t k = 0; k < s.wordsPerRow; k++) {
-            state->rdram.readConsoleBytes(word, start + 8 * k, 8);
-            copyWord(tmem, word, dst, swizzle, split);
-            dst = (dst + wordStep) & mask;
+        for (uint32_t first = 0; first < s.wordsPerRow; first += kRowWords) {
+            uint32_t count = std::min(kRowWords, s.wordsPerRow - first);
+            state->rdram.readConsoleBytes(words, start + 8 * first, 8 * count);
+            copyRun(tmem, words, dst, count, swizzle, split, mask);
+            dst = (dst + wordStep * count) & mask;
         }
         start += s.rowBytes;
         dest = (dest + pitch) & mask;
@@ -233,17 +256,27 @@ void RDP::runLoadBlock(const TileDescriptor& d, const TextureImage& image, bool 
     uint32_t dst = (uint32_t(d.tmem) * 8) & (mask & ~7u);
     uint32_t swizzle = 0;
     uint32_t counter = 0;
-    uint8_t word[8];
-    for (uint32_t k = 0; k < words; k++) {
-        state->rdram.readConsoleBytes(word, start + 8 * k, 8);
-        copyWord(tmem, word, dst, swizzle, split);
-        counter += dxt;
+    // Words run linearly until the line counter passes 2048: then the next line starts (a
+    // line's pitch further) with the other swizzle.
+    const uint32_t step = split ? 4 : 8;
+    uint8_t source[kBlockWords * 8];
+    const uint32_t total = std::min(words, kBlockWords);
+    state->rdram.readConsoleBytes(source, start, 8 * total);
+    for (uint32_t k = 0; k < total;) {
+        uint32_t run = total - k;
+        if (dxt != 0) {
+            run = std::min(run, (2048 - counter + dxt - 1) / dxt);
+        }
+        copyRun(tmem, source + 8 * k, dst, run, swizzle, split, mask);
+        uint32_t last = (dst + step * (run - 1)) & mask;
+        counter += run * dxt;
         while (counter >= 2048) {
-            dst += uint32_t(d.line) * 8;
+            last += uint32_t(d.line) * 8;
             counter -= 2048;
             swizzle ^= 4;
         }
-        dst = (dst + (split ? 4 : 8)) & mask;
+        dst = (last + step) & mask;
+        k += run;
     }
 }
 
@@ -279,11 +312,15 @@ void RDP::runLoadTLUT(const TileDescriptor& d, const TextureImage& image, bool t
         dest = (uint32_t(d.tmem) * 8 + keep.skip * pitch) & (mask & ~7u);
         swizzle = (keep.skip & 1) != 0 ? 4 : 0;
     }
-    uint8_t entry[2];
+    constexpr uint32_t kChunkEntries = 1024;
+    uint8_t chunk[kChunkEntries * 2];
     for (uint32_t row = 0; row < keep.rows; row++) {
         uint32_t dst = dest;
         for (uint32_t e = 0; e < entries; e++) {
-            state->rdram.readConsoleBytes(entry, start + 2 * e, 2);
+            if (e % kChunkEntries == 0) {
+                state->rdram.readConsoleBytes(chunk, start + 2 * e, 2 * std::min(kChunkEntries, entries - e));
+            }
+            const uint8_t* entry = chunk + 2 * (e % kChunkEntries);
             if (!split) {
                 for (uint32_t j = 0; j < 4; j++) {
                     tmem[(dst + 2 * j) ^ swizzle] = entry[0];

@@ -64,10 +64,20 @@ void RSP::emitTriangle(uint32_t a, uint32_t b, uint32_t c, bool global) {
         c = vertexIndices[c & 0xFF];
     }
 
-    for (uint32_t v : {a, b, c}) {
-        if (size_t(v) * 2 + 1 < data.tc.size()) {
-            s.rdp->extendTexcoordBounds(data.tc[size_t(v) * 2], data.tc[size_t(v) * 2 + 1]);
+    if (s.drawCall.tileCount > 0) {
+        // The texture coordinates of the three vertices widen the sampled texels of the tiles.
+        float tc[3][2] = {};
+        uint32_t corners[3] = {a, b, c};
+        for (int i = 0; i < 3; i++) {
+            if (size_t(corners[i]) * 2 + 1 < data.tc.size()) {
+                tc[i][0] = data.tc[size_t(corners[i]) * 2];
+                tc[i][1] = data.tc[size_t(corners[i]) * 2 + 1];
+            }
         }
+        s.rdp->extendTexcoordBox(std::min({tc[0][0], tc[1][0], tc[2][0]}), std::min({tc[0][1], tc[1][1], tc[2][1]}),
+                                 std::max({tc[0][0], tc[1][0], tc[2][0]}), std::max({tc[0][1], tc[1][1], tc[2][1]}));
+    }
+    for (uint32_t v : {a, b, c}) {
         data.faceIndices.push_back(v);
         uint16_t world = worldIndexOf(data, v);
         s.drawCall.minWorldIndex = std::min(s.drawCall.minWorldIndex, world);
@@ -85,12 +95,8 @@ void RSP::emitTriangle(uint32_t a, uint32_t b, uint32_t c, bool global) {
             FramebufferPair& pair = w.currentFramebufferPair();
             pair.scissorRect.merge(scissor);
             FixedPointRect triangle;
-            for (const float4& p : {s0, s1, s2}) {
-                triangle.ulx = std::min(triangle.ulx, int32_t(p.x * 4.0f));
-                triangle.uly = std::min(triangle.uly, int32_t(p.y * 4.0f));
-                triangle.lrx = std::max(triangle.lrx, int32_t(std::ceil(p.x)) * 4);
-                triangle.lry = std::max(triangle.lry, int32_t(std::ceil(p.y)) * 4);
-            }
+            triangle.includePixelBox(std::min({s0.x, s1.x, s2.x}), std::min({s0.y, s1.y, s2.y}),
+                                     std::max({s0.x, s1.x, s2.x}), std::max({s0.y, s1.y, s2.y}));
             FixedPointRect r = scissor.intersection(triangle);
             if (!r.isNull()) {
                 pair.drawColorRect.merge(r);

@@ -13,6 +13,17 @@ namespace Prism {
 
 namespace {
 
+// Appends values one by one: a braced list would go through a range insert, a library call per
+// vertex on the hottest path of a frame.
+template <typename T, typename... Values>
+void append(std::vector<T>& v, Values... values) {
+    (v.push_back(T(values)), ...);
+}
+
+} // namespace
+
+namespace {
+
 using namespace gbi::geometry;
 
 float3 timesDirectionAdjust(const float3& d, const float4 (&rows)[3]) {
@@ -198,8 +209,8 @@ void RSP::processVertices(uint32_t p, uint32_t start, uint32_t end, VertexSource
     const uint32_t g0 = data.vertexCount();
     for (uint32_t i = start; i < end; i++) {
         RecordBytes<16> v = slotRecord(vertices[i]);
-        data.pos.insert(data.pos.end(), {float(v.s16(0)), float(v.s16(2)), float(v.s16(4))});
-        data.colNorm.insert(data.colNorm.end(), {v.u8(12), v.u8(13), v.u8(14), v.u8(15)});
+        append(data.pos, float(v.s16(0)), float(v.s16(2)), float(v.s16(4)));
+        append(data.colNorm, v.u8(12), v.u8(13), v.u8(14), v.u8(15));
         data.viewProjIndices.push_back(projectionIndex);
         data.worldIndices.push_back(transformIndex);
         data.fogIndices.push_back(fogIndex);
@@ -209,8 +220,8 @@ void RSP::processVertices(uint32_t p, uint32_t start, uint32_t end, VertexSource
         vertexIndices[i] = g0 + (i - start);
         usedVertices.reset(i);
         if (source != VertexSource::WithPrevious) {
-            data.vel.insert(data.vel.end(), {0.0f, 0.0f, 0.0f});
-            data.tcVel.insert(data.tcVel.end(), {0.0f, 0.0f});
+            append(data.vel, 0.0f, 0.0f, 0.0f);
+            append(data.tcVel, 0.0f, 0.0f);
         }
     }
 
@@ -249,13 +260,13 @@ void RSP::processVertices(uint32_t p, uint32_t start, uint32_t end, VertexSource
 
     for (uint32_t i = start; i < end; i++) {
         if (textureGen) {
-            data.tc.insert(data.tc.end(), {float(textureScaleS), float(textureScaleT)});
+            append(data.tc, float(textureScaleS), float(textureScaleT));
         } else {
             RecordBytes<16> v = slotRecord(vertices[i]);
             int32_t s = int32_t(v.s16(8)) * int32_t(textureScaleS);
             int32_t t = int32_t(v.s16(10)) * int32_t(textureScaleT);
-            data.tc.insert(data.tc.end(), {float(double(s) * 4.76837158203125e-07),
-                                           float(double(t) * 4.76837158203125e-07)});
+            append(data.tc, float(double(s) * 4.76837158203125e-07),
+                                           float(double(t) * 4.76837158203125e-07));
         }
     }
 }

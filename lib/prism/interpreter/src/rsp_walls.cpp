@@ -132,7 +132,7 @@ bool RSP::processWallTriangle(uint32_t a, uint32_t b, uint32_t c) {
     float length = std::sqrt(S);
     float nx = n.x / length, ny = n.y / length, nz = n.z / length;
     float angle = std::atan2(nz, nx);
-    uint32_t bucket = uint32_t(int32_t(std::floor((angle + 3.1415927f) / 6.2831855f * 128.0f))) & 0x7F;
+    uint32_t bucket = uint32_t(saturatingInt32(std::floor((angle + 3.1415927f) / 6.2831855f * 128.0f))) & 0x7F;
     float d = nx * p0.x + ny * p0.y + nz * p0.z;
     float h = std::sqrt(nx * nx + nz * nz);
     float2 tangent{nz / h, -nx / h};

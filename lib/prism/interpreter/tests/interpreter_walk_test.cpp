@@ -183,6 +183,22 @@ TEST_F(FaultReportTest, AListWithoutAnEndStopsWhereGameMemoryEnds) {
     EXPECT_EQ(h.state.faultMessage, nullptr);
 }
 
+TEST_F(FaultReportTest, AListThatCallsItselfEndsAfterTheCommandLimit) {
+    Harness h;
+    h.state.commandLimit = 1000;
+    ListWriter list(h.memory, 0x1000);
+    list << f2::dl(0x1000);
+    ::testing::internal::CaptureStderr();
+    h.runTask(GBIFamily::F3DEX2, list);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("display list did not end"), std::string::npos);
+    EXPECT_TRUE(h.state.displayListStack.empty());
+    // Calls past the deepest nesting branch without a return address.
+    for (int i = 0; i < 100; i++) {
+        h.state.pushDisplayList(h.memory.data());
+    }
+    EXPECT_EQ(h.state.displayListStack.size(), State::DisplayListStackLimit);
+}
+
 TEST(RawRdpListTest, ACommandCutBetweenTwoListsRunsWhenItsLastBytesArrive) {
     Harness h;
     ListWriter list(h.memory, 0x1000);

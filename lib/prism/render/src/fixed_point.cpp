@@ -22,6 +22,14 @@ FixedPointRect FixedPointRect::intersection(const FixedPointRect& other) const {
     return {std::max(ulx, other.ulx), std::max(uly, other.uly), std::min(lrx, other.lrx), std::min(lry, other.lry)};
 }
 
+void FixedPointRect::includePixelBox(float minX, float minY, float maxX, float maxY) {
+    auto quarters = [](int32_t pixels) { return int32_t(std::clamp<int64_t>(int64_t(pixels) * 4, INT32_MIN, INT32_MAX)); };
+    ulx = std::min(ulx, saturatingInt32(minX * 4.0f));
+    uly = std::min(uly, saturatingInt32(minY * 4.0f));
+    lrx = std::max(lrx, quarters(saturatingCeilInt32(maxX)));
+    lry = std::max(lry, quarters(saturatingCeilInt32(maxY)));
+}
+
 bool FixedPointRect::contains(int32_t x, int32_t y) const {
     return !isNull() && ulx <= x && x <= lrx && uly <= y && y <= lry;
 }

@@ -61,6 +61,9 @@ private:
 
 // The message of a list whose walk left game memory.
 inline constexpr const char* FaultOutsideGameMemory = "display list left game memory";
+// The message of a list that ran State::commandLimit commands without ending (one that branches
+// back into itself would otherwise hang the graphics thread).
+inline constexpr const char* FaultNeverEnds = "display list did not end";
 
 // The fault files are written once per run; this makes the next fault write them again (a new
 // run, as tests see it).

@@ -121,8 +121,10 @@ public:
     // texture coordinates (two) and colours (four).
     void drawTriangles(uint32_t count, const float* positions, const float* texcoords, const float* colors,
                        uint8_t tile, uint8_t levels);
-    // Widens the sampled rectangle of the current draw's tiles to the texel (s, t).
-    void extendTexcoordBounds(float s, float t);
+    // Widens the sampled rectangle of the current draw's tiles to the texel (s, t), or to the
+    // box of texels from (sMin, tMin) to (sMax, tMax).
+    void extendTexcoordBounds(float s, float t) { extendTexcoordBox(s, t, s, t); }
+    void extendTexcoordBox(float sMin, float tMin, float sMax, float tMax);
 
     // Whole-image backgrounds (s2dex_backgrounds.cpp): whether the area a load of the tile would
     // read is one texture the cache knows (by its content hash), or a tile copy of a framebuffer.

@@ -55,7 +55,17 @@ public:
     // the console's byte at address + i; what lies outside the extent reads as zeros.
     void readConsoleBytes(uint8_t* out, uint32_t address, uint32_t length) const {
         if ((address & 3) == 0 && (length & 3) == 0 && contains(address, length)) {
-            for (uint32_t i = 0; i < length; i += 4) {
+            uint32_t i = 0;
+            for (; i + 8 <= length; i += 8) {
+                // Two host-order words: the 64-bit swap reverses each and exchanges them; the
+                // rotation puts them back in place.
+                uint64_t v;
+                std::memcpy(&v, base_ + address + i, 8);
+                v = __builtin_bswap64(v);
+                v = (v >> 32) | (v << 32);
+                std::memcpy(out + i, &v, 8);
+            }
+            if (i < length) {
                 uint32_t v;
                 std::memcpy(&v, base_ + address + i, 4);
                 v = __builtin_bswap32(v);

@@ -97,8 +97,14 @@ public:
     void raiseDPInterrupt();
     void raiseSPInterrupt();
 
-    // Display-list calls and returns.
-    void pushDisplayList(const uint8_t* command) { displayListStack.push_back(command); }
+    // Display-list calls and returns. A call past the deepest nesting is absorbed: it branches
+    // without a return address (the microcode's own stack is far shallower).
+    static constexpr size_t DisplayListStackLimit = 64;
+    void pushDisplayList(const uint8_t* command) {
+        if (displayListStack.size() < DisplayListStackLimit) {
+            displayListStack.push_back(command);
+        }
+    }
     const uint8_t* popDisplayList();
     uint32_t recordCall(const uint8_t* from, uint32_t to, uint8_t opcode);
 
@@ -172,6 +178,9 @@ public:
 
     // A handler that meets a command it cannot carry out names it here; the list then ends.
     const char* faultMessage = nullptr;
+    // Commands one display list may run before it is ended as a fault; far above any frame of
+    // the game.
+    uint64_t commandLimit = uint64_t(1) << 24;
     uint32_t rdpHalf1 = 0;
     uint32_t rdpHalf2 = 0;
 

@@ -8,6 +8,26 @@
 
 namespace Prism {
 
+// A float as a whole number toward zero, saturated at the 32-bit range, NaN as 0: positions and
+// texture coordinates of bad input are not undefined conversions.
+inline int32_t saturatingInt32(float v) {
+    if (!(v == v)) {
+        return 0;
+    }
+    if (v >= 2147483648.0f) {
+        return INT32_MAX;
+    }
+    if (v <= -2147483648.0f) {
+        return INT32_MIN;
+    }
+    return int32_t(v);
+}
+// The same rounded up; no call of the C library's ceil on this hot path.
+inline int32_t saturatingCeilInt32(float v) {
+    int32_t i = saturatingInt32(v);
+    return (float(i) < v && i != INT32_MAX) ? i + 1 : i;
+}
+
 // A rectangle in 10.2 fixed point (quarter pixels), as RDP rectangles and scissors carry it.
 // The null rectangle is the identity of merge.
 struct FixedPointRect {
@@ -24,6 +44,9 @@ struct FixedPointRect {
     // Null when either is null; otherwise the overlap, which may be empty without being null.
     FixedPointRect intersection(const FixedPointRect& other) const;
     bool contains(int32_t x, int32_t y) const;
+    // Grows to cover screen positions in pixels (the box of their smallest and largest x and y):
+    // quarter pixels truncated at the upper left, whole pixels rounded up at the lower right.
+    void includePixelBox(float minX, float minY, float maxX, float maxY);
     bool containsRect(const FixedPointRect& other) const;
 
     // Whole-pixel edges: r = 0 rounds down, r = 1 rounds up.
