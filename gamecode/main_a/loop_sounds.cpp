@@ -21,6 +21,26 @@ bool finished(uint8_t* rdram, uint32_t car) {
     return int8_t(game_byte(rdram, player_record::address(car) + player_record::finish_state)) >= 1;
 }
 
+// A table's slot holding the effect code (last match) and its last free slot, -1 for none; the
+// code is the first half-word of a slot.
+struct SlotSearch {
+    int32_t found = -1, free = -1;
+};
+template <typename SlotAddress>
+SlotSearch find_slot(uint8_t* rdram, int16_t code, SlotAddress slot_address) {
+    SlotSearch result;
+    for (uint32_t k = 0; k < slot_count; ++k) {
+        int16_t v = s16_at(rdram, slot_address(k));
+        if (v == code) {
+            result.found = int32_t(k);
+        }
+        if (v == -1) {
+            result.free = int32_t(k);
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 extern "C" void loop_sound_set_8006472C(uint8_t* rdram, GameContext* ctx) {
@@ -29,16 +49,7 @@ extern "C" void loop_sound_set_8006472C(uint8_t* rdram, GameContext* ctx) {
     if (quiet(rdram)) {
         return;
     }
-    int32_t found = -1, free = -1;
-    for (uint32_t k = 0; k < slot_count; ++k) {
-        int16_t v = s16_at(rdram, looping(k));
-        if (v == code) {
-            found = int32_t(k);
-        }
-        if (v == -1) {
-            free = int32_t(k);
-        }
-    }
+    auto [found, free] = find_slot(rdram, code, looping);
     if (found < 0) {
         if (free < 0) {
             return;
@@ -82,16 +93,7 @@ extern "C" void modulated_sound_set_80065E10(uint8_t* rdram, GameContext* ctx) {
         set_reg(ctx, reg::v0, 0);
         return;
     }
-    int32_t found = -1, free = -1;
-    for (uint32_t k = 0; k < slot_count; ++k) {
-        int16_t v = s16_at(rdram, modulated(k) + mod::code);
-        if (v == code) {
-            found = int32_t(k);
-        }
-        if (v == -1) {
-            free = int32_t(k);
-        }
-    }
+    auto [found, free] = find_slot(rdram, code, [](uint32_t k) { return modulated(k) + mod::code; });
     if (found < 0) {
         if (free < 0) {
             set_reg(ctx, reg::v0, 0);
