@@ -49,8 +49,6 @@ inline constexpr uint32_t block_bitmap_mark = 0x8005'F338u;
 
 inline float now(uint8_t* rdram) { return game_float(rdram, effect_pool::timer_game_time); }
 inline int32_t s32_at(uint8_t* rdram, uint32_t address) { return int32_t(game_word(rdram, address)); }
-inline int16_t s16_at(uint8_t* rdram, uint32_t address) { return int16_t(game_half(rdram, address)); }
-inline int8_t s8_at(uint8_t* rdram, uint32_t address) { return int8_t(game_byte(rdram, address)); }
 
 // The slot's instance word, and its car: the full word or the low half some steps read.
 inline int32_t slot_instance(uint8_t* rdram, uint32_t slot) { return s32_at(rdram, slot + effect_slot::instance); }

@@ -20,8 +20,6 @@ namespace ho = gamecode::hud_objects;
 
 namespace {
 
-int32_t s8_at(uint8_t* rdram, uint32_t address) { return int8_t(game_byte(rdram, address)); }
-int32_t s16_at(uint8_t* rdram, uint32_t address) { return int16_t(game_half(rdram, address)); }
 void keep(GameContext* ctx) { set_reg(ctx, reg::v0, 1); }
 
 } // namespace

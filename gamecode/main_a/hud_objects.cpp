@@ -18,7 +18,6 @@ namespace {
 
 constexpr uint32_t string_compare_call = 0x8005'8BD8u;
 
-int32_t s16_at(uint8_t* rdram, uint32_t address) { return int16_t(game_half(rdram, address)); }
 
 // The name lookup of object_spawn and packed_object_setup. The name goes into a stack buffer of
 // `buffer_size` bytes, cut to buffer_size - 1 characters (the program's natives pass names

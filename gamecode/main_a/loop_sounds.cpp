@@ -145,8 +145,8 @@ extern "C" void tyre_channel_combine_800660CC(uint8_t* rdram, GameContext* ctx) 
         game_half(rdram, tone_at) = uint16_t(tone);
         game_half(rdram, level_at) = uint16_t(level);
     } else {
-        game_half(rdram, tone_at) = uint16_t(std::max(s16_at(rdram, tone_at), tone));
-        game_half(rdram, level_at) = uint16_t(std::max(s16_at(rdram, level_at), level));
+        game_half(rdram, tone_at) = uint16_t(std::max<int32_t>(s16_at(rdram, tone_at), tone));
+        game_half(rdram, level_at) = uint16_t(std::max<int32_t>(s16_at(rdram, level_at), level));
     }
     if (ch < 3) {
         set_reg(ctx, reg::v0, 1);

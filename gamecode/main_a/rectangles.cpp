@@ -13,7 +13,6 @@ namespace gamecode::draw_2d {
 namespace {
 
 int32_t s32_at(uint8_t* rdram, uint32_t address) { return int32_t(game_word(rdram, address)); }
-int32_t s16_at(uint8_t* rdram, uint32_t address) { return int16_t(game_half(rdram, address)); }
 
 constexpr uint32_t texture_rect = 0xE4, texture_rect_flip = 0xE5;
 constexpr uint32_t rdp_half_1 = 0xE100'0000u, rdp_half_2 = 0xF100'0000u;

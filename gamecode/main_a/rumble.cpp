@@ -8,7 +8,7 @@ using namespace gamecode;
 using namespace gamecode::rumble;
 using sound::call1;
 using sound::call3;
-using sound::s16_at;
+using gamecode::s16_at;
 using ozarur::game_byte;
 using ozarur::game_half;
 using ozarur::game_word;

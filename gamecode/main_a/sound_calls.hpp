@@ -18,7 +18,6 @@ using ozarur::game_float;
 using ozarur::game_half;
 using ozarur::game_word;
 
-inline int16_t s16_at(uint8_t* rdram, uint32_t address) { return int16_t(game_half(rdram, address)); }
 inline int32_t s32_at(uint8_t* rdram, uint32_t address) { return int32_t(game_word(rdram, address)); }
 inline uint32_t float_bits(float f) {
     uint32_t bits;

@@ -30,7 +30,7 @@ uint32_t record_block(uint8_t* rdram, GameContext* ctx, uint32_t p) {
         return 0;
     }
     uint32_t setup = car_setup_record::address(p);
-    int16_t entry = sound::s16_at(rdram, port_save_entries + 2 * game_byte(rdram, setup + car_setup_record::port));
+    int16_t entry = s16_at(rdram, port_save_entries + 2 * game_byte(rdram, setup + car_setup_record::port));
     uint32_t block;
     if (entry == -1) {
         block = default_blocks + 32 * slot;

@@ -20,7 +20,7 @@ using sound::call1;
 using sound::call2;
 using sound::call3;
 using sound::call4;
-using sound::s16_at;
+using gamecode::s16_at;
 
 namespace routine {
 inline constexpr uint32_t car_tyre_sound_update = 0x800663CC;

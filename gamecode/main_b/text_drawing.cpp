@@ -16,8 +16,6 @@ namespace gamecode::text {
 
 namespace {
 
-int32_t s8_at(uint8_t* rdram, uint32_t address) { return int8_t(game_byte(rdram, address)); }
-int32_t s16_at(uint8_t* rdram, uint32_t address) { return int16_t(game_half(rdram, address)); }
 
 // A text's characters: one byte each, or two (high byte first) after a 0xFF marker.
 struct Cursor {

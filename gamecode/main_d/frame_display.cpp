@@ -31,7 +31,6 @@ void special_features(uint8_t* rdram, GameContext* ctx, uint32_t bits) {
     os::call(rdram, ctx, osViSetSpecialFeatures);
 }
 
-int32_t s16_at(uint8_t* rdram, uint32_t address) { return int16_t(game_half(rdram, address)); }
 
 // Fills of the colour image: depth-buffer clear, screen clear and the black borders.
 void write_clears(uint8_t* rdram, GameContext* ctx, const DisplayListWriter& list, uint32_t record) {

@@ -16,6 +16,10 @@ using ozarur::GameContext;
 using ozarur::GameFunction;
 namespace reg = ozarur::reg;
 
+// Signed reads of game memory, widened as the game's signed byte and half-word loads widen them.
+inline int32_t s8_at(uint8_t* rdram, uint32_t address) { return int8_t(ozarur::game_byte(rdram, address)); }
+inline int32_t s16_at(uint8_t* rdram, uint32_t address) { return int16_t(ozarur::game_half(rdram, address)); }
+
 inline uint32_t a_u32(const GameContext* ctx, int r) { return uint32_t(ctx->gpr[r]); }
 inline int32_t a_s32(const GameContext* ctx, int r) { return int32_t(ctx->gpr[r]); }
 inline void set_reg(GameContext* ctx, int r, uint32_t value) { ozarur::set_gpr32(*ctx, r, value); }
