@@ -4,7 +4,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 bash "$root/scripts/setup.sh"
 build="$root/build/test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Line tables are enough for the backtraces of a failing test and ThreadSanitizer's reports; full
+# debug information costs about a fifth of the build.
+lean=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@]}" \
   -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
@@ -14,7 +17,7 @@ ctest --output-on-failure -j "$jobs" "$@"
 # ThreadSanitizer. The render interface's own test programs are not built here (ctest lists them
 # as *_NOT_BUILT and their whole runs as keel_*.whole).
 tsan="$root/build/tsan"
-cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@]}" \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=OFF \
   -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/keel;lib/texture_hash;lib/prism;lib/ZarnikFrontend/zarnikinput" >/dev/null
@@ -26,7 +29,7 @@ TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp" ctest --test-dir "$tsan" --o
 # clang build of just the fuzzers and what they need, each run for a few seconds.
 fuzz="$root/build/fuzz"
 fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined"
-CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@]}" \
   -DCMAKE_C_FLAGS="$fuzz_flags" -DCMAKE_CXX_FLAGS="$fuzz_flags" \
   -DVESSIK_BUILD_FUZZERS=ON -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=OFF \
   -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/R64OzarurEvezaro/libzarnik;lib/R64OzarurEvezaro/N64Zarnik;lib/ZarnikFrontend/zarnikui;lib/ZarnikFrontend/zarnikinput;src/progress;src/cars;src/audio;lib/uiengine;lib/keel;lib/texture_hash;lib/prism;src/main;src/online;src/content;src/textures" >/dev/null
