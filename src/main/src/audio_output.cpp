@@ -16,7 +16,7 @@
 #include "vessik/content/audiopellix.hpp"
 #include "vessik/host_callbacks.hpp"
 #include "vessik/race/simulation.hpp"
-#include "zarnikui/config/main_volume.hpp"
+#include "zarnikui/config/settings.hpp"
 
 namespace vessik {
 
@@ -300,7 +300,10 @@ void set_game_audio_rate(uint32_t rate) {
 
 uint32_t game_audio_rate() { return output().game_rate.load(); }
 uint64_t audio_frames_queued_total() { return output().frames_queued_total.load(); }
-float main_volume_gain() { return float(zarnikui::config::get_main_volume() / 100.0); }
+// Full volume until the sound page has made its configuration.
+float main_volume_gain() {
+    return zarnikui::config::sound_config_exists() ? float(zarnikui::config::get_main_volume() / 100.0) : 1.0f;
+}
 
 std::size_t audio_frames_remaining() {
     AudioOutputState& s = output();

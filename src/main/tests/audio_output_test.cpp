@@ -10,7 +10,8 @@
 #include <fstream>
 #include <vector>
 
-#include "zarnikui/config/main_volume.hpp"
+#include "zarnikui/config/registry.hpp"
+#include "zarnikui/config/settings.hpp"
 
 namespace vessik {
 namespace {
@@ -47,11 +48,14 @@ TEST(AudioOutputTest, ConversionExchangesHalvesAndScales) {
 }
 
 TEST(AudioOutputTest, TheGainFollowsTheSettingsMainVolume) {
+    EXPECT_FLOAT_EQ(main_volume_gain(), 1.0f);  // no sound page yet
+    auto& sound = zarnikui::config::register_config("Sound", "sound", false);
+    zarnikui::config::add_sound_options(sound);
     for (double percent : {0.0, 37.0, 100.0}) {
-        zarnikui::config::set_main_volume(percent);
+        sound.store_option_value("main_volume", percent);
         EXPECT_FLOAT_EQ(main_volume_gain(), float(percent / 100));
     }
-    zarnikui::config::set_main_volume(100);
+    zarnikui::config::reset_config_registry();
 }
 
 TEST(AudioOutputTest, OneSampleNeverReadsPastTheBuffer) {

@@ -26,8 +26,6 @@ struct GameRegistry {
     std::mutex valid_mutex;
     std::unordered_set<std::string> valid_roms;
     std::vector<uint8_t> rom;
-    std::mutex folder_mutex;
-    fs::path data_folder;
 };
 
 GameRegistry& registry() {
@@ -186,16 +184,6 @@ bool load_stored_rom(const std::string& game_id) {
 
 void set_rom_contents(std::vector<uint8_t>&& bytes) { registry().rom = std::move(bytes); }
 std::span<const uint8_t> get_rom() { return registry().rom; }
-
-void set_data_folder(fs::path folder) {
-    std::lock_guard lock(registry().folder_mutex);
-    registry().data_folder = std::move(folder);
-}
-
-fs::path get_data_folder() {
-    std::lock_guard lock(registry().folder_mutex);
-    return registry().data_folder;
-}
 
 std::string stored_rom_name(const GameEntry& entry) { return entry.game_id + ".z64"; }
 fs::path stored_rom_path(const GameEntry& entry) { return get_data_folder() / stored_rom_name(entry); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ozarur/game_context.hpp"
+#include "zarnik/data_folder.hpp"
 #include "zarnik/save_type.hpp"
 
 namespace zarnik {
@@ -67,9 +68,6 @@ bool load_stored_rom(const std::string& game_id);
 // The ROM image in big-endian order, indexed by physical address - 0x10000000.
 void set_rom_contents(std::vector<uint8_t>&& bytes);
 std::span<const uint8_t> get_rom();
-
-void set_data_folder(std::filesystem::path folder);
-std::filesystem::path get_data_folder();
 
 std::string stored_rom_name(const GameEntry& entry);
 std::filesystem::path stored_rom_path(const GameEntry& entry);

@@ -222,11 +222,9 @@ bool mod_config_storage_accepted(const json& saved, const std::string& mod_id) {
            storage->is_object();
 }
 
-void parse_mod_config_storage(const std::string& mod_id, config::Config& config) {
-    // The check the configuration files' reader will be handed; until that reader is part of
-    // the program, the options keep the defaults the schema gave them.
-    (void)mod_id;
-    (void)config;
+bool parse_mod_config_storage(const std::string& mod_id, config::Config& config) {
+    return config::parse_config_storage(config,
+                                        [&mod_id](const json& saved) { return mod_config_storage_accepted(saved, mod_id); });
 }
 
 } // namespace zarnik::mods

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "zarnik/data_folder.hpp"
 #include "zarnik/mods/mod_context.hpp"
 
 namespace zarnik::mods {
@@ -285,6 +286,32 @@ TEST_F(ManifestTest, SchemaOptionsAndRulesAreRead) {
     EXPECT_EQ(schema.disabled_dependencies.values_by_dependent.at(1), std::vector<config::ConfigValue>{uint32_t(2)});
     EXPECT_TRUE(schema.disabled_dependencies.dependents_by_source.at(0).contains(1));
     EXPECT_EQ(schema.hidden_dependencies.values_by_dependent.at(0), std::vector<config::ConfigValue>{false});
+}
+
+TEST_F(ManifestTest, SavedOptionsLoadOnlyFromThisModsFile) {
+    zarnik::set_data_folder(dir);
+    fs::create_directories(dir / "mod_config");
+    const std::string manifest = R"({"id": "m", "version": "1.0.0", "config_schema": {"options": [
+        {"id": "on", "name": "On", "type": "Bool", "default": true}]}})";
+    struct Case {
+        const char* saved;
+        bool on;
+    } cases[] = {
+        {R"({"mod_id": "m", "storage": {"on": false}})", false},
+        {R"({"mod_id": "other", "storage": {"on": false}})", true},  // another mod's file
+        {R"({"mod_id": "m", "storage": "x"})", true},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / "mod_config" / "m.json", std::ios::trunc) << c.saved;
+        ModContext fresh;
+        fs::path folder = dir / ("saved" + std::to_string(count++));
+        fs::create_directories(folder);
+        std::ofstream(folder / "mod.json") << manifest;
+        std::string param;
+        ASSERT_EQ(fresh.open_mod_from_path(folder, param, {}, true), ModOpenError::good) << param;
+        EXPECT_EQ(fresh.get_mod_config("m")->get_option_value("on"), config::ConfigValue(c.on)) << c.saved;
+    }
+    zarnik::set_data_folder({});
 }
 
 TEST_F(ManifestTest, DependenciesKeepFirstPositionOfARepeatedId) {

@@ -80,9 +80,9 @@ bool is_plain_mod_id(const std::string& id);
 // The saved option values of a mod ("mod_config/<id>.json") are used only when the file is an
 // object whose "mod_id" is this mod's id and whose "storage" is an object.
 bool mod_config_storage_accepted(const nlohmann::json& saved, const std::string& mod_id);
-// Loads a mod's saved option values into its configuration when the file passes the check
-// above. The configuration files' reader is not part of the program yet: until it is, every
-// option keeps its default.
-void parse_mod_config_storage(const std::string& mod_id, config::Config& config);
+// Loads a mod's saved option values into its configuration when the file (or its ".bak") passes
+// the check above; false when it did not, and the options keep their defaults. A mod's
+// configuration is never written by the load.
+bool parse_mod_config_storage(const std::string& mod_id, config::Config& config);
 
 } // namespace zarnik::mods

@@ -1,0 +1,41 @@
+#pragma once
+// A scratch data folder per test, made the program's data folder for the test's length.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "zarnik/data_folder.hpp"
+#include "zarnikui/config/registry.hpp"
+
+namespace zarnik::config {
+
+inline std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void write_text(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+class ConfigFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() / ("zarnikui_config_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        zarnik::set_data_folder(folder);
+    }
+    void TearDown() override {
+        zarnikui::config::reset_config_registry();
+        zarnik::set_data_folder({});
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+};
+
+} // namespace zarnik::config
