@@ -15,6 +15,10 @@ void four_player_view_mask_hook(uint8_t* rdram, ozarur::GameContext* context);
 
 // a0 low byte = view -> v0 = its instance mark bit (0x20000 for view 2, else 0x100 << view).
 void four_player_view_bit_hook(uint8_t* rdram, ozarur::GameContext* context);
+// viewport_setup entry (a0 = views requested) and exit (after view_split): the layouts of three
+// and four views and of two side by side.
+void view_layout_begin_hook(uint8_t* rdram, ozarur::GameContext* context);
+void view_layout_extend_hook(uint8_t* rdram, ozarur::GameContext* context);
 // car_wheel_model_step: a2 = wheel, a3 = slot, t2 = car record throughout; the front offset reads
 // and may change the wheel x at sp + 0xCC, the rear z hook f4, the spin clamp f0 (the new spin
 // angle), the texture override v0 (the texture number, t1 = car record).

@@ -63,7 +63,7 @@ TEST(RoutineCatalog, RowsCarryTheirNamesAndSizes) {
         bool built;
     };
     const Row rows[] = {
-        {0x800539E0, "lights_clear_800539E0", 16, false},
+        {0x800539E0, "lights_clear_800539E0", 16, true},
         {0x80054454, "vector_products_80054454", 148, true},
         {0x80076578, "race_frame_step_80076578", 200, false},
         {0x8007AA48, "model_instance_draw_8007AA48", 1476, false},
