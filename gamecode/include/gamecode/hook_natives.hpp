@@ -143,6 +143,68 @@ void engine_player_update_hook(uint8_t* rdram, ozarur::GameContext* context);
 int32_t play_announcer_cue_hook(uint8_t* rdram, ozarur::GameContext* context);
 int32_t play_pellix_menu_sound(uint8_t* rdram, ozarur::GameContext* context);
 
+// --- Frame drawing ----------------------------------------------------------------------------------
+// model_instance_add entry; the flags word at sp + 16: both 0x100 and 0x200 -> OR 0x20800.
+void players4_instance_flags_hook(uint8_t* rdram, ozarur::GameContext* context);
+// track_draw: s0 := (a2 & 1) x 2 (views 2 and 3 follow the links of 0 and 1); t7 := the hide bit
+// of the view word at sp + 0x118; at each instance (s7 instance, t1 flags; t1 may gain 0x400).
+void players4_sibling_link(uint8_t* rdram, ozarur::GameContext* context);
+void players4_view_bit(uint8_t* rdram, ozarur::GameContext* context);
+void race_test_instance_hide(uint8_t* rdram, ozarur::GameContext* context);
+// view_zone_update entry; reads a1.
+void players4_view_extras(uint8_t* rdram, ozarur::GameContext* context);
+// view_draw: scissor corners t2..t5 with s1 = viewport (may change both); the scissor command at
+// a1 (may be replaced); the polygon loop's view bit t7 for the record at fp (may widen t7).
+void players4_scissor(uint8_t* rdram, ozarur::GameContext* context);
+void players4_scissor_command(uint8_t* rdram, ozarur::GameContext* context);
+void players4_polygon_visibility(uint8_t* rdram, ozarur::GameContext* context);
+// sky_update; a0 = the fade threshold (may be corrected), v1 = the view record.
+void players4_sky_fade_hook(uint8_t* rdram, ozarur::GameContext* context);
+// model_instance_draw: after the distance step; before the display-list call (fp = the list,
+// which it may replace).
+void lod_distance_hook(uint8_t* rdram, ozarur::GameContext* context);
+void model_draw_dl_hook(uint8_t* rdram, ozarur::GameContext* context);
+// The scenery fill of the tree draw and the view draw: plain calls, except the far-matrix
+// take-overs (nonzero: the native wrote the matrix and v0 = 1).
+void scenery_fill_tree_begin(uint8_t* rdram, ozarur::GameContext* context);
+void scenery_fill_instance_begin(uint8_t* rdram, ozarur::GameContext* context);
+void scenery_fill_matrix_command(uint8_t* rdram, ozarur::GameContext* context);   // v0 command
+void scenery_fill_lod_distance(uint8_t* rdram, ozarur::GameContext* context);     // f8 distance
+void scenery_fill_pop(uint8_t* rdram, ozarur::GameContext* context);
+void scenery_fill_tree_end(uint8_t* rdram, ozarur::GameContext* context);         // t6 pointer, t7 its address
+int32_t scenery_fill_instance_matrix(uint8_t* rdram, ozarur::GameContext* context);
+int32_t scenery_fill_billboard_matrix(uint8_t* rdram, ozarur::GameContext* context);
+void scenery_fill_perspective(uint8_t* rdram, ozarur::GameContext* context);      // s0 view, f8 far, f24 16.0
+void scenery_fill_projection_command(uint8_t* rdram, ozarur::GameContext* context);
+void scenery_fill_view_command(uint8_t* rdram, ozarur::GameContext* context);
+void scenery_fill_polygon_begin(uint8_t* rdram, ozarur::GameContext* context);    // fp record, v0 command
+void scenery_fill_polygon_note(uint8_t* rdram, ozarur::GameContext* context);
+void scenery_fill_polygon_draw(uint8_t* rdram, ozarur::GameContext* context);
+void scenery_fill_view_end(uint8_t* rdram, ozarur::GameContext* context);
+// Zone visibility of converted tracks: the zone mask record at the word sp + 0x5C (may replace it);
+// sky_update's model path: t7 = the sky transform, v1 = the camera (may set the transform's y).
+void converted_track_zone(uint8_t* rdram, ozarur::GameContext* context);
+void converted_track_sky_height_hook(uint8_t* rdram, ozarur::GameContext* context);
+// view_zone_update entry (a0 view, a1 camera position, a3 camera record).
+void corvane_view_note(uint8_t* rdram, ozarur::GameContext* context);
+void draw_stunt_arrows(uint8_t* rdram, ozarur::GameContext* context);
+// view_draw: the drone cars (s6; the polygon hook may draw the deferred instance), the ghost
+// fog colour (t6), the world models after the deferred instance.
+void drone_cars_view_begin(uint8_t* rdram, ozarur::GameContext* context);
+void drone_cars_polygon(uint8_t* rdram, ozarur::GameContext* context);
+void drone_cars_view_end(uint8_t* rdram, ozarur::GameContext* context);
+void ghost_fog_note(uint8_t* rdram, ozarur::GameContext* context);
+void draw_world_models(uint8_t* rdram, ozarur::GameContext* context);
+// frame_draw's widget loop: before it (fp first widget, v0 count), per widget (fp widget, t7
+// hidden byte; nonzero t7 skips it), after it.
+void hud_begin(uint8_t* rdram, ozarur::GameContext* context);
+void hud_widget(uint8_t* rdram, ozarur::GameContext* context);
+void hud_end(uint8_t* rdram, ozarur::GameContext* context);
+// font_select entry: puts back the fonts the sequel's menus replaced.
+void pellix_menu_font_hook(uint8_t* rdram, ozarur::GameContext* context);
+// start_countdown_update, as a new digit shows: the cue 3, 2 or 1.
+void announcer_cue_hook(uint8_t* rdram, ozarur::GameContext* context, int32_t cue);
+
 // --- Stunts and records -----------------------------------------------------------------------------
 // stunt_scoring_update entry; a0 car index, a1 player. Handled when the sequel's stunt mode scores.
 int32_t score_stunt_landing(uint8_t* rdram, ozarur::GameContext* context);
@@ -183,6 +245,8 @@ int32_t horn_played_hook(uint8_t* rdram, ozarur::GameContext* context);
 // the horn test.
 void race_horn_hook(uint8_t* rdram, ozarur::GameContext* context);
 void horn_button_hook(uint8_t* rdram, ozarur::GameContext* context);
+// view_zone_update entry (a0 view, a1 camera position, a3 camera record).
+void effects_hook(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::fancy_ufo
 
 namespace vessik::online {
@@ -254,3 +318,20 @@ namespace vessik::cheats {
 // The no-damage cheat for a car record: 1 spares it, 0 damages it, else the game's own rule.
 int32_t no_damage_rule(uint8_t* rdram, uint32_t car_record);
 } // namespace vessik::cheats
+
+namespace vessik::scenery_fill {
+// view_draw entry (a0 view & 3, a3 camera record).
+void on_viewport_camera(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::scenery_fill
+
+// view_zone_update entry, in the order it calls them (a0 view, a1 camera position, a3 camera).
+namespace vessik::car_lights {
+void car_hook(uint8_t* rdram, ozarur::GameContext* context);
+void flash_glow_hook(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::car_lights
+namespace vessik::snowfall {
+void draw_hook(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::snowfall
+namespace vessik::battle {
+void draw_icons(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::battle

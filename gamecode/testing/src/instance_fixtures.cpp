@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "gamecode/main_a/node_variants.hpp"
+
 namespace gamecode::testing {
 
 namespace ir = instance_record;
@@ -72,5 +74,43 @@ void InstanceTree::add_root(int list, int16_t instance) {
 }
 
 uint32_t InstanceTree::transform(int16_t instance) const { return mem_.u32(record(instance) + ir::transform); }
+
+uint32_t write_node_bank(GameMemory& mem, uint32_t bank, const std::vector<std::vector<NodeEntry>>& nodes) {
+    namespace nr = node_record;
+    uint32_t records = mem.alloc(nr::size * uint32_t(nodes.size() > 0 ? nodes.size() : 1));
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].size() > 4) {
+            throw std::length_error("a node record holds four entries");
+        }
+        uint32_t r = records + nr::size * i;
+        mem.put_u32(r + nr::entry_count, uint32_t(nodes[i].size()));
+        for (uint32_t k = 0; k < nodes[i].size(); ++k) {
+            const NodeEntry& e = nodes[i][k];
+            mem.record(r + nr::entries + nr::entry_size * k)
+                .u16(nr::entry_value, uint16_t(e.value))
+                .u16(nr::entry_flags, e.flags)
+                .f32(nr::entry_word, e.limit)
+                .u32(nr::entry_display_list, e.display_list);
+        }
+    }
+    mem.put_u32(nr::bank_table + nr::bank_entry_size * bank, records);
+    return records;
+}
+
+uint32_t write_model_names(GameMemory& mem, uint32_t bank, const std::vector<ModelEntry>& models) {
+    constexpr uint32_t banks = 0x80119018, bank_count = 0x800D5788, entry_size = 24;
+    uint32_t entries = mem.alloc(entry_size * uint32_t(models.size() > 0 ? models.size() : 1));
+    for (uint32_t i = 0; i < models.size(); ++i) {
+        uint32_t e = entries + entry_size * i;
+        mem.put_text(e, models[i].name.substr(0, 15));
+        mem.put_f32(e + 0x10, models[i].value);
+        mem.put_u16(e + 0x14, uint16_t(models[i].callback));
+    }
+    mem.put_words(banks + 8 * bank, {entries, uint32_t(models.size())});
+    if (mem.u8(bank_count) < bank + 1) {
+        mem.put_u8(bank_count, uint8_t(bank + 1));
+    }
+    return entries;
+}
 
 } // namespace gamecode::testing

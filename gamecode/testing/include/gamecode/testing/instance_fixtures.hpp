@@ -10,6 +10,8 @@
 //   mem.u32(instance_record::address(wheel))      // its flags
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "gamecode/main_a/instance_record.hpp"
 #include "gamecode/testing/game_memory.hpp"
@@ -43,5 +45,29 @@ public:
 private:
     GameMemory& mem_;
 };
+
+// --- Model banks --------------------------------------------------------------------------------
+// A node record's entry as the model loader leaves it: an image handle, its flags (bit 0
+// textured, bit 1 reload the default palette after drawing, bit 2 primitive colour, bit 15 the
+// handle is valid), the level-of-detail distance limit (0: none) and the display list.
+struct NodeEntry {
+    int16_t value = 0;
+    uint16_t flags = 0;
+    float limit = 0;
+    uint32_t display_list = 0;
+};
+// 52-byte node records (count, then four entries; unused entries stay zero) at a fresh address,
+// entered in the node bank table as bank `bank`. Returns the records' address.
+uint32_t write_node_bank(GameMemory& mem, uint32_t bank, const std::vector<std::vector<NodeEntry>>& nodes);
+
+// 24-byte model entries of the model name banks (name, value at 0x10, 1-based callback number at
+// 0x14, 0 none) at a fresh address, entered as bank `bank` with its count; the bank count byte is
+// raised to bank + 1 when lower. Names go in the order given (the game's banks are sorted).
+struct ModelEntry {
+    std::string name;
+    float value = 0;
+    int16_t callback = 0;
+};
+uint32_t write_model_names(GameMemory& mem, uint32_t bank, const std::vector<ModelEntry>& models);
 
 } // namespace gamecode::testing
