@@ -51,18 +51,8 @@ struct Scene {
         for (uint32_t v = 0; v < 2; ++v) {
             uint32_t camera = model_drawing::camera_table + 64 * v;
             mem.put_floats(camera, {1, 0, 0, 0, 1, 0, 0, 0, 1, cameras[v][0], cameras[v][1], cameras[v][2]});
-            mem.record(vr::address(v))
-                .u32(vr::viewport, mem.new_halves({640, 240, 511, 0, 640, 240, 511, 0}))
-                .u32(vr::scissor, mem.new_halves({20, uint16_t(20 + 120 * v), 300, uint16_t(110 + 120 * v)}))
-                .u32(vr::projection_kind, 1)
-                .f32(vr::view_width, 320)
-                .f32(vr::view_height, 120)
-                .f32(vr::center_x, 160)
-                .f32(vr::center_y, 60.0f + 120.0f * float(v))
-                .f32(vr::near, 2.5f)
-                .f32(vr::far, 2000)
-                .u16(vr::fog_near, 990)
-                .u16(vr::fog_far, 1000);
+            write_view(mem, v, {.height = 120, .center_y = 60.0f + 120.0f * float(v),
+                                .scissor = {20, uint16_t(20 + 120 * v), 300, uint16_t(110 + 120 * v)}});
         }
         mem.put_u8(vr::view_count, 2);
         mem.put_f32(vd::billboard_scale, 1.0f);

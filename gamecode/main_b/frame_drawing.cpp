@@ -6,9 +6,11 @@
 #include "gamecode/hook_natives.hpp"
 #include "gamecode/main_a/views.hpp"
 #include "main_a/float_calls.hpp"
+#include "main_b/draw_calls.hpp"
 
 using namespace gamecode;
 using namespace gamecode::main_a;
+using namespace gamecode::draw_calls;
 using ozarur::game_byte;
 using ozarur::game_float;
 using ozarur::game_half;
@@ -29,20 +31,6 @@ constexpr uint32_t hud_palette_load = 0x8005'858Cu;
 constexpr uint32_t hud_texture_band_load = 0x8005'5F78u;
 constexpr uint32_t hud_texture_band_draw = 0x8005'5000u;
 constexpr uint32_t hud_fill_rect = 0x8005'88DCu;
-
-uint32_t emit(uint8_t* rdram, uint32_t w0, uint32_t w1) {
-    uint32_t& head = game_word(rdram, vd::display_list_head);
-    const uint32_t at = head;
-    game_word(rdram, at) = w0;
-    game_word(rdram, at + 4) = w1;
-    head = at + 8;
-    return at;
-}
-
-void call_with(uint8_t* rdram, GameContext* ctx, uint32_t routine, uint32_t a0, uint32_t a1 = 0, uint32_t a2 = 0, uint32_t a3 = 0) {
-    set_args(ctx, a0, a1, a2, a3);
-    call_by_address(rdram, ctx, routine);
-}
 
 uint8_t unsigned_byte(float value) { return uint8_t(trunc_to_s32(value)); }
 

@@ -7,6 +7,7 @@
 #include "gamecode/main_a/image_banks.hpp"
 #include "main_a/draw_2d_calls.hpp"
 #include "main_a/rdp_words.hpp"
+#include "main_b/draw_calls.hpp"
 
 using namespace gamecode;
 using ozarur::game_byte;
@@ -16,19 +17,9 @@ namespace tl = gamecode::texture_load_commands;
 namespace ib = gamecode::image_banks;
 namespace d = gamecode::draw_2d;
 using namespace gamecode::rdp_words;
+using gamecode::draw_calls::CommandWriter;
 
 namespace {
-
-// Commands appended at a write pointer kept in a host local until it is stored back.
-struct Writer {
-    uint8_t* rdram;
-    uint32_t at;
-    void put(uint32_t w0, uint32_t w1) {
-        game_word(rdram, at) = w0;
-        game_word(rdram, at + 4) = w1;
-        at += 8;
-    }
-};
 
 // The texel size a (format, size) pair loads with; formats 0, 2, 3 and 4 only.
 uint32_t texel_size(uint32_t format, uint32_t size) {
@@ -43,7 +34,7 @@ uint32_t texel_size(uint32_t format, uint32_t size) {
     }
 }
 
-void block_form(Writer& out, uint32_t format, uint32_t size, uint32_t w, uint32_t h, uint32_t data, uint32_t fields) {
+void block_form(CommandWriter& out, uint32_t format, uint32_t size, uint32_t w, uint32_t h, uint32_t data, uint32_t fields) {
     uint32_t load_size = d::size_16bit, count, words, line;
     switch (size) {
     case d::size_4bit:
@@ -81,7 +72,7 @@ void block_form(Writer& out, uint32_t format, uint32_t size, uint32_t w, uint32_
     out.put(set_tile_size, ((w - 1) & 0x3FF) << 14 | ((h - 1) & 0x3FF) << 2);
 }
 
-void tile_form(Writer& out, uint32_t format, uint32_t size, uint32_t w, uint32_t data, uint32_t rect, uint32_t fields) {
+void tile_form(CommandWriter& out, uint32_t format, uint32_t size, uint32_t w, uint32_t data, uint32_t rect, uint32_t fields) {
     uint8_t* rdram = out.rdram;
     const uint32_t S0 = game_half(rdram, rect + tl::rect_s0) >> 5, T0 = game_half(rdram, rect + tl::rect_t0) >> 5;
     const uint32_t S1 = game_half(rdram, rect + tl::rect_s1) >> 5, T1 = game_half(rdram, rect + tl::rect_t1) >> 5;
@@ -116,7 +107,7 @@ void palette_load(uint8_t* rdram, uint32_t pointer_at, uint32_t record) {
     loaded = data;
     const uint32_t first = game_byte(rdram, record + ib::palette_first);
     const uint32_t last = game_byte(rdram, record + ib::palette_last);
-    Writer out{rdram, game_word(rdram, pointer_at)};
+    CommandWriter out{rdram, game_word(rdram, pointer_at)};
     out.put(palette_image, data);
     out.put(tile_sync, 0);
     out.put(0xF500'0100u | first, tile_7);   // texture memory 256 + first entry
@@ -139,7 +130,7 @@ extern "C" void texture_load_commands_8007825C(uint8_t* rdram, GameContext* ctx)
     }
     const uint32_t rect = a_u32(ctx, reg::s0), tile_rect = a_u32(ctx, reg::s3);
     const uint32_t palettes = a_u32(ctx, reg::s4), pointer_at = a_u32(ctx, reg::s5);
-    Writer out{rdram, game_word(rdram, pointer_at)};
+    CommandWriter out{rdram, game_word(rdram, pointer_at)};
     const uint32_t flags = game_word(rdram, record + ib::image_flags);
     const uint32_t data = game_word(rdram, record + ib::image_data);
 

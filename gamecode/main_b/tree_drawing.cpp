@@ -10,9 +10,11 @@
 #include "gamecode/hook_natives.hpp"
 #include "gamecode/main_a/instance_record.hpp"
 #include "main_a/float_calls.hpp"
+#include "main_b/draw_calls.hpp"
 
 using namespace gamecode;
 using namespace gamecode::main_a;
+using gamecode::draw_calls::CommandWriter;
 using ozarur::game_float;
 using ozarur::game_half;
 using ozarur::game_word;
@@ -68,16 +70,6 @@ void build_matrix(uint8_t* rdram, GameContext* ctx, uint32_t view, uint32_t posi
     put_fixed(rdram, to, e);
     set_reg(ctx, reg::v0, 1);
 }
-
-struct Emitter {
-    uint8_t* rdram;
-    uint32_t at;
-    void put(uint32_t w0, uint32_t w1) {
-        game_word(rdram, at) = w0;
-        game_word(rdram, at + 4) = w1;
-        at += 8;
-    }
-};
 
 bool identity_below_top(uint8_t* rdram, uint32_t transform) {
     for (uint32_t k = 0; k < 3; ++k) {
@@ -137,7 +129,7 @@ int32_t draw_chain(uint8_t* rdram, GameContext* ctx, const TreeCall& call) {
     SavedRegisters saved(ctx, reg::s0, reg::s1, reg::s2, reg::s3, reg::s4, reg::s5, reg::s6, reg::s7, reg::fp);
     const uint32_t local = frame.address(0x100);
     game_word(rdram, frame.address(0x118)) = call.view;
-    Emitter out{rdram, game_word(rdram, call.pointer_at)};
+    CommandWriter out{rdram, game_word(rdram, call.pointer_at)};
     scenery_fill_tree_begin(rdram, ctx);
     set_reg(ctx, reg::a2, call.view);
     set_reg(ctx, reg::s0, call.view * 2);

@@ -10,9 +10,11 @@
 #include "gamecode/main_a/instance_record.hpp"
 #include "gamecode/main_a/views.hpp"
 #include "main_a/float_calls.hpp"
+#include "main_b/draw_calls.hpp"
 
 using namespace gamecode;
 using namespace gamecode::main_a;
+using namespace gamecode::draw_calls;
 using ozarur::game_byte;
 using ozarur::game_float;
 using ozarur::game_half;
@@ -48,20 +50,6 @@ int32_t& frame_s32(uint8_t* rdram, const GameStackFrame& frame, uint32_t slot) {
 }
 
 // Commands go at the display-list head in game memory: hooks and the tree draw append there too.
-uint32_t emit(uint8_t* rdram, uint32_t w0, uint32_t w1) {
-    uint32_t& head = game_word(rdram, vd::display_list_head);
-    const uint32_t at = head;
-    game_word(rdram, at) = w0;
-    game_word(rdram, at + 4) = w1;
-    head = at + 8;
-    return at;
-}
-
-void call_with(uint8_t* rdram, GameContext* ctx, uint32_t routine, uint32_t a0, uint32_t a1 = 0, uint32_t a2 = 0, uint32_t a3 = 0) {
-    set_args(ctx, a0, a1, a2, a3);
-    call_by_address(rdram, ctx, routine);
-}
-
 uint32_t scissor_field(float value) { return uint32_t(trunc_to_s32(value * 4.0f)) & 0xFFF; }
 
 void track_draw(uint8_t* rdram, GameContext* ctx, uint32_t instance, uint32_t view, uint32_t last_word) {

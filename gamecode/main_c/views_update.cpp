@@ -6,9 +6,11 @@
 #include "gamecode/hook_natives.hpp"
 #include "gamecode/main_a/views.hpp"
 #include "main_a/float_calls.hpp"
+#include "main_b/draw_calls.hpp"
 
 using namespace gamecode;
 using namespace gamecode::main_a;
+using namespace gamecode::draw_calls;
 using ozarur::game_byte;
 using ozarur::game_float;
 using ozarur::game_half;
@@ -29,11 +31,6 @@ constexpr uint32_t memory_copy_routine = 0x8000'7610u;
 
 uint32_t camera(uint32_t v) { return fs::cameras + fs::camera_size * v; }
 uint32_t chosen_camera(const GameContext* ctx) { return 1 - (a_u32(ctx, reg::a0) & 1); }
-
-void call_with(uint8_t* rdram, GameContext* ctx, uint32_t routine, uint32_t a0, uint32_t a1, uint32_t a2 = 0, uint32_t a3 = 0) {
-    set_args(ctx, a0, a1, a2, a3);
-    call_by_address(rdram, ctx, routine);
-}
 
 uint32_t& word_at(uint8_t* rdram, uint32_t address) { return game_word(rdram, address); }
 

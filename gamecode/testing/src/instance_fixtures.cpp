@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "gamecode/main_a/node_variants.hpp"
+#include "gamecode/main_a/views.hpp"
 
 namespace gamecode::testing {
 
@@ -111,6 +112,24 @@ uint32_t write_model_names(GameMemory& mem, uint32_t bank, const std::vector<Mod
         mem.put_u8(bank_count, uint8_t(bank + 1));
     }
     return entries;
+}
+
+void write_view(GameMemory& mem, uint32_t view, const ViewSpec& spec) {
+    namespace vr = view_record;
+    const uint16_t sx = uint16_t(2 * spec.width), sy = uint16_t(2 * spec.height);
+    mem.record(vr::address(view))
+        .u32(vr::viewport, mem.new_halves({sx, sy, 511, 0, sx, sy, 511, 0}))
+        .u32(vr::scissor, mem.new_halves({spec.scissor[0], spec.scissor[1], spec.scissor[2], spec.scissor[3]}))
+        .u32(vr::projection_kind, 1)
+        .f32(vr::view_width, spec.width)
+        .f32(vr::view_height, spec.height)
+        .f32(vr::center_x, spec.center_x)
+        .f32(vr::center_y, spec.center_y)
+        .f32(vr::near, 2.5f)
+        .f32(vr::far, 2000)
+        .u16(vr::fog_near, spec.fog_near)
+        .u16(vr::fog_far, spec.fog_far)
+        .u32(vr::fog_color, spec.fog_color);
 }
 
 } // namespace gamecode::testing

@@ -75,19 +75,9 @@ protected:
         mem.put_u16(vd::human_players, 2);
         for (uint32_t v = 0; v < 2; ++v) {
             mem.put_floats(0x800E79D0 + 64 * v, {1, 0, 0, 0, 1, 0, 0, 0, 1, float(v), 0, 0});
-            mem.record(vr::address(v))
-                .u32(vr::viewport, mem.new_halves({640, 240, 511, 0, 640, 240, 511, 0}))
-                .u32(vr::scissor, mem.new_halves({20, uint16_t(20 + 120 * v), 300, uint16_t(100 + 120 * v)}))
-                .u32(vr::projection_kind, 1)
-                .f32(vr::view_width, 320)
-                .f32(vr::view_height, 120)
-                .f32(vr::center_x, 160)
-                .f32(vr::center_y, 60.0f + 120.0f * float(v))
-                .f32(vr::near, 2.5f)
-                .f32(vr::far, 2000)
-                .f32(vr::ambient_level, 0.5f)
-                .u16(vr::fog_near, 990)
-                .u16(vr::fog_far, 1000);
+            write_view(mem, v, {.height = 120, .center_y = 60.0f + 120.0f * float(v),
+                                .scissor = {20, uint16_t(20 + 120 * v), 300, uint16_t(100 + 120 * v)}});
+            mem.put_f32(vr::address(v) + vr::ambient_level, 0.5f);
         }
         mem.put_floats(vr::address(0) + vr::ambient_color, {1, 1, 1});
         // Lighting level 2: one light.

@@ -54,20 +54,7 @@ protected:
         mem.put_u32(vd::palette_mode, 1);
         // Camera 0: identity at (1, 2, 3); view 0: orthographic 320 x 240, fog 990..1000.
         mem.put_floats(camera(), {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3});
-        uint32_t rec = vr::address(0);
-        mem.record(rec)
-            .u32(vr::viewport, mem.new_halves({640, 480, 511, 0, 640, 480, 511, 0}))
-            .u32(vr::scissor, mem.new_halves({20, 20, 300, 220}))
-            .u32(vr::projection_kind, 1)
-            .f32(vr::view_width, 320)
-            .f32(vr::view_height, 240)
-            .f32(vr::center_x, 160)
-            .f32(vr::center_y, 120)
-            .f32(vr::near, 2.5f)
-            .f32(vr::far, 2000)
-            .u16(vr::fog_near, 990)
-            .u16(vr::fog_far, 1000)
-            .u32(vr::fog_color, 0x10203040);
+        write_view(mem, 0, {.fog_color = 0x10203040});
     }
     void TearDown() override {
         vessik::race::reset_game_natives();

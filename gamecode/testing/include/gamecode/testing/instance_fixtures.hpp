@@ -70,4 +70,16 @@ struct ModelEntry {
 };
 uint32_t write_model_names(GameMemory& mem, uint32_t bank, const std::vector<ModelEntry>& models);
 
+// --- Views ------------------------------------------------------------------------------------------
+// A view record as a scene's set-up leaves it for drawing: an orthographic projection over the
+// given size and centre, near 2.5 and far 2000, a viewport template of that size and a scissor
+// rectangle (both fresh), fog from `fog_near` to `fog_far` in `fog_color`.
+struct ViewSpec {
+    float width = 320, height = 240, center_x = 160, center_y = 120;
+    std::array<uint16_t, 4> scissor{20, 20, 300, 220};
+    uint16_t fog_near = 990, fog_far = 1000;
+    uint32_t fog_color = 0;
+};
+void write_view(GameMemory& mem, uint32_t view, const ViewSpec& spec);
+
 } // namespace gamecode::testing
