@@ -1,9 +1,10 @@
 #pragma once
-// Race-side support of the frame: the font selection every text routine starts with, the hand-off
-// of a frame built outside the main loop to the scheduler, the display hold and framebuffer
-// override for off-screen images, the per-frame callbacks, a random bit of a mask; the fog and
-// far clip of a view from the track's fog zones; and once per frame the cameras' mirrored draw
-// copies, the sky of each view and the start countdown's digits.
+// Race-side support of the frame: the screen objects' pool and update loop, the font selection
+// every text routine starts with, the hand-off of a frame built outside the main loop to the
+// scheduler, the display hold and framebuffer override for off-screen images, the per-frame
+// callbacks, a random bit of a mask; the fog and far clip of a view from the track's fog zones;
+// and once per frame the cameras' mirrored draw copies, the sky of each view and the start
+// countdown's digits.
 #include <cstdint>
 
 #include "ozarur/game_context.hpp"
@@ -23,6 +24,13 @@ GAMECODE_ROUTINE(font_select_80088C24);               // a0 font -> v0 previous 
 GAMECODE_ROUTINE(frame_handoff_sync_80088C64);
 GAMECODE_ROUTINE(frame_hold_set_80088D98);
 GAMECODE_ROUTINE(framebuffer_override_begin_80088DA8); // a0 framebuffer
+
+// The object pool and its update loop (a0 object, 0 for the cell selection = nothing).
+GAMECODE_ROUTINE(object_chain_move_80080CB0);         // a0 first object, a1 dx, a2 dy
+GAMECODE_ROUTINE(object_source_set_80080D40);         // a0 object, a1 source, a2 make the image
+GAMECODE_ROUTINE(object_cell_select_80080DBC);        // a0 object, a1 cell, a2 width, a3 height
+GAMECODE_ROUTINE(objects_update_80080F48);
+GAMECODE_ROUTINE(object_pool_init_80081008);
 
 // Fog zones.
 GAMECODE_ROUTINE(view_fog_update_80081074);           // a0 view, a1 position (three f32)
@@ -118,3 +126,21 @@ inline constexpr uint32_t sky_strip_count = 24;
 inline constexpr uint32_t sky_strip_size = 88;
 inline constexpr uint16_t sky_fade = 0x100;
 } // namespace gamecode::frame_services
+
+namespace gamecode::object_pool {
+inline constexpr uint32_t objects = 0x802F'0000u;          // 64-byte game object records
+inline constexpr uint32_t size = 64;
+inline constexpr uint32_t capacity = 400;
+inline constexpr uint32_t active_list = 0x802F'6400u;      // u32 per record, the first N active
+inline constexpr uint32_t active_count = 0x8012'5A58u;     // s32 N
+inline constexpr uint32_t model_bank_count = 0x800D'5788u; // u8
+// Object fields.
+inline constexpr uint32_t source = 0x00;                   // u32, -1: the callback is not run
+inline constexpr uint32_t image = 0x08;                    // u32 image record (u16 width at +0x10)
+inline constexpr uint32_t image_parameters = 0x0C;
+inline constexpr uint32_t x = 0x0E, y = 0x10;              // s16
+inline constexpr uint32_t from_right = 0x19;               // u8: cells counted from the right
+inline constexpr uint32_t first_row = 0x1C, last_row = 0x1E, first_column = 0x20, last_column = 0x22;
+inline constexpr uint32_t callback = 0x28;                 // u32 game routine, 0 none
+inline constexpr uint32_t next = 0x3C;                     // u32 next object of a chain
+} // namespace gamecode::object_pool
