@@ -46,6 +46,18 @@ int32_t car_brake_light_hook(uint8_t* rdram, ozarur::GameContext* context);
 // --- Moving objects and added cars ------------------------------------------------------------------
 // The end of every car_shadow_step; no register inputs.
 void car_shadow_polygon_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_physics_driver: the moving-object slot reset (a0 car), the contacts and the carry (s0 car).
+void mover_object_slot_reset(uint8_t* rdram, ozarur::GameContext* context);
+void mover_object_contacts(uint8_t* rdram, ozarur::GameContext* context);
+void mover_object_carry(uint8_t* rdram, ozarur::GameContext* context);
+// car_car_collision, first: a1, a2 = the two cars (the battle mode records the contact).
+void battle_hit_record(uint8_t* rdram, ozarur::GameContext* context);
+// car_physics_driver: Brimlow's four handling stages and the wings add-on's height (s0 car).
+void brimlow_physics_stage_1(uint8_t* rdram, ozarur::GameContext* context);
+void brimlow_physics_stage_2(uint8_t* rdram, ozarur::GameContext* context);
+void brimlow_physics_stage_3(uint8_t* rdram, ozarur::GameContext* context);
+void brimlow_physics_stage_4(uint8_t* rdram, ozarur::GameContext* context);
+void wings_height_hook(uint8_t* rdram, ozarur::GameContext* context);
 
 // --- Collision extensions of added tracks (node 0's extension bits; 0 on the game's tracks) ----
 // cell_list_expand entry (a0 n, a1 output, a2 list, t0 hint): handled for plain u16 lists, with
@@ -283,6 +295,8 @@ void log_wreck_trigger(uint8_t* rdram, ozarur::GameContext* context);
 void suspension_hook(uint8_t* rdram, ozarur::GameContext* context);
 void load_hook(uint8_t* rdram, ozarur::GameContext* context);
 void tyre_force_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_physics_driver after car_force_sum, s0 car: Brimlow's road hold.
+void road_hold_hook(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::brimlow
 
 namespace vessik::wings {
@@ -290,6 +304,8 @@ namespace vessik::wings {
 void gravity_hook(uint8_t* rdram, ozarur::GameContext* context);
 // car_wheel_and_drag_forces: s0 car; may scale `drag_force` z.
 void drag_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_physics_driver after car_torque_sum, s0 car: pitch and roll torques from the stick.
+void control_hook(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::wings
 
 extern "C" {

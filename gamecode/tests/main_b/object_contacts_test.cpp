@@ -36,16 +36,6 @@ protected:
                                   mem.floats(mem.u32(sp + 16), 3), mem.f32(sp + 20)});
         });
     }
-    // A car 10 long and 6 wide (corners at x +-3, z +-5), its lead point at `at`.
-    Car box_car(uint32_t index, Vector3 at, float radius = 8) {
-        Car c = write_car(mem, index, {.position = at, .car_radius = radius});
-        const float corners[4][3] = {{3, 0, 5}, {-3, 0, 5}, {3, 0, -5}, {-3, 0, -5}};
-        for (uint32_t j = 0; j < 4; ++j) {
-            mem.put_floats(c.record + cr::body_point_local + 12 * j, {corners[j][0], corners[j][1], corners[j][2]});
-        }
-        mem.put_floats(c.record + cr::lead_point, {at[0], at[1], at[2]});
-        return c;
-    }
     std::vector<Collision> collisions;
 };
 

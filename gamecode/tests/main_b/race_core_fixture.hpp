@@ -92,6 +92,16 @@ protected:
         CallResult r = run(ground_probe_8006CF00, p, surface, frame);
         return {r.v0(), mem.floats(surface, 3), mem.floats(frame, 9)};
     }
+    // A car 10 long and 6 wide (corners at x +-3, z +-5), its lead point at `at`.
+    Car box_car(uint32_t index, Vector3 at, float radius = 8) {
+        Car c = write_car(mem, index, {.position = at, .car_radius = radius});
+        const float corners[4][3] = {{3, 0, 5}, {-3, 0, 5}, {3, 0, -5}, {-3, 0, -5}};
+        for (uint32_t j = 0; j < 4; ++j) {
+            mem.put_floats(c.record + car_record::body_point_local + 12 * j, {corners[j][0], corners[j][1], corners[j][2]});
+        }
+        mem.put_floats(c.record + car_record::lead_point, {at[0], at[1], at[2]});
+        return c;
+    }
     uint32_t polygon_address(uint16_t index) const {
         return mem.u32(track_collision::collision_polygons) + track_collision::polygon::size * index;
     }

@@ -85,5 +85,6 @@ inline constexpr uint32_t car_index = 0x00;     // u8: the player's car
 inline constexpr uint32_t port = 0x01;          // u8: controller port
 inline constexpr uint32_t buttons = 0x1C;       // u16: buttons pressed
 inline constexpr uint32_t horn_mask = 0x1E;     // u16: the horn button
+inline constexpr uint32_t tag_it = 0x21;        // u8: nonzero for the car that is it in the tag race
 inline constexpr uint32_t save_record = 0x24;   // u32: the player's save record
 } // namespace gamecode::car_setup_record
