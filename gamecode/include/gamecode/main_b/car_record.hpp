@@ -70,6 +70,7 @@ inline constexpr uint32_t engine_running = 0x3DA;        // s16
 inline constexpr uint32_t idle_hold = 0x3DC;             // s16
 inline constexpr uint32_t gear = 0x3DE;                  // s16: -1 reverse, 0 neutral, 1..4
 inline constexpr uint32_t gear_selector = 0x3E0;         // s16
+inline constexpr uint32_t drive_count_sources = 0x3E4;   // s32[3]: the shown drive_counts
 inline constexpr uint32_t control_gain_a = 0x3F0;        // f32
 inline constexpr uint32_t engine_torque = 0x3F4;         // f32
 inline constexpr uint32_t engine_speed = 0x3F8;          // f32, rpm
