@@ -13,27 +13,30 @@ cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" "$@"
 
-# The console runtime's, the renderer's and the input layer's threads once more under
-# ThreadSanitizer. The render interface's own test programs are not built here (ctest lists them
-# as *_NOT_BUILT and their whole runs as keel_*.whole).
+# The console runtime's, the renderer's and the input layer's threads, and the progress store's
+# listing beside a collecting game thread, once more under ThreadSanitizer. The render
+# interface's own test programs are not built here (ctest lists them as *_NOT_BUILT and their
+# whole runs as keel_*.whole).
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@]}" \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=OFF \
-  -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/keel;lib/texture_hash;lib/prism;lib/ZarnikFrontend/zarnikinput" >/dev/null
+  -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/keel;lib/texture_hash;lib/prism;lib/ZarnikFrontend/zarnikinput;lib/R64OzarurEvezaro/libzarnik;lib/R64OzarurEvezaro/N64Zarnik;lib/ZarnikFrontend/zarnikui;lib/uiengine;src/main;src/online;src/cars;src/content;src/tracks;src/options;src/progress" >/dev/null
 cmake --build "$tsan" -j "$jobs" --target ozarur_tests vessik_texture_hash_tests prism_tests prism_render_tests prism_workers_tests prism_shaders_tests \
-  prism_textures_tests prism_interpreter_tests prism_framebuffers_tests zarnikinput_tests
-TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp" ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -E '_NOT_BUILT$|^keel_.*[.]whole$'
+  prism_textures_tests prism_interpreter_tests prism_framebuffers_tests zarnikinput_tests vessik_progress_thread_tests
+# The folders added for the progress store's dependencies have their own test programs unbuilt here.
+unbuilt_whole='^(keel_.*|libzarnik_tests|N64Zarnik_tests|zarnikui_tests|UiEngineTests|vessik_shell_tests|vessik_host_tests|vessik_online_tests|vessik_cars_tests|vessik_content_tests|vessik_tracks_tests|vessik_options_tests|vessik_progress_tests)[.]whole$'
+TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp" ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -E "_NOT_BUILT\$|$unbuilt_whole"
 
-# libFuzzer targets (the data store's document reader, the Controller Pak repair, the WAV reader, the UI style sheet and markup reader, the menu-input profiles reader, the mod translator, online play's packet and record readers, the ghost file readers, the CHD image reader, disc images and cue sheets, the LZS decoder, the mod system's readers of manifests, packages and the mod list, the ROM patch applier and the mod installer, the DDS and picture decoders, the zip and names.txt readers, the display-list interpreter): a small
+# libFuzzer targets (the data store's document reader, the Controller Pak repair, the WAV reader, the UI style sheet and markup reader, the menu-input profiles reader, the mod translator, online play's packet and record readers, the ghost file readers, the stored collectibles and records readers, the CHD image reader, disc images and cue sheets, the LZS decoder, the mod system's readers of manifests, packages and the mod list, the ROM patch applier and the mod installer, the DDS and picture decoders, the zip and names.txt readers, the display-list interpreter): a small
 # clang build of just the fuzzers and what they need, each run for a few seconds.
 fuzz="$root/build/fuzz"
 fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined"
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@]}" \
   -DCMAKE_C_FLAGS="$fuzz_flags" -DCMAKE_CXX_FLAGS="$fuzz_flags" \
   -DVESSIK_BUILD_FUZZERS=ON -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=OFF \
-  -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/R64OzarurEvezaro/libzarnik;lib/R64OzarurEvezaro/N64Zarnik;lib/ZarnikFrontend/zarnikui;lib/ZarnikFrontend/zarnikinput;src/progress;src/cars;src/audio;lib/uiengine;lib/keel;lib/texture_hash;lib/prism;src/main;src/online;src/content;src/textures" >/dev/null
+  -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/R64OzarurEvezaro/libzarnik;lib/R64OzarurEvezaro/N64Zarnik;lib/ZarnikFrontend/zarnikui;lib/ZarnikFrontend/zarnikinput;src/progress;src/cars;src/tracks;src/options;src/audio;lib/uiengine;lib/keel;lib/texture_hash;lib/prism;src/main;src/online;src/content;src/textures" >/dev/null
 cmake --build "$fuzz" -j "$jobs" --target fuzz_pak_repair fuzz_data_store_reader fuzz_wav_reader fuzz_uiengine_sheet_markup fuzz_controls_reader fuzz_config_reader fuzz_mod_translator \
-  fuzz_online_host_packets fuzz_online_client_packets fuzz_online_readers fuzz_ghost_reader fuzz_chd_image fuzz_disc_open fuzz_lzs \
+  fuzz_online_host_packets fuzz_online_client_packets fuzz_online_readers fuzz_ghost_reader fuzz_collectibles_reader fuzz_records_reader fuzz_chd_image fuzz_disc_open fuzz_lzs \
   fuzz_mod_readers fuzz_rom_patch fuzz_mod_installer fuzz_upscale_dds fuzz_upscale_decode_image fuzz_upscale_zip_reader fuzz_upscale_names_reader fuzz_display_list
 ctest --test-dir "$fuzz" -R '^fuzz_' --output-on-failure

@@ -19,3 +19,7 @@ uint16_t collectible_bits(int32_t slot, bool) {
 int32_t current_track_collectible_slot() { return -1; }
 
 } // namespace vessik
+
+namespace vessik::arcadepellix {
+void checkpoint_models(uint8_t*, ozarur::GameContext*) {}
+} // namespace vessik::arcadepellix

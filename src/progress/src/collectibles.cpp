@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ozarur/game_memory.hpp"
+#include "profile_keys.hpp"
 #include "vessik/data_store.hpp"
 #include "vessik/online/race_players.hpp"
 #include "vessik/progress/player_records.hpp"
@@ -44,50 +45,13 @@ ProgressState& state_storage() {
     return instance;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Empty when the text is not an even count of hexadecimal digits.
-std::string decode_key(std::string_view text) {
-    std::string key;
-    if (text.size() % 2 != 0) return key;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        int high = hex_digit(text[i]);
-        int low = hex_digit(text[i + 1]);
-        if (high < 0 || low < 0) return {};
-        key.push_back(char(high * 16 + low));
-    }
-    return key;
-}
-
-std::string encode_key(const std::string& key) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char c : key) {
-        text.push_back(digits[c >> 4]);
-        text.push_back(digits[c & 15]);
-    }
-    return text;
-}
-
-std::string readable_name(const std::string& key) {
-    std::string name = key;
-    for (char& c : name) {
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
-    }
-    return name;
-}
-
 // Reads one profile object into the state; false when any of it could not be read.
 bool read_profile(const json& element, ProgressState& state) {
     auto key_member = element.find("key");
     if (key_member == element.end() || !key_member->is_string()) return false;
-    std::string key = decode_key(key_member->get_ref<const std::string&>());
-    if (key.empty()) return false;
+    std::optional<std::string> decoded = progress::decode_key(key_member->get_ref<const std::string&>());
+    if (!decoded || decoded->empty()) return false;
+    const std::string& key = *decoded;
     bool complete = true;
     SlotMasks& masks = state.profile_slots[key];
     if (auto unlocks = element.find("unlocks"); unlocks != element.end()) {
@@ -143,22 +107,8 @@ void load_locked() {
     state.loaded = true;
     read_guest_unlocks(state);
     std::string text = data_store_get(data_store_game, store_key);
-    if (text.empty()) return;
-    json value = json::parse(text, nullptr, false);
-    bool complete = value.is_object();
-    if (complete) {
-        if (auto profiles = value.find("profiles"); profiles != value.end()) {
-            if (!profiles->is_array()) {
-                complete = false;
-            } else {
-                for (const json& element : *profiles) {
-                    complete = (element.is_object() && read_profile(element, state)) && complete;
-                }
-            }
-        }
-    }
     // What could not be read would be lost at the next save: keep it aside until then.
-    if (!complete) state.unread_text = text;
+    if (!text.empty() && !read_stored_text(text, state)) state.unread_text = text;
 }
 
 bool saved(const ProgressState& state, const std::string& key) {
@@ -178,6 +128,10 @@ const TrackMasks* game_tracks(const ProgressState& state, const std::string& key
 bool usable_address(uint32_t address) { return address >= usable_address_first && address < usable_address_end; }
 
 } // namespace
+
+bool read_stored_text(const std::string& text, ProgressState& state) {
+    return progress::read_profile_list(text, [&](const json& element) { return read_profile(element, state); });
+}
 
 bool SlotMasks::all_zero() const {
     return std::all_of(masks.begin(), masks.end(), [](uint16_t mask) { return mask == 0; });
@@ -200,11 +154,7 @@ void load() {
 
 void save() {
     ProgressState& state = progress_state();
-    if (!state.unread_text.empty()) {
-        std::fprintf(stderr, "[Progress] Part of the saved collectibles couldn't be read; kept as \"%s\"\n", unread_key);
-        data_store_set(data_store_game, unread_key, state.unread_text);
-        state.unread_text.clear();
-    }
+    progress::keep_unread_text(state.unread_text, store_key, unread_key);
     std::set<std::string> keys;
     for (const auto& [key, masks] : state.profile_slots) {
         if (saved(state, key)) keys.insert(key);
@@ -217,7 +167,7 @@ void save() {
     for (const std::string& key : keys) {
         auto found = state.profile_slots.find(key);
         const SlotMasks& masks = found == state.profile_slots.end() ? zeros : found->second;
-        json profile = {{"name", readable_name(key)}, {"key", encode_key(key)}};
+        json profile = {{"name", progress::readable_name(key)}, {"key", progress::encode_key(key)}};
         for (const SlotGroup& group : slot_groups) {
             json values = json::array();
             for (uint32_t j = 0; j < group.count; j++) values.push_back(masks.masks[group.first + j]);

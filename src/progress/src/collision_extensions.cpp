@@ -1,5 +1,6 @@
 // Collision data of added tracks: the extension bits of node 0 that the converters set, read at
 // the probes' hook points. The game's own tracks leave them 0.
+#include <atomic>
 #include <cmath>
 
 #include "ozarur/game_memory.hpp"
@@ -25,6 +26,9 @@ constexpr uint8_t plain_lists = 0x20;
 
 uint32_t reg_u32(const GameContext* context, int r) { return uint32_t(context->gpr[r]); }
 void set_reg(GameContext* context, int r, uint32_t value) { ozarur::set_gpr32(*context, r, value); }
+
+// Set by the sequel's scenery collision self-test while it probes the unextended way.
+std::atomic<bool> extension_switched_off{false};
 
 // The extension bits of node 0; 0 while no collision tree is loaded.
 uint8_t extension_flags(uint8_t* rdram) {
@@ -72,12 +76,26 @@ void extend_offset(uint8_t* rdram, GameContext* context, int offset_register) {
 
 int16_t floor_s16(float value) { return int16_t(int32_t(std::floor(value))); }
 
+// Extended midpoints and cells: bit 7, unless the self-test has switched them off.
+bool exact_cells(uint8_t* rdram) { return (extension_flags(rdram) & extended_track) != 0 && !extension_switched_off; }
+
 } // namespace
+
+namespace vessik::progress {
+void collision_extension_off(bool off) { extension_switched_off = off; }
+uint32_t collision_list_block(int32_t block) { return records_slot_address(block); }
+uint32_t collision_child_index(uint8_t* rdram, uint32_t node, uint32_t entry) {
+    return list_offset(rdram, node, entry, game_half(rdram, node + 12 + 2 * (entry & 3)));
+}
+bool collision_plain_lists(uint8_t* rdram) { return (extension_flags(rdram) & plain_lists) != 0; }
+} // namespace vessik::progress
+
+using vessik::progress::collision_plain_lists;
 
 extern "C" {
 
 int32_t collision_ext_list_expand(uint8_t* rdram, GameContext* context) {
-    if ((extension_flags(rdram) & plain_lists) == 0) {
+    if (!collision_plain_lists(rdram)) {
         return 0;
     }
     uint32_t count = reg_u32(context, reg::a0);
@@ -103,7 +121,7 @@ int32_t collision_ext_list_expand(uint8_t* rdram, GameContext* context) {
 }
 
 void collision_ext_midpoints(uint8_t* rdram, GameContext* context) {
-    if ((extension_flags(rdram) & extended_track) == 0) {
+    if (!exact_cells(rdram)) {
         return;
     }
     uint32_t node = reg_u32(context, reg::a0);
@@ -116,7 +134,7 @@ void collision_ext_midpoints(uint8_t* rdram, GameContext* context) {
 }
 
 void collision_ext_cell_coords(uint8_t* rdram, GameContext* context) {
-    if ((extension_flags(rdram) & extended_track) == 0) {
+    if (!exact_cells(rdram)) {
         return;
     }
     uint32_t point = reg_u32(context, reg::t0);
@@ -129,7 +147,7 @@ void collision_ext_list_offset_wheel(uint8_t* rdram, GameContext* context) { ext
 void collision_ext_list_offset_body(uint8_t* rdram, GameContext* context) { extend_offset(rdram, context, reg::v1); }
 
 void extended_collision_coordinate_hook(uint8_t* rdram, GameContext* context) {
-    if ((extension_flags(rdram) & extended_track) == 0) {
+    if (!exact_cells(rdram)) {
         return;
     }
     uint32_t sp = reg_u32(context, reg::sp);

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "ozarur/game_memory.hpp"
+#include "vessik/progress/collectible_hooks.hpp"
 #include "vessik/progress/game_natives.hpp"
+#include "vessik/progress/records.hpp"
 #include "zarnik/game_heap.hpp"
 
 using ozarur::game_word;
@@ -21,7 +23,11 @@ uint32_t records_object_list = 0;
 } // namespace
 
 namespace vessik::progress {
-void reset_game_natives() { records_object_list = 0; }
+void reset_game_natives() {
+    records_object_list = 0;
+    collectibles::forget_game_memory();
+    records_forget_game_memory();
+}
 } // namespace vessik::progress
 
 extern "C" {

@@ -189,6 +189,52 @@ TEST_F(ProgressNatives, ExtendedTracksUseExactCellsAndWideListOffsets) {
     EXPECT_EQ(ozarur::arg_u32(context, reg::t3), 0x31234u);
 }
 
+TEST_F(ProgressNatives, ExtensionEdgeCasesAndTheSelfTestSwitch) {
+    uint32_t leaf = set_up_tree(0x85, 0x10);
+    set_gpr32(context, reg::t3, 0x1234);
+    track_section_size_hook(rdram, &context);
+    EXPECT_EQ(ozarur::arg_u32(context, reg::t3), 0x51234u);
+
+    game_half(rdram, leaf + 4) = uint16_t(-3);  // bounds -3 and 0: the extended split is at -1
+    set_gpr32(context, reg::a0, leaf);
+    collision_ext_midpoints(rdram, &context);
+    EXPECT_EQ(int32_t(context.gpr[reg::t4]), -1);
+
+    const uint32_t point = 0x80301000;
+    set_gpr32(context, reg::t0, point);
+    for (auto [x, cell] : {std::pair{-0.5f, -1}, {-2.0f, -2}}) {
+        game_float(rdram, point) = x;
+        collision_ext_cell_coords(rdram, &context);
+        EXPECT_EQ(int32_t(context.gpr[reg::a1]), cell) << x;
+    }
+    // Switched off, the game's own cells and midpoints stand.
+    vessik::progress::collision_extension_off(true);
+    GameContext before = context;
+    collision_ext_cell_coords(rdram, &context);
+    collision_ext_midpoints(rdram, &context);
+    extended_collision_coordinate_hook(rdram, &context);
+    vessik::progress::collision_extension_off(false);
+    EXPECT_EQ(std::memcmp(&before, &context, sizeof context), 0);
+
+    // Entry 0 of the leaf: 7 reads 65543 while its bit is set, 7 once it is clear.
+    game_half(rdram, leaf + 12) = 7;
+    game_byte(rdram, nodes + 2) = 0x80;
+    EXPECT_EQ(vessik::progress::collision_child_index(rdram, leaf, 0), 65543u);
+    game_byte(rdram, leaf + 3) = 0;
+    EXPECT_EQ(vessik::progress::collision_child_index(rdram, leaf, 0), 7u);
+    // Bits 7 and 6: entry value 0 reads the extended list area's last word.
+    const uint32_t header = 0x80304000, lists = 0x80310000;
+    game_word(rdram, 0x80112448) = header;
+    game_word(rdram, 0x8011187C) = lists;
+    game_half(rdram, header + 8) = 0x40;
+    game_byte(rdram, leaf + 3) = 0x10;
+    game_half(rdram, leaf + 12) = 0;
+    game_byte(rdram, nodes + 2) = 0xC1;
+    for (uint32_t i = 0; i < 4; i++) game_byte(rdram, lists + 0x10040 - 4 + i) = uint8_t(0xA0 + i);
+    EXPECT_EQ(vessik::progress::collision_child_index(rdram, leaf, 0), 0xA0A1A2A3u);
+    EXPECT_EQ(vessik::progress::collision_list_block(3), 0x80E1F000u);
+}
+
 TEST_F(ProgressNatives, ProbeListsMoveToTheRecordBlocksOnlyFromTheirOwnStackPlace) {
     EXPECT_EQ(records_slot_address(0), 0x80E1EA00u);
     EXPECT_EQ(records_slot_address(3), 0x80E1F000u);
@@ -250,7 +296,7 @@ TEST_F(ProgressNatives, ClearingAProfileForgetsItsRecordsAndCollectibles) {
     ozarur::copy_to_game(rdram, vessik::progress::player_record_address(slot) + 2, "ADA", 4);
     {
         std::lock_guard lock(vessik::progress::records_mutex());
-        vessik::progress::records_state().profiles["ADA"].resize(2);
+        vessik::progress::records_state().profiles["ADA"] = {};
     }
     vessik::collectibles::set_profile_slots("ADA", {{1}});
     set_gpr32(context, reg::a0, 20);

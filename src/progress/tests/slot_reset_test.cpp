@@ -29,8 +29,8 @@ TEST(PlayerRecordsTest, ResetsForgetTheNamedProfile) {
     ozarur::copy_to_game(rdram, player_record_address(3) + 2, name, 6);
     {
         std::lock_guard lock(records_mutex());
-        records_state().profiles["ALICE"].resize(record_entries_per_profile);
-        records_state().profiles["BOB"].resize(record_entries_per_profile);
+        records_state().profiles["ALICE"] = {};
+        records_state().profiles["BOB"] = {};
     }
     collectibles::set_profile_slots("ALICE", {{1, 2}});
     collectibles::set_profile_unlocks("BOB", {"ufo"});

@@ -4,6 +4,8 @@
 // the arcade import fills it, so only the game's own keys count.
 #include <cstdint>
 
+#include "ozarur/game_context.hpp"
+
 namespace vessik {
 
 // Mask of the collectibles in slot 0..6 (the first game's tracks 1..7) or 17 (its PlayStation
@@ -14,3 +16,9 @@ uint16_t collectible_bits(int32_t slot, bool installed_only);
 int32_t current_track_collectible_slot();
 
 } // namespace vessik
+
+namespace vessik::arcadepellix {
+// Per-frame step of the arcade checkpoint banners (their option is off until the arcade import
+// is built: nothing to do).
+void checkpoint_models(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::arcadepellix

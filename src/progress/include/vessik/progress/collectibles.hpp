@@ -43,6 +43,18 @@ struct Progress {
     std::array<uint16_t, progress_slot_count> slots{};
 };
 
+// One of the sequel's coins created this race, by its track object's address.
+struct CoinEntry {
+    bool seen = false;  // its animation value has been taken
+    uint32_t frame_record = 0;
+    uint16_t frame_key = 0;
+    uint16_t frame_value = 0;
+    int32_t glow_slot = -1;  // world-model slot 160..175, -1 none
+    bool gold = false;
+    int32_t bit = 0;
+    bool found = false;  // every race player had it when it was created, or it was picked up since
+};
+
 struct ProgressState {
     std::map<std::string, SlotMasks> profile_slots;
     std::map<std::string, UnlockSet> profile_unlocks;
@@ -53,6 +65,15 @@ struct ProgressState {
     bool loaded = false;
     // The stored text when part of it could not be read: kept aside before the first save.
     std::string unread_text;
+
+    // The race's coins, from one reset of the game's track objects to the next.
+    std::map<uint32_t, CoinEntry> coins;
+    uint16_t placed_mask = 0;  // bits of the collectibles created this race
+    int32_t added_slot = -1;   // the collectible slot of the race's added track
+    bool coins_shown = false;  // a glow placed since the glows were last hidden
+    // The sequel's coin model names in game heap, once per run (0 until needed).
+    uint32_t coin_names = 0;
+    bool coin_names_refused = false;
 };
 
 // Guards the whole store; taken before the data store's lock.
@@ -60,6 +81,8 @@ std::mutex& progress_mutex();
 // The store, loaded; call with `progress_mutex` held.
 ProgressState& progress_state();
 
+// Reads a stored "collectibles" value into the state; false when any of it could not be read.
+bool read_stored_text(const std::string& text, ProgressState& state);
 // The lazy load; nothing after the first call.
 void load();
 // Writes the saved profiles to the data store; call with `progress_mutex` held.

@@ -61,8 +61,10 @@ void records_redirect_slot_camera_entry(uint8_t* rdram, ozarur::GameContext* con
 uint32_t records_slot_address(int32_t block);
 
 // --- Records of added tracks ----------------------------------------------------------------
-// object_list_build nesting (enter/leave), the base time (f20), the record blocks (t3), the
-// profile tables (t3). Off: nothing.
+// The race code's records routines while an added track is raced (records_hooks.hpp): the
+// all-players lists swapped in and out around object_list_build and its twin (enter/leave), the
+// reference time (f20), the stats records (t3), the player's best times (t3). Off (the game's
+// own tracks): nothing.
 void records_enter_hook(uint8_t* rdram, ozarur::GameContext* context);
 void records_leave_hook(uint8_t* rdram, ozarur::GameContext* context);
 void records_base_time_hook(uint8_t* rdram, ozarur::GameContext* context);
@@ -86,6 +88,7 @@ void records_times_redirect(uint8_t* rdram, ozarur::GameContext* context);
 void records_object_list_extend(uint8_t* rdram, ozarur::GameContext* context);
 
 // --- Track items, collectibles and the unlock shop --------------------------------------------
+// The collectible hooks (collectible_hooks.hpp) by the names of their call sites.
 // item_bits_all_found / item_bit_set entry; a0 item, a1 player. Handled for added tracks. Off: 0.
 int32_t track_item_query_hook(uint8_t* rdram, ozarur::GameContext* context);
 int32_t track_item_record_hook(uint8_t* rdram, ozarur::GameContext* context);
@@ -145,6 +148,15 @@ void coin_hook(uint8_t* rdram, ozarur::GameContext* context);  // game_loop; off
 }
 
 namespace vessik::progress {
+// The collision extensions for other parts of the program: the sequel's scenery collision
+// self-test switches the exact cells and midpoints off around its unextended probes; list block
+// b's address; entry `entry` of a quadtree node, extended as the probes read it; whether the
+// lists are plain 16-bit polygon numbers.
+void collision_extension_off(bool off);
+uint32_t collision_list_block(int32_t block);
+uint32_t collision_child_index(uint8_t* rdram, uint32_t node, uint32_t entry);
+bool collision_plain_lists(uint8_t* rdram);
+
 // Forgets the blocks the natives took from the game-memory heap; the program calls it when the
 // game starts on fresh game memory.
 void reset_game_natives();
