@@ -112,6 +112,19 @@ void ghost_contact_filter_other(uint8_t* rdram, ozarur::GameContext* context);
 // car_mover_contacts: the movers' reach in f24 and box height in f20 (may be replaced).
 void corvane_mover_sizes(uint8_t* rdram, ozarur::GameContext* context);
 
+// --- Computer drivers and path movers ------------------------------------------------------------
+// drone_drive entry, a0 car: handled for a ghost replaying a recording, then for a car the battle
+// mode drives itself.
+int32_t ghost_car_hook(uint8_t* rdram, ozarur::GameContext* context);
+int32_t battle_drone_hook(uint8_t* rdram, ozarur::GameContext* context);
+// drone_target_adjust's traffic scan, each car: v1 = its car_index, s7 = the own player index; sets
+// v1 = s7 for a ghost car (skipped like the own car).
+void ghost_traffic_skip_hook(uint8_t* rdram, ozarur::GameContext* context);
+// drone_target_adjust after the scan: may lower the traffic factor, the f32 at sp + 0x134.
+void corvane_obstacle_hook(uint8_t* rdram, ozarur::GameContext* context);
+// path_movers_step entry, f12 = frame time: handled when the first game's buses are moved instead.
+int32_t corvane_bus_step(uint8_t* rdram, ozarur::GameContext* context);
+
 // --- HUD layout ---------------------------------------------------------------------------------------
 // object_slot_alloc after the slot is filled; v1 = slot index.
 void object_slot_native_reset(uint8_t* rdram, ozarur::GameContext* context);
@@ -261,7 +274,15 @@ void horn_button_hook(uint8_t* rdram, ozarur::GameContext* context);
 void effects_hook(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::fancy_ufo
 
+namespace vessik::battle {
+// drone_drive right after steer_input is written; v1 = the car. May replace steer_input.
+void steer_to_pickup(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::battle
+
 namespace vessik::online {
+// car_place_step, first half: t6 = the player record, t7 = its s8 at +0x347 -> the value that
+// takes t7's place (0 or more: the velocity is damped).
+int32_t hook_car_lane(uint8_t* rdram, ozarur::GameContext* context);
 // Nested around the car sound routines (online: the heard-player count held at 1).
 void hold_game_flag(uint8_t* rdram, ozarur::GameContext* context);
 void release_game_flag(uint8_t* rdram, ozarur::GameContext* context);

@@ -103,11 +103,12 @@ inline constexpr uint32_t point_count = 0x0;         // u16
 inline constexpr uint32_t points = 0x4;              // u32: first lane point
 } // namespace gamecode::drone_lane
 
-// A lane point: s16 x, y, z, u8 speed, one byte unused.
+// A lane point: s16 x, y, z, u8 speed, u8 lane mode (the computer drivers' behaviour code).
 namespace gamecode::lane_point {
 inline constexpr uint32_t size = 8;
 inline constexpr uint32_t x = 0, y = 2, z = 4;
 inline constexpr uint32_t speed = 6;                 // u8
+inline constexpr uint32_t mode = 7;                  // u8
 } // namespace gamecode::lane_point
 
 // Route globals written by the route set-up.
