@@ -1,5 +1,6 @@
 #include "vessik/content/ps1_disc.hpp"
 
+#include "disc_text.hpp"
 #include "read_at.hpp"
 
 #include <ozarur/platform/file_read.hpp>
@@ -27,11 +28,7 @@ constexpr Layout layouts[] = {{2352, 24}, {2048, 0}, {2336, 8}, {2352, 16}};
 
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
+std::string upper(std::string s) { return content::upper_ascii(std::move(s)); }
 
 bool is_volume_descriptor(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= 6 && bytes[0] == 1 && std::memcmp(&bytes[1], "CD001", 5) == 0;
@@ -215,22 +212,18 @@ bool read_chunked_file(const Disc& disc, const std::string& base, std::vector<st
 std::filesystem::path cue_data_file(const std::filesystem::path& cue) {
     auto text = ozarur::platform::read_regular_text(cue, max_cue_bytes);
     if (!text) return {};
-    std::size_t start = 0;
-    const std::string& s = text.text;
-    while (start < s.size()) {
-        std::size_t end = s.find('\n', start);
-        if (end == std::string::npos) end = s.size();
-        std::string line = s.substr(start, end - start);
-        start = end + 1;
+    std::filesystem::path found;
+    content::for_each_line(text.text, [&](std::string_view view) {
+        const std::string line(view);
         const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || upper(line.substr(first, 4)) != "FILE") continue;
+        if (!found.empty() || first == std::string::npos || upper(line.substr(first, 4)) != "FILE") return;
         const std::size_t open_quote = line.find('"');
         const std::size_t close_quote = line.rfind('"');
-        if (open_quote == std::string::npos || close_quote == open_quote) continue;
+        if (open_quote == std::string::npos || close_quote == open_quote) return;
         const std::string name = line.substr(open_quote + 1, close_quote - open_quote - 1);
-        return cue.parent_path() / std::filesystem::path(std::u8string(name.begin(), name.end()));
-    }
-    return {};
+        found = cue.parent_path() / content::path_from_utf8(name);
+    });
+    return found;
 }
 
 std::filesystem::path find_companion(const std::filesystem::path& path, const std::string& extension) {

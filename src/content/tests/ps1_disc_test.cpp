@@ -2,6 +2,7 @@
 
 #include "chd/chd_file.hpp"
 #include "chd_writer.hpp"
+#include "disc_fixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,71 +15,9 @@
 namespace vessik::corvane_ps1 {
 namespace {
 
-// A small ISO 9660 image in 2048-byte sectors, directories laid out by hand so tests can also
-// build the damaged ones (loops, zero-length records, deep nesting).
-class Iso {
-public:
-    struct Record {
-        std::string name;
-        uint32_t extent;
-        uint32_t size;
-        bool directory;
-    };
-
-    Iso() { sectors_.resize(18 * 2048, 0); }
-
-    uint32_t add_file(const std::vector<uint8_t>& bytes) {
-        const uint32_t lba = next();
-        sectors_.resize(sectors_.size() + (bytes.size() + 2047) / 2048 * 2048, 0);
-        std::memcpy(&sectors_[std::size_t(lba) * 2048], bytes.data(), bytes.size());
-        return lba;
-    }
-    // A directory of the given records (after "." and ".."); `size` covers `sectors` sectors.
-    uint32_t add_directory(const std::vector<Record>& records, uint32_t sectors = 1) {
-        std::vector<uint8_t> data(std::size_t(sectors) * 2048, 0);
-        std::size_t pos = 0;
-        const uint32_t lba = next();
-        std::vector<Record> all = {{std::string(1, '\0'), lba, sectors * 2048, true}, {std::string(1, '\1'), lba, sectors * 2048, true}};
-        all.insert(all.end(), records.begin(), records.end());
-        for (const Record& r : all) {
-            const std::size_t length = (33 + r.name.size() + 1) & ~std::size_t(1);
-            if (pos % 2048 + length > 2048) pos = (pos / 2048 + 1) * 2048;
-            uint8_t* p = &data[pos];
-            p[0] = uint8_t(length);
-            put_both(p + 2, r.extent);
-            put_both(p + 10, r.size);
-            p[25] = r.directory ? 2 : 0;
-            p[32] = uint8_t(r.name.size());
-            std::memcpy(p + 33, r.name.data(), r.name.size());
-            pos += length;
-        }
-        return add_file(data);
-    }
-    void set_root(uint32_t extent, uint32_t size) {
-        uint8_t* d = &sectors_[16 * 2048];
-        d[0] = 1;
-        std::memcpy(d + 1, "CD001", 5);
-        d[6] = 1;
-        d[156] = 34;
-        put_both(d + 158, extent);
-        put_both(d + 166, size);
-        d[181] = 2;
-        d[188] = 1;
-    }
-    uint32_t next() const { return uint32_t(sectors_.size() / 2048); }
-    std::vector<uint8_t>& bytes() { return sectors_; }
-
-private:
-    static void put_both(uint8_t* p, uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            p[i] = uint8_t(v >> (8 * i));
-            p[7 - i] = uint8_t(v >> (8 * i));
-        }
-    }
-    std::vector<uint8_t> sectors_;
-};
-
-std::vector<uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+using content::testing::bytes_of;
+using content::testing::Iso;
+using content::testing::wrap;
 
 // The usual small disc: SYSTEM.CNF;1 in the root, EXE/DRAVEX.EXE;1 (3000 bytes, two sectors), and
 // a chunked file.
@@ -97,39 +36,7 @@ Iso sample_disc() {
     return iso;
 }
 
-// The 2048-byte sectors as stored in each layout.
-std::vector<uint8_t> wrap(const std::vector<uint8_t>& iso, uint32_t sector_size, uint32_t data_offset) {
-    std::vector<uint8_t> out;
-    for (std::size_t s = 0; s < iso.size() / 2048; ++s) {
-        std::vector<uint8_t> sector(sector_size, 0);
-        if (sector_size == 2352 && data_offset != 0) {
-            std::memset(&sector[1], 0xff, 10);
-            sector[15] = data_offset == 16 ? 1 : 2;
-        }
-        std::memcpy(&sector[data_offset], &iso[s * 2048], 2048);
-        out.insert(out.end(), sector.begin(), sector.end());
-    }
-    return out;
-}
-
-class DiscTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vessik_disc_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::filesystem::path save(const std::string& name, const std::vector<uint8_t>& bytes) {
-        auto path = dir_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
-    }
-    std::filesystem::path dir_;
-};
+using DiscTest = content::testing::ScratchTest;
 
 TEST_F(DiscTest, EveryFormMountsWithTheLayoutThatFits) {
     Iso iso = sample_disc();
