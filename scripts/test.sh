@@ -38,5 +38,6 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Rel
   -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/R64OzarurEvezaro/libzarnik;lib/R64OzarurEvezaro/N64Zarnik;lib/ZarnikFrontend/zarnikui;lib/ZarnikFrontend/zarnikinput;src/progress;src/cars;src/tracks;src/options;src/audio;lib/uiengine;lib/keel;lib/texture_hash;lib/prism;src/main;src/online;src/content;src/textures" >/dev/null
 cmake --build "$fuzz" -j "$jobs" --target fuzz_pak_repair fuzz_data_store_reader fuzz_wav_reader fuzz_uiengine_sheet_markup fuzz_controls_reader fuzz_config_reader fuzz_mod_translator \
   fuzz_online_host_packets fuzz_online_client_packets fuzz_online_readers fuzz_ghost_reader fuzz_collectibles_reader fuzz_records_reader fuzz_chd_image fuzz_disc_open fuzz_lzs \
+  fuzz_ps1_models fuzz_dc_import \
   fuzz_mod_readers fuzz_rom_patch fuzz_mod_installer fuzz_upscale_dds fuzz_upscale_decode_image fuzz_upscale_zip_reader fuzz_upscale_names_reader fuzz_display_list
 ctest --test-dir "$fuzz" -R '^fuzz_' --output-on-failure

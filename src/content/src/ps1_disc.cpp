@@ -2,6 +2,7 @@
 
 #include "disc_text.hpp"
 #include "read_at.hpp"
+#include "le_bytes.hpp"
 
 #include <ozarur/platform/file_read.hpp>
 
@@ -26,7 +27,7 @@ struct Layout {
 };
 constexpr Layout layouts[] = {{2352, 24}, {2048, 0}, {2336, 8}, {2352, 16}};
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+using content::le32;
 
 std::string upper(std::string s) { return content::upper_ascii(std::move(s)); }
 

@@ -25,12 +25,14 @@ public:
         bool directory;
     };
 
-    Iso() { sectors_.resize(18 * 2048, 0); }
+    // `base`: the disc address of the image's first sector (45000 for a GD-ROM's high-density
+    // area); extents are disc addresses.
+    explicit Iso(uint32_t base = 0) : base_(base) { sectors_.resize(18 * 2048, 0); }
 
     uint32_t add_file(const std::vector<uint8_t>& bytes) {
         const uint32_t lba = next();
         sectors_.resize(sectors_.size() + (bytes.size() + 2047) / 2048 * 2048, 0);
-        std::memcpy(&sectors_[std::size_t(lba) * 2048], bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(&sectors_[std::size_t(lba - base_) * 2048], bytes.data(), bytes.size());
         return lba;
     }
     // A directory of the given records (after "." and ".."); `size` covers `sectors` sectors.
@@ -65,7 +67,7 @@ public:
         d[181] = 2;
         d[188] = 1;
     }
-    uint32_t next() const { return uint32_t(sectors_.size() / 2048); }
+    uint32_t next() const { return base_ + uint32_t(sectors_.size() / 2048); }
     std::vector<uint8_t>& bytes() { return sectors_; }
 
 private:
@@ -75,6 +77,7 @@ private:
             p[7 - i] = uint8_t(v >> (8 * i));
         }
     }
+    uint32_t base_;
     std::vector<uint8_t> sectors_;
 };
 
