@@ -171,7 +171,9 @@ bool cd_decompress(uint32_t codec, const uint8_t* src, std::size_t src_size, uin
     const uint32_t frames = dest_size / cd_frame_size;
     const std::size_t sector_bytes = std::size_t(frames) * cd_sector_size;
     const std::size_t subcode_bytes = std::size_t(frames) * cd_subcode_size;
-    std::vector<uint8_t> buffer(sector_bytes + subcode_bytes);
+    // Reused between hunks (hunks are read one at a time under their image's lock).
+    thread_local std::vector<uint8_t> buffer;
+    buffer.resize(sector_bytes + subcode_bytes);
 
     if (codec == tag_cdfl) {
         std::size_t consumed = 0;

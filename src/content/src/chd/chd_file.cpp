@@ -126,17 +126,28 @@ enum MapCode : uint32_t {
 } // namespace
 
 uint16_t crc16(const uint8_t* data, std::size_t size) {
-    static const auto table = [] {
-        std::array<uint16_t, 256> t{};
+    // CRC-16/CCITT-FALSE, sixteen bytes a step: table k gives a byte's effect followed by k zero
+    // bytes, and the CRC is linear, so the sixteen lookups are independent.
+    static const auto tables = [] {
+        std::array<std::array<uint16_t, 256>, 16> t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint16_t c = uint16_t(i << 8);
             for (int b = 0; b < 8; ++b) c = uint16_t(c & 0x8000 ? (c << 1) ^ 0x1021 : c << 1);
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (std::size_t k = 1; k < 16; ++k)
+            for (uint32_t i = 0; i < 256; ++i) t[k][i] = uint16_t(t[k - 1][i] << 8 ^ t[0][t[k - 1][i] >> 8]);
         return t;
     }();
     uint16_t crc = 0xffff;
-    for (std::size_t i = 0; i < size; ++i) crc = uint16_t(crc << 8 ^ table[(crc >> 8 ^ data[i]) & 0xff]);
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const uint8_t* p = data + i;
+        uint32_t x = tables[15][(crc >> 8 ^ p[0]) & 0xff] ^ tables[14][(crc ^ p[1]) & 0xff];
+        for (int k = 2; k < 16; ++k) x ^= tables[15 - k][p[k]];
+        crc = uint16_t(x);
+    }
+    for (; i < size; ++i) crc = uint16_t(crc << 8 ^ tables[0][(crc >> 8 ^ data[i]) & 0xff]);
     return crc;
 }
 
