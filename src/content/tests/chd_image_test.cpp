@@ -2,6 +2,7 @@
 
 #include "chd/chd_file.hpp"
 #include "chd_writer.hpp"
+#include "disc_fixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +20,11 @@ namespace {
 using testing::ChdBytes;
 using testing::ChdSpec;
 
-class ChdImageTest : public ::testing::Test {
+class ChdImageTest : public content::testing::ScratchTest {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vessik_chd_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::filesystem::path save(const std::vector<uint8_t>& bytes, const std::string& name = "disc.chd") {
-        auto path = dir_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
+        return ScratchTest::save(name, bytes);
     }
-    std::filesystem::path dir_;
 };
 
 std::vector<uint8_t> frame_of(const std::vector<uint8_t>& frames, uint32_t index) {
