@@ -23,7 +23,7 @@ cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=OFF \
   -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/keel;lib/texture_hash;lib/prism;lib/ZarnikFrontend/zarnikinput;lib/R64OzarurEvezaro/libzarnik;lib/R64OzarurEvezaro/N64Zarnik;lib/ZarnikFrontend/zarnikui;lib/uiengine;src/main;src/online;src/cars;src/content;src/tracks;src/options;src/progress" >/dev/null
 cmake --build "$tsan" -j "$jobs" --target ozarur_tests vessik_texture_hash_tests prism_tests prism_render_tests prism_workers_tests prism_shaders_tests \
-  prism_textures_tests prism_interpreter_tests prism_framebuffers_tests zarnikinput_tests vessik_progress_thread_tests
+  prism_textures_tests prism_interpreter_tests prism_framebuffers_tests prism_frames_tests zarnikinput_tests vessik_progress_thread_tests
 # The folders added for the progress store's dependencies have their own test programs unbuilt here.
 unbuilt_whole='^(keel_.*|libzarnik_tests|N64Zarnik_tests|zarnikui_tests|UiEngineTests|vessik_shell_tests|vessik_host_tests|vessik_online_tests|vessik_cars_tests|vessik_content_tests|vessik_tracks_tests|vessik_options_tests|vessik_progress_tests)[.]whole$'
 TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp" ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -E "_NOT_BUILT\$|$unbuilt_whole"

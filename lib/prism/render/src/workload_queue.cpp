@@ -2,6 +2,8 @@
 
 #include "prism/render/fixed_point.hpp"
 
+#include <chrono>
+
 namespace Prism {
 
 WorkloadQueue::WorkloadQueue() {
@@ -68,6 +70,21 @@ void WorkloadQueue::finishWorkload(bool pausedRepeat) {
     std::lock_guard lock(ringMutex_);
     lastFinishedIndex_ = (lastFinishedIndex_ + 1) & 3;
     slotReleased_.notify_all();
+}
+
+bool WorkloadQueue::workloadQueued() const {
+    std::lock_guard lock(ringMutex_);
+    return readIndex_ != writeIndex_;
+}
+
+bool WorkloadQueue::waitForQueuedWorkload(uint64_t deadline) {
+    std::unique_lock lock(ringMutex_);
+    const uint64_t now = Timer::current();
+    if (deadline > now) {
+        workloadAvailable_.wait_for(lock, std::chrono::nanoseconds(deadline - now),
+                                    [this] { return readIndex_ != writeIndex_ || stopped_; });
+    }
+    return readIndex_ != writeIndex_;
 }
 
 void WorkloadQueue::markProcessed(uint64_t workloadId) {

@@ -56,6 +56,11 @@ public:
     // Releases the slot finished before this one for refilling; a paused repeat releases none.
     void finishWorkload(bool pausedRepeat);
     void markProcessed(uint64_t workloadId);
+    // Whether a published slot waits to be taken (a later workload is already queued).
+    bool workloadQueued() const;
+    // Waits until a slot waits to be taken, the queue stops, or the deadline (nanoseconds of the
+    // steady clock) passes; true when a slot waits.
+    bool waitForQueuedWorkload(uint64_t deadline);
     std::mutex& renderMutex() { return renderMutex_; }
     uint64_t submitTime(int32_t index) const { return submitTimes_[size_t(index & 3)]; }
 
