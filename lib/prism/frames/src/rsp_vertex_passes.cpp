@@ -1,0 +1,223 @@
+#include "prism/frames/rsp_vertex_passes.hpp"
+
+#include <algorithm>
+
+#include "prism/shaders/fixed_pipelines.hpp"
+
+namespace Prism {
+
+namespace RenderBufferFlag = keel::RenderBufferFlag;
+namespace RenderBarrierStage = keel::RenderBarrierStage;
+namespace RenderBufferAccess = keel::RenderBufferAccess;
+using keel::RenderFormat;
+
+namespace {
+
+constexpr uint32_t OutputStrides[6] = {16, 8, 16, 16, 16, 16};
+
+void bindFormatted(keel::RenderDescriptorSet& set, uint32_t index, const BufferPair& pair, size_t view = 0) {
+    set.setBuffer(index, pair.gpuBuffer.get(), 0, nullptr, view < pair.views.size() ? pair.views[view].get() : nullptr);
+}
+
+void bindStructured(keel::RenderDescriptorSet& set, uint32_t index, const keel::RenderBuffer* buffer, uint32_t stride) {
+    const keel::RenderBufferStructuredView view{stride, 0};
+    set.setBuffer(index, buffer, 0, &view);
+}
+
+template <class T>
+BufferUploadRequest formatted(const std::vector<T>& array, BufferPair& pair, std::vector<RenderFormat> formats) {
+    BufferUploadRequest r;
+    r.source = array.data();
+    r.end = array.size();
+    r.stride = sizeof(T);
+    r.gpuBufferFlags = RenderBufferFlag::FORMATTED;
+    r.viewFormats = std::move(formats);
+    r.pair = &pair;
+    return r;
+}
+
+template <class T>
+BufferUploadRequest structured(const std::vector<T>& array, BufferPair& pair) {
+    BufferUploadRequest r;
+    r.source = array.data();
+    r.end = array.size();
+    r.stride = sizeof(T);
+    r.gpuBufferFlags = RenderBufferFlag::STORAGE;
+    r.pair = &pair;
+    return r;
+}
+
+void outputBarrier(keel::RenderCommandList& list, WorkloadBuffers& buffers, std::initializer_list<uint32_t> outputs,
+                   uint32_t stage, uint32_t access) {
+    keel::RenderBufferBarrier barriers[3];
+    uint32_t count = 0;
+    for (uint32_t o : outputs) {
+        barriers[count++] = {buffers.outputBuffers[o].buffer.get(), access};
+    }
+    list.barriers(stage, barriers, count, nullptr, 0);
+}
+
+} // namespace
+
+void WorkloadBuffers::ensureOutputBuffers(keel::RenderDevice& device, uint32_t vertexCount) {
+    for (uint32_t o = 0; o < outputBuffers.size(); o++) {
+        OutputBuffer& out = outputBuffers[o];
+        const uint64_t needed = std::max<uint64_t>(uint64_t(vertexCount) * OutputStrides[o], OutputStrides[o]);
+        if (out.buffer == nullptr || out.capacity < needed) {
+            out.capacity = BufferUploadWorker::capacityFor(needed);
+            out.buffer = device.createBuffer({out.capacity, keel::RenderHeapType::DEFAULT,
+                                              RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS |
+                                                  RenderBufferFlag::VERTEX,
+                                              false});
+        }
+    }
+}
+
+void WorkloadBuffers::clearOutputCursorsA() {
+    for (uint32_t o = ScreenPos; o <= ScreenCol; o++) outputBuffers[o].usedBytes = 0;
+}
+
+void WorkloadBuffers::clearOutputCursorsB() {
+    for (uint32_t o = WorldPos; o <= WorldVel; o++) outputBuffers[o].usedBytes = 0;
+}
+
+std::vector<BufferUploadRequest> vertexUploadRequests(const DrawData& d, WorkloadBuffers& b) {
+    using W = WorkloadBuffers;
+    auto& h = b.drawBuffers;
+    return {
+        formatted(d.pos, h[W::Pos], {RenderFormat::R32_FLOAT}),
+        formatted(d.vel, h[W::Vel], {RenderFormat::R32_FLOAT}),
+        formatted(d.tc, h[W::Tc], {RenderFormat::R32_FLOAT}),
+        formatted(d.tcVel, h[W::TcVel], {RenderFormat::R32_FLOAT}),
+        formatted(d.colNorm, h[W::ColNorm], {RenderFormat::R8_UINT, RenderFormat::R8_SINT}),
+        formatted(d.viewProjIndices, h[W::ViewProjIndices], {RenderFormat::R16_UINT}),
+        formatted(d.worldIndices, h[W::WorldIndices], {RenderFormat::R16_UINT}),
+        formatted(d.fogIndices, h[W::FogIndices], {RenderFormat::R16_UINT}),
+        formatted(d.lightIndices, h[W::LightIndices], {RenderFormat::R16_UINT}),
+        formatted(d.lightCounts, h[W::LightCounts], {RenderFormat::R8_UINT}),
+        formatted(d.lookAtIndices, h[W::LookAtIndices], {RenderFormat::R16_UINT}),
+        formatted(d.modifyPos, h[W::ModifyPos], {RenderFormat::R32_UINT}),
+        structured(d.viewports, h[W::Viewports]),
+        structured(d.fogs, h[W::Fogs]),
+        structured(d.lights, h[W::Lights]),
+        structured(d.lookAts, h[W::LookAts]),
+        structured(d.worldTransforms, h[W::WorldTransforms]),
+        structured(d.viewProjTransforms, h[W::ViewProjTransforms]),
+        structured(d.worldTransforms, h[W::PrevWorldTransforms]),
+        structured(d.worldTransforms, h[W::InvTWorldTransforms]),
+    };
+}
+
+RSPProcessPass::RSPProcessPass(keel::RenderDevice* device) : processSet_(device), modifySet_(device) {}
+
+void RSPProcessPass::setup(const DrawData& data, WorkloadBuffers& buffers, float prevFrameWeight,
+                           float curFrameWeight) {
+    using W = WorkloadBuffers;
+    auto& out = buffers.outputBuffers;
+    constants.vertexStart = uint32_t(out[W::ScreenPos].usedBytes / 16);
+    constants.vertexCount = data.vertexCount() - constants.vertexStart;
+    constants.prevFrameWeight = prevFrameWeight;
+    constants.curFrameWeight = curFrameWeight;
+    out[W::ScreenPos].usedBytes += uint64_t(constants.vertexCount) * 16;
+    out[W::ScreenTc].usedBytes += uint64_t(constants.vertexCount) * 8;
+    out[W::ScreenCol].usedBytes += uint64_t(constants.vertexCount) * 16;
+
+    const auto& h = buffers.drawBuffers;
+    keel::RenderDescriptorSet& s = *processSet_.descriptorSet;
+    const RSPProcessDescriptorSet& p = processSet_;
+    bindFormatted(s, p.srcPos, h[W::Pos]);
+    bindFormatted(s, p.srcVel, h[W::Vel]);
+    bindFormatted(s, p.srcTc, h[W::Tc]);
+    bindFormatted(s, p.srcTcVel, h[W::TcVel]);
+    bindFormatted(s, p.srcCol, h[W::ColNorm], 0);
+    bindFormatted(s, p.srcNorm, h[W::ColNorm], 1);
+    bindFormatted(s, p.srcViewProjIndices, h[W::ViewProjIndices]);
+    bindFormatted(s, p.srcWorldIndices, h[W::WorldIndices]);
+    bindFormatted(s, p.srcFogIndices, h[W::FogIndices]);
+    bindFormatted(s, p.srcLightIndices, h[W::LightIndices]);
+    bindFormatted(s, p.srcLightCounts, h[W::LightCounts]);
+    bindFormatted(s, p.srcLookAtIndices, h[W::LookAtIndices]);
+    bindStructured(s, p.rspViewportVector, h[W::Viewports].gpuBuffer.get(), 24);
+    bindStructured(s, p.rspFogVector, h[W::Fogs].gpuBuffer.get(), 8);
+    bindStructured(s, p.rspLightVector, h[W::Lights].gpuBuffer.get(), 48);
+    bindStructured(s, p.rspLookAtVector, h[W::LookAts].gpuBuffer.get(), 24);
+    bindStructured(s, p.viewProjTransforms, h[W::ViewProjTransforms].gpuBuffer.get(), 64);
+    bindStructured(s, p.worldTransforms, h[W::WorldTransforms].gpuBuffer.get(), 64);
+    bindStructured(s, p.dstPos, out[W::ScreenPos].buffer.get(), 16);
+    bindStructured(s, p.dstTc, out[W::ScreenTc].buffer.get(), 8);
+    bindStructured(s, p.dstCol, out[W::ScreenCol].buffer.get(), 16);
+
+    modifyConstants.modifyCount = uint32_t(data.modifyPos.size() / 2) & 0x7FFFFFFFu;
+    keel::RenderDescriptorSet& m = *modifySet_.descriptorSet;
+    bindFormatted(m, modifySet_.srcModifyPos, h[W::ModifyPos]);
+    bindStructured(m, modifySet_.screenPos, out[W::ScreenPos].buffer.get(), 16);
+}
+
+void RSPProcessPass::record(keel::RenderCommandList& list, const FixedPipelineSet& pipelines,
+                            WorkloadBuffers& buffers) {
+    using W = WorkloadBuffers;
+    if (constants.vertexCount != 0) {
+        outputBarrier(list, buffers, {W::ScreenPos, W::ScreenTc, W::ScreenCol}, RenderBarrierStage::COMPUTE,
+                      RenderBufferAccess::WRITE);
+        list.setPipeline(pipelines.rspProcess.pipeline.get());
+        list.setComputePipelineLayout(pipelines.rspProcess.layout.get());
+        list.setComputePushConstants(0, &constants);
+        list.setComputeDescriptorSet(processSet_.descriptorSet.get(), 0);
+        list.dispatch((constants.vertexCount + 63) / 64, 1, 1);
+        outputBarrier(list, buffers, {W::ScreenPos, W::ScreenTc, W::ScreenCol}, RenderBarrierStage::GRAPHICS,
+                      RenderBufferAccess::READ);
+    }
+    if (modifyConstants.modifyCount != 0) {
+        outputBarrier(list, buffers, {W::ScreenPos}, RenderBarrierStage::COMPUTE, RenderBufferAccess::WRITE);
+        list.setPipeline(pipelines.rspModify.pipeline.get());
+        list.setComputePipelineLayout(pipelines.rspModify.layout.get());
+        list.setComputePushConstants(0, &modifyConstants);
+        list.setComputeDescriptorSet(modifySet_.descriptorSet.get(), 0);
+        list.dispatch((modifyConstants.modifyCount + 63) / 64, 1, 1);
+        outputBarrier(list, buffers, {W::ScreenPos}, RenderBarrierStage::GRAPHICS, RenderBufferAccess::READ);
+    }
+}
+
+RSPWorldPass::RSPWorldPass(keel::RenderDevice* device) : worldSet_(device) {}
+
+void RSPWorldPass::setup(const DrawData& data, WorkloadBuffers& buffers, float prevFrameWeight, float curFrameWeight) {
+    using W = WorkloadBuffers;
+    auto& out = buffers.outputBuffers;
+    constants.vertexStart = uint32_t(out[W::WorldPos].usedBytes / 16);
+    constants.vertexCount = data.vertexCount() - constants.vertexStart;
+    constants.prevFrameWeight = prevFrameWeight;
+    constants.curFrameWeight = curFrameWeight;
+    for (uint32_t o = W::WorldPos; o <= W::WorldVel; o++) {
+        out[o].usedBytes += uint64_t(constants.vertexCount) * 16;
+    }
+    const auto& h = buffers.drawBuffers;
+    keel::RenderDescriptorSet& s = *worldSet_.descriptorSet;
+    bindFormatted(s, worldSet_.srcPos, h[W::Pos]);
+    bindFormatted(s, worldSet_.srcVel, h[W::Vel]);
+    bindFormatted(s, worldSet_.srcNorm, h[W::ColNorm], 1);
+    bindFormatted(s, worldSet_.srcIndices, h[W::WorldIndices]);
+    bindStructured(s, worldSet_.worldMats, h[W::WorldTransforms].gpuBuffer.get(), 64);
+    bindStructured(s, worldSet_.invTWorldMats, h[W::InvTWorldTransforms].gpuBuffer.get(), 64);
+    bindStructured(s, worldSet_.prevWorldMats, h[W::PrevWorldTransforms].gpuBuffer.get(), 64);
+    bindStructured(s, worldSet_.dstPos, out[W::WorldPos].buffer.get(), 16);
+    bindStructured(s, worldSet_.dstNorm, out[W::WorldNorm].buffer.get(), 16);
+    bindStructured(s, worldSet_.dstVel, out[W::WorldVel].buffer.get(), 16);
+}
+
+void RSPWorldPass::record(keel::RenderCommandList& list, const FixedPipelineSet& pipelines, WorkloadBuffers& buffers) {
+    using W = WorkloadBuffers;
+    if (constants.vertexCount == 0) {
+        return;
+    }
+    outputBarrier(list, buffers, {W::WorldPos, W::WorldNorm, W::WorldVel}, RenderBarrierStage::COMPUTE,
+                  RenderBufferAccess::WRITE);
+    list.setPipeline(pipelines.rspWorld.pipeline.get());
+    list.setComputePipelineLayout(pipelines.rspWorld.layout.get());
+    list.setComputePushConstants(0, &constants);
+    list.setComputeDescriptorSet(worldSet_.descriptorSet.get(), 0);
+    list.dispatch((constants.vertexCount + 63) / 64, 1, 1);
+    outputBarrier(list, buffers, {W::WorldPos, W::WorldNorm, W::WorldVel}, RenderBarrierStage::COMPUTE,
+                  RenderBufferAccess::READ);
+}
+
+} // namespace Prism
