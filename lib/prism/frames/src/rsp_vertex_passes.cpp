@@ -57,6 +57,21 @@ void outputBarrier(keel::RenderCommandList& list, WorkloadBuffers& buffers, std:
     list.barriers(stage, barriers, count, nullptr, 0);
 }
 
+// One pass over `threads` items: its outputs made writable for compute, the dispatch, then the
+// outputs made readable by the stage that reads them next.
+template <class Constants>
+void recordDispatch(keel::RenderCommandList& list, const FixedPipeline& pipeline, const Constants& constants,
+                    keel::RenderDescriptorSet* set, uint32_t threads, WorkloadBuffers& buffers,
+                    std::initializer_list<uint32_t> outputs, uint32_t readingStage) {
+    outputBarrier(list, buffers, outputs, RenderBarrierStage::COMPUTE, RenderBufferAccess::WRITE);
+    list.setPipeline(pipeline.pipeline.get());
+    list.setComputePipelineLayout(pipeline.layout.get());
+    list.setComputePushConstants(0, &constants);
+    list.setComputeDescriptorSet(set, 0);
+    list.dispatch((threads + 63) / 64, 1, 1);
+    outputBarrier(list, buffers, outputs, readingStage, RenderBufferAccess::READ);
+}
+
 } // namespace
 
 void WorkloadBuffers::ensureOutputBuffers(keel::RenderDevice& device, uint32_t vertexCount) {
@@ -157,24 +172,12 @@ void RSPProcessPass::record(keel::RenderCommandList& list, const FixedPipelineSe
                             WorkloadBuffers& buffers) {
     using W = WorkloadBuffers;
     if (constants.vertexCount != 0) {
-        outputBarrier(list, buffers, {W::ScreenPos, W::ScreenTc, W::ScreenCol}, RenderBarrierStage::COMPUTE,
-                      RenderBufferAccess::WRITE);
-        list.setPipeline(pipelines.rspProcess.pipeline.get());
-        list.setComputePipelineLayout(pipelines.rspProcess.layout.get());
-        list.setComputePushConstants(0, &constants);
-        list.setComputeDescriptorSet(processSet_.descriptorSet.get(), 0);
-        list.dispatch((constants.vertexCount + 63) / 64, 1, 1);
-        outputBarrier(list, buffers, {W::ScreenPos, W::ScreenTc, W::ScreenCol}, RenderBarrierStage::GRAPHICS,
-                      RenderBufferAccess::READ);
+        recordDispatch(list, pipelines.rspProcess, constants, processSet_.descriptorSet.get(), constants.vertexCount,
+                       buffers, {W::ScreenPos, W::ScreenTc, W::ScreenCol}, RenderBarrierStage::GRAPHICS);
     }
     if (modifyConstants.modifyCount != 0) {
-        outputBarrier(list, buffers, {W::ScreenPos}, RenderBarrierStage::COMPUTE, RenderBufferAccess::WRITE);
-        list.setPipeline(pipelines.rspModify.pipeline.get());
-        list.setComputePipelineLayout(pipelines.rspModify.layout.get());
-        list.setComputePushConstants(0, &modifyConstants);
-        list.setComputeDescriptorSet(modifySet_.descriptorSet.get(), 0);
-        list.dispatch((modifyConstants.modifyCount + 63) / 64, 1, 1);
-        outputBarrier(list, buffers, {W::ScreenPos}, RenderBarrierStage::GRAPHICS, RenderBufferAccess::READ);
+        recordDispatch(list, pipelines.rspModify, modifyConstants, modifySet_.descriptorSet.get(),
+                       modifyConstants.modifyCount, buffers, {W::ScreenPos}, RenderBarrierStage::GRAPHICS);
     }
 }
 
@@ -206,18 +209,10 @@ void RSPWorldPass::setup(const DrawData& data, WorkloadBuffers& buffers, float p
 
 void RSPWorldPass::record(keel::RenderCommandList& list, const FixedPipelineSet& pipelines, WorkloadBuffers& buffers) {
     using W = WorkloadBuffers;
-    if (constants.vertexCount == 0) {
-        return;
+    if (constants.vertexCount != 0) {
+        recordDispatch(list, pipelines.rspWorld, constants, worldSet_.descriptorSet.get(), constants.vertexCount,
+                       buffers, {W::WorldPos, W::WorldNorm, W::WorldVel}, RenderBarrierStage::COMPUTE);
     }
-    outputBarrier(list, buffers, {W::WorldPos, W::WorldNorm, W::WorldVel}, RenderBarrierStage::COMPUTE,
-                  RenderBufferAccess::WRITE);
-    list.setPipeline(pipelines.rspWorld.pipeline.get());
-    list.setComputePipelineLayout(pipelines.rspWorld.layout.get());
-    list.setComputePushConstants(0, &constants);
-    list.setComputeDescriptorSet(worldSet_.descriptorSet.get(), 0);
-    list.dispatch((constants.vertexCount + 63) / 64, 1, 1);
-    outputBarrier(list, buffers, {W::WorldPos, W::WorldNorm, W::WorldVel}, RenderBarrierStage::COMPUTE,
-                  RenderBufferAccess::READ);
 }
 
 } // namespace Prism

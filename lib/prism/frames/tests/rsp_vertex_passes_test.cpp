@@ -8,10 +8,8 @@
 #include "prism/frames/rsp_vertex_passes.hpp"
 #include "prism/gbi_encoding.hpp"
 #include "prism/render/transform_math.hpp"
-#include "prism/shaders/fixed_pipelines.hpp"
-#include "prism/workers/render_worker.hpp"
+#include "support/frames_gpu_test.hpp"
 #include "support/interpreter_harness.hpp"
-#include "vulkan_test_base.hpp"
 
 namespace Prism {
 namespace {
@@ -21,22 +19,11 @@ constexpr uint32_t kVertices = 0x20000, kMatrices = 0x30000, kLights = 0x38000;
 
 // The vertex passes on lavapipe, fed with what the interpreter made of a few vertex loads, and
 // compared with the interpreter's own transform of the same vertices.
-class RspVertexPassTest : public keel::test::VulkanTest {
+class RspVertexPassTest : public test::FramesGpuTest {
 protected:
-    static void SetUpTestSuite() {
-        VulkanTest::SetUpTestSuite();
-        if (context == nullptr) return;
-        pipelines = std::make_unique<FixedPipelineSet>(false, false);
-        pipelines->buildCorePipelines(context->renderInterface.get(), context->device.get());
-    }
-    static void TearDownTestSuite() {
-        pipelines.reset();
-        VulkanTest::TearDownTestSuite();
-    }
     void SetUp() override {
-        VulkanTest::SetUp();
+        FramesGpuTest::SetUp();
         if (context == nullptr) return;
-        worker = std::make_unique<RenderWorker>(&device(), "Vertices", keel::RenderCommandListType::DIRECT);
         h.beginTask(GBIFamily::F3DEX2);
         h.memory.fixedMatrix(kMatrices, testing::perspectiveMatrix(60.0f, 4.0f / 3.0f, 10.0f, 1000.0f));
         h.rsp().matrix(kMatrices, gbi::f3dex2::MTX_PROJECTION | gbi::f3dex2::MTX_LOAD);
@@ -121,8 +108,6 @@ protected:
         EXPECT_NEAR(p.z / p.w, d.posScreen[v].z, 0.01f) << v;
     }
 
-    static inline std::unique_ptr<FixedPipelineSet> pipelines;
-    std::unique_ptr<RenderWorker> worker;
     testing::Harness h;
 };
 

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "prism/frames/workload_threads.hpp"
-#include "prism/shaders/fixed_pipelines.hpp"
-#include "prism/workers/render_worker.hpp"
 #include "prism/workers/retired_objects.hpp"
-#include "vulkan_test_base.hpp"
+#include "support/frames_gpu_test.hpp"
 
 namespace Prism {
 namespace {
@@ -103,23 +101,11 @@ private:
     std::unique_ptr<keel::RenderBuffer> source_;
 };
 
-class WorkloadThreadsTest : public keel::test::VulkanTest {
+class WorkloadThreadsTest : public test::FramesGpuTest {
 protected:
-    static void SetUpTestSuite() {
-        VulkanTest::SetUpTestSuite();
-        if (context == nullptr) return;
-        pipelines = std::make_unique<FixedPipelineSet>(false, false);
-        pipelines->buildCorePipelines(context->renderInterface.get(), context->device.get());
-    }
-    static void TearDownTestSuite() {
-        pipelines.reset();
-        VulkanTest::TearDownTestSuite();
-    }
-
     void SetUp() override {
-        VulkanTest::SetUp();
+        FramesGpuTest::SetUp();
         if (context == nullptr) return;
-        worker = std::make_unique<RenderWorker>(&device(), "Workload", keel::RenderCommandListType::DIRECT);
         renderer = std::make_unique<CopyRenderer>(device());
     }
     void TearDown() override {
@@ -179,8 +165,6 @@ protected:
         queue.lockUnlock();
     }
 
-    static inline std::unique_ptr<FixedPipelineSet> pipelines;
-    std::unique_ptr<RenderWorker> worker;
     std::unique_ptr<CopyRenderer> renderer;
     WorkloadQueue queue;
     std::unique_ptr<PresentQueue> present = std::make_unique<PresentQueue>();
