@@ -1,5 +1,7 @@
 #include "gamecode/testing/race_fixtures.hpp"
 
+#include "gamecode/main_b/drivetrain.hpp"
+
 #include <stdexcept>
 
 namespace gamecode::testing {
@@ -111,6 +113,45 @@ Car write_car(GameMemory& mem, uint32_t index, const CarSpec& spec) {
         .u8(pr::view_index, spec.player ? uint8_t(index) : uint8_t(0xFF))
         .u8(pr::view_count, spec.player ? 1 : 0)
         .u32(pr::setup_record, spec.player ? car_setup_record::address(index) : 0);
+    return car;
+}
+
+uint32_t new_flat_torque_curve(GameMemory& mem, uint16_t value) {
+    const uint32_t table = mem.alloc(240);
+    for (uint32_t i = 0; i < 120; ++i) {
+        mem.put_u16(table + 2 * i, value);
+    }
+    return table;
+}
+
+Car write_driving_car(GameMemory& mem, uint32_t index, Vector3 at, uint32_t torque_curve) {
+    CarDataSpec data{.spring_rate = {3000, 3000, 3000, 3000}, .bump_damping = {300, 300, 300, 300},
+                     .rebound_damping = {300, 300, 300, 300}};
+    for (Vector3& mount : data.wheel_mount) {
+        mount[1] = -3;
+    }
+    const uint32_t car_data = new_car_data(mem, data);
+    mem.put_f32(car_data + drivetrain::engine_inverse_inertia, 1.0f);
+    Car car = write_car(mem, index, {.car_data = car_data, .position = at});
+    const float corners[4][2] = {{3, 5}, {-3, 5}, {3, -5}, {-3, -5}};
+    for (uint32_t k = 0; k < 4; ++k) {
+        mem.put_floats(car.record + cr::body_point_local + cr::vec3 * k, {corners[k][0], 0, corners[k][1]});
+        mem.put_floats(car.record + cr::body_point_world + cr::vec3 * k, {at[0] + corners[k][0], at[1], at[2] + corners[k][1]});
+        mem.put_floats(car.record + cr::body_point_previous + cr::vec3 * k, {at[0] + corners[k][0], at[1], at[2] + corners[k][1]});
+        const Vector3& mount = data.wheel_mount[k];
+        mem.put_floats(car.record + cr::wheel_point_world + cr::vec3 * k, {at[0] + mount[0], at[1] + mount[1], at[2] + mount[2]});
+    }
+    mem.put_floats(car.record + cr::lead_point, {at[0], at[1], at[2]});
+    mem.put_floats(car.record + cr::gravity_world, {0, -3000, 0});
+    mem.record(car.record)
+        .u32(cr::torque_curve, torque_curve)
+        .u32(cr::boost_torque_curve, torque_curve)
+        .u16(cr::engine_running, 1)
+        .u16(cr::auto_gearbox, 1)
+        .f32(cr::engine_speed, 1000)
+        .f32(cr::wheel_inverse_inertia, 0.5f)
+        .f32(cr::wheel_coupling, 0.5f)
+        .f32(cr::control_step, 1.0f / 60);
     return car;
 }
 

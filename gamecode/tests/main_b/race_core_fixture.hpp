@@ -25,30 +25,6 @@ inline void expect_near(const std::vector<float>& actual, const std::vector<floa
     }
 }
 
-// A rectangle [x0, x1] x [z0, z1] at height y, in the world's own frame (its outline runs the
-// way the point test wants it). Returns its polygon index.
-inline uint16_t add_floor(CollisionSpec& spec, float y, float x0, float x1, float z0, float z1, uint16_t flags = 0,
-                          uint16_t section = 0) {
-    const uint16_t first = uint16_t(spec.vertices.size());
-    spec.vertices.push_back({x0, y, z0});
-    spec.vertices.push_back({x1 - x0, 0, 0});
-    spec.vertices.push_back({x1 - x0, 0, z1 - z0});
-    spec.vertices.push_back({0, 0, z1 - z0});
-    spec.polygons.push_back({.flags = flags, .vertices = {first, uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 3)},
-                             .section = section});
-    return uint16_t(spec.polygons.size() - 1);
-}
-
-// A root over [x0, x1) x [z0, z1) whose four quadrants all hold `polygons`.
-inline CollisionNode one_cell(std::vector<uint16_t> polygons, int16_t x0 = -256, int16_t x1 = 256, int16_t z0 = -256,
-                              int16_t z1 = 256, int16_t next_root = -1) {
-    CollisionNode node{.next_root = next_root, .x_min = x0, .x_max = x1, .z_min = z0, .z_max = z1};
-    for (auto& q : node.quadrants) {
-        q.polygons = polygons;
-    }
-    return node;
-}
-
 // A small route: the main path 0..4 (the last point leads back to the loop start node's point 2,
 // not point 0), lane 0 of six points along x = 10 (nodes 0, 1, 2 at lane points 0, 2, 4), a
 // branch that rejoins the main path at point 3 and one that joins branch 0 at its point 1.

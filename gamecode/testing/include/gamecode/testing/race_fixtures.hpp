@@ -81,4 +81,14 @@ struct Car {
 // for a computer car).
 Car write_car(GameMemory& mem, uint32_t index, const CarSpec& spec = {});
 
+// A torque table (10 rows of 12) of one value throughout, in the fixture heap.
+uint32_t new_flat_torque_curve(GameMemory& mem, uint16_t value = 400);
+
+// Car `index` ready for whole car steps: write_car at `at` with a box body of 6 by 10 (corners at
+// x +-3, z +-5 on the body's level) over wheels hung 3 below it, an idling engine on
+// `torque_curve` (the boost curve too: the rear wheels' contact kinds 1 and 2 are the boost
+// kind and state) with the automatic box asked for first, the control step 1/60 s, gravity of one
+// g, and its lead point and world points where the car stands.
+Car write_driving_car(GameMemory& mem, uint32_t index, Vector3 at, uint32_t torque_curve);
+
 } // namespace gamecode::testing
