@@ -7,13 +7,11 @@
 #include <algorithm>
 
 #include "gamecode/main_b/car_step.hpp"
-#include "gamecode/main_b/object_contacts.hpp"
 #include "main_b/race_core_fixture.hpp"
 
 using namespace gamecode;
 using namespace gamecode::testing;
 namespace cr = gamecode::car_record;
-namespace oc = gamecode::object_contacts;
 
 namespace {
 
@@ -79,16 +77,7 @@ TEST_F(CarStepEndToEndTest, ACarDroppedOntoTheFloorSettlesOnItsWheels) {
 
 TEST_F(CarStepEndToEndTest, ACarDrivenIntoAPostIsPushedBackOut) {
     Car car = settled_car(0, 0, 0);
-    // A post of radius 1 and height 10, 12 ahead of the car.
-    const uint32_t post = mem.alloc(64, 8);
-    mem.put_f32(post + oc::object_radius, 1);
-    mem.put_f32(post + oc::object_height, 10);
-    mem.put_floats(post + oc::object_base, {0, 0, 12});
-    mem.put_u32(oc::scenery_group_count, 1);
-    mem.put_floats(oc::scenery_groups, {0, 0, 12, 4});
-    mem.put_u8(oc::scenery_groups + oc::group_first, 0);
-    mem.put_u32(oc::scenery_object_table, post);
-    mem.put_u8(oc::scenery_object_next, oc::chain_end);
+    add_scenery_post({0, 0, 12});  // 12 ahead of the car
 
     // Rolling at 10 ft/s towards the post.
     mem.put_f32(car.record + cr::local_velocity + 8, 10);

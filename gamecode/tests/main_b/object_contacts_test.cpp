@@ -160,16 +160,7 @@ TEST_F(ObjectContactsTest, MoversClearTheirForcesAndTakeTheFirstCornerInTheirBox
 }
 
 TEST_F(ObjectContactsTest, SceneryPostPushesACarMovingIntoIt) {
-    // A post of radius 1 and height 10 at (0, 0, 6), in a group around it.
-    const uint32_t post = mem.alloc(64, 8);
-    mem.put_f32(post + k::object_radius, 1);
-    mem.put_f32(post + k::object_height, 10);
-    mem.put_floats(post + k::object_base, {0, 0, 6});
-    mem.put_u32(k::scenery_group_count, 1);
-    mem.put_floats(k::scenery_groups, {0, 0, 6, 4});
-    mem.put_u8(k::scenery_groups + k::group_first, 0);
-    mem.put_u32(k::scenery_object_table, post);
-    mem.put_u8(k::scenery_object_next, k::chain_end);
+    add_scenery_post({0, 0, 6});
     struct Case {
         float velocity_z;
         std::vector<float> position, force;
@@ -197,14 +188,7 @@ TEST_F(ObjectContactsTest, OneStepOfContactsOnAFloorBesideAPostAndACar) {
     add_floor(spec, 0, -50, 50, -50, 50, 0x0032);
     spec.nodes.push_back(one_cell({0}));
     write_collision(mem, spec);
-    const uint32_t post = mem.alloc(64, 8);
-    mem.put_f32(post + k::object_radius, 1);
-    mem.put_f32(post + k::object_height, 10);
-    mem.put_floats(post + k::object_base, {0, 0, -5.5f});
-    mem.put_u32(k::scenery_group_count, 1);
-    mem.put_floats(k::scenery_groups, {0, 0, -5.5f, 4});
-    mem.put_u8(k::scenery_object_next, k::chain_end);
-    mem.put_u32(k::scenery_object_table, post);
+    add_scenery_post({0, 0, -5.5f});
 
     Car a = box_car(0, {0, 0, 0});
     Car b = box_car(1, {0, 0, 9});

@@ -111,10 +111,7 @@ TEST_F(RaceCoreEndToEndTest, ACarHeldOnTheFloorThroughASecondOfSteps) {
     Car car = write_car(mem, 3, {.car_data = new_car_data(mem, data), .position = {0, 0.5f, 50},
                                  .orientation = {1.0001f, 0, 0, 0, 1.0001f, 0, 0, 0, 1.0001f}});
     mem.put_f32(car.car_data + drivetrain::engine_inverse_inertia, 1.0f);
-    const uint32_t table = mem.alloc(240);
-    for (uint32_t i = 0; i < 120; ++i) {
-        mem.put_u16(table + 2 * i, 400);
-    }
+    const uint32_t table = new_flat_torque_curve(mem);
     const float rolling = 30 / 1.1f;
     mem.record(car.record)
         .u32(cr::torque_curve, table)

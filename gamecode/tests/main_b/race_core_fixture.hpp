@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gamecode/main_b/collision_queries.hpp"
+#include "gamecode/main_b/object_contacts.hpp"
 #include "gamecode/testing/collision_fixtures.hpp"
 #include "gamecode/testing/game_code_test.hpp"
 #include "gamecode/testing/math_constants.hpp"
@@ -67,6 +68,20 @@ protected:
         uint32_t frame = mem.new_floats({99, 99, 99, 99, 99, 99, 99, 99, 99});
         CallResult r = run(ground_probe_8006CF00, p, surface, frame);
         return {r.v0(), mem.floats(surface, 3), mem.floats(frame, 9)};
+    }
+    // The track's only scenery: one post of radius 1 and height 10 standing at `base`, alone in a
+    // group of radius 2 around it.
+    void add_scenery_post(Vector3 base) {
+        namespace oc = object_contacts;
+        const uint32_t post = mem.alloc(64, 8);
+        mem.put_f32(post + oc::object_radius, 1);
+        mem.put_f32(post + oc::object_height, 10);
+        mem.put_floats(post + oc::object_base, {base[0], base[1], base[2]});
+        mem.put_u32(oc::scenery_group_count, 1);
+        mem.put_floats(oc::scenery_groups, {base[0], base[1], base[2], 4});
+        mem.put_u8(oc::scenery_groups + oc::group_first, 0);
+        mem.put_u32(oc::scenery_object_table, post);
+        mem.put_u8(oc::scenery_object_next, oc::chain_end);
     }
     // A car 10 long and 6 wide (corners at x +-3, z +-5), its lead point at `at`.
     Car box_car(uint32_t index, Vector3 at, float radius = 8) {
