@@ -13,9 +13,11 @@ packages=(
   libvulkan-dev libvulkan-volk-dev spirv-headers spirv-tools glslang-tools vulkan-validationlayers
   libx11-dev xvfb xauth fonts-dejavu-core fonts-dejavu-extra fonts-inter
   gcc-mips-linux-gnu iproute2 pngcheck unzip
+  g++-mingw-w64-x86-64-posix wine wine64
 )
-# lavapipe from backports: the stock driver lacks descriptor indexing.
-backports_packages=(mesa-vulkan-drivers)
+# lavapipe from backports: the stock driver lacks descriptor indexing. The DirectX headers from
+# backports declare the newer device and command-list interfaces the Direct3D 12 back end names.
+backports_packages=(mesa-vulkan-drivers directx-headers-dev)
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
@@ -25,9 +27,11 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 need_backports=0
-if ! dpkg-query -W -f='${Version}' mesa-vulkan-drivers 2>/dev/null | grep -q 'bpo12'; then
-  need_backports=1
-fi
+for p in "${backports_packages[@]}"; do
+  if ! dpkg-query -W -f='${Version}' "$p" 2>/dev/null | grep -q 'bpo12'; then
+    need_backports=1
+  fi
+done
 
 [ ${#missing[@]} -eq 0 ] && [ $need_backports -eq 0 ] && exit 0
 

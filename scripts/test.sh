@@ -13,6 +13,19 @@ cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" "$@"
 
+# The render interface's Direct3D 12 back end, cross-built for Windows and run under Wine (whose
+# Direct3D 12 runs on the same Vulkan driver), with a private Wine prefix and Xvfb.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null && command -v Xvfb >/dev/null; then
+  win="$root/build/windows"
+  cmake -S "$root" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
+    -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$win" -j "$jobs" --target keel_d3d12_tests
+  bash "$root/scripts/wine_tests.sh" "$win/lib/keel/keel_d3d12_tests.exe"
+else
+  echo "Skipping the Direct3D 12 tests: the mingw-w64 cross compiler, Wine or Xvfb is not installed."
+fi
+
 # The console runtime's, the renderer's and the input layer's threads, and the progress store's
 # listing beside a collecting game thread, once more under ThreadSanitizer. The render
 # interface's own test programs are not built here (ctest lists them as *_NOT_BUILT and their

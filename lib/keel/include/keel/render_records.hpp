@@ -9,7 +9,11 @@
 
 #include "keel/render_enums.hpp"
 
+#if defined(_WIN32)
+struct HWND__;
+#else
 struct SDL_Window;
+#endif
 
 namespace keel {
 
@@ -22,8 +26,13 @@ struct RenderShader;
 struct RenderPipelineLayout;
 struct RenderDescriptorSet;
 
-// The native window a swap chain presents into: an SDL window on this platform.
+// The native window a swap chain presents into: a Win32 window on Windows, an SDL window
+// elsewhere.
+#if defined(_WIN32)
+using RenderWindow = HWND__*;
+#else
 using RenderWindow = SDL_Window*;
+#endif
 
 // Capabilities and descriptions of interfaces and devices.
 struct RenderInterfaceCapabilities {

@@ -9,16 +9,14 @@
 #include "dual_source_frag.h"
 #include "fullscreen_vert.h"
 #include "triangle_frag.h"
+#include "triangle_reference.hpp"
 #include "triangle_vert.h"
 #include "vulkan_test_base.hpp"
 
 namespace keel {
 namespace {
 
-struct Vertex {
-    float x, y;
-    float r, g, b;
-};
+using test::Vertex;
 
 std::unique_ptr<RenderTexture> colorTarget(RenderDevice& device, uint32_t width, uint32_t height, uint32_t samples = 1) {
     RenderTextureDesc desc;
@@ -102,34 +100,6 @@ protected:
     std::unique_ptr<RenderShader> vertexShader, pixelShader;
 };
 
-// Colour of a pixel centre inside the triangle by barycentric interpolation, or nothing when
-// the centre lies outside or too close to an edge for the fill rule to be predictable.
-bool referencePixel(const Vertex (&v)[3], uint32_t width, uint32_t height, uint32_t px, uint32_t py, bool* inside,
-                    float rgb[3]) {
-    auto toPixel = [&](const Vertex& vertex, float* x, float* y) {
-        *x = (vertex.x + 1.0f) * 0.5f * float(width);
-        *y = (vertex.y + 1.0f) * 0.5f * float(height);
-    };
-    float x[3], y[3];
-    for (int i = 0; i < 3; i++) toPixel(v[i], &x[i], &y[i]);
-    const float cx = float(px) + 0.5f, cy = float(py) + 0.5f;
-    const float area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
-    float w[3];
-    for (int i = 0; i < 3; i++) {
-        const int a = (i + 1) % 3, b = (i + 2) % 3;
-        w[i] = ((x[b] - x[a]) * (cy - y[a]) - (y[b] - y[a]) * (cx - x[a])) / area;
-        const float edgeLength = std::hypot(x[b] - x[a], y[b] - y[a]);
-        if (std::fabs(w[i] * area) / edgeLength < 0.05f) {
-            return false;  // within a twentieth of a pixel of an edge
-        }
-    }
-    *inside = w[0] > 0 && w[1] > 0 && w[2] > 0;
-    rgb[0] = w[0] * v[0].r + w[1] * v[1].r + w[2] * v[2].r;
-    rgb[1] = w[0] * v[0].g + w[1] * v[1].g + w[2] * v[2].g;
-    rgb[2] = w[0] * v[0].b + w[1] * v[1].b + w[2] * v[2].b;
-    return true;
-}
-
 TEST_F(VulkanRenderTest, TriangleMatchesTheReferenceImage) {
     constexpr uint32_t width = 32, height = 24;
     const Vertex vertices[3] = {{-0.83f, -0.91f, 1, 0, 0}, {0.87f, -0.61f, 0, 1, 0}, {0.07f, 0.89f, 0, 0, 1}};
@@ -149,24 +119,7 @@ TEST_F(VulkanRenderTest, TriangleMatchesTheReferenceImage) {
     });
     const std::vector<uint8_t> pixels = context->readback(*target, RenderFormat::R8G8B8A8_UNORM, width, height);
 
-    uint32_t checked = 0, covered = 0;
-    for (uint32_t py = 0; py < height; py++) {
-        for (uint32_t px = 0; px < width; px++) {
-            bool inside = false;
-            float rgb[3];
-            if (!referencePixel(vertices, width, height, px, py, &inside, rgb)) continue;
-            const uint8_t* pixel = &pixels[(py * width + px) * 4];
-            for (int c = 0; c < 3; c++) {
-                const int expected = inside ? int(std::lround(rgb[c] * 255.0f)) : 0;
-                ASSERT_NEAR(int(pixel[c]), expected, 2) << "pixel " << px << "," << py << " channel " << c;
-            }
-            ASSERT_EQ(pixel[3], 255);
-            checked++;
-            covered += inside;
-        }
-    }
-    EXPECT_GT(checked, width * height * 3 / 4);
-    EXPECT_GT(covered, 100u);
+    test::expectTriangleImage(pixels, vertices, width, height);
 }
 
 TEST_F(VulkanRenderTest, MultisampledEdgesResolveToCoverage) {
