@@ -17,7 +17,7 @@ ctest --output-on-failure -j "$jobs" "$@"
 # Direct3D 12 runs on the same Vulkan driver), with a private Wine prefix and Xvfb.
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null && command -v Xvfb >/dev/null; then
   win="$root/build/windows"
-  cmake -S "$root" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$root" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
     -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=OFF >/dev/null
   cmake --build "$win" -j "$jobs" --target keel_d3d12_tests

@@ -209,24 +209,24 @@ void D3D12CommandList::prepareTargets() {
     }
 }
 
-void D3D12CommandList::drawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount,
-                                     uint32_t startVertexLocation, uint32_t startInstanceLocation) {
+void D3D12CommandList::prepareDraw() {
     if (activeGraphicsPipeline != nullptr && activeGraphicsPipeline->topology != activeTopology) {
         activeTopology = activeGraphicsPipeline->topology;
         list->IASetPrimitiveTopology(activeTopology);
     }
     prepareTargets();
+}
+
+void D3D12CommandList::drawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount,
+                                     uint32_t startVertexLocation, uint32_t startInstanceLocation) {
+    prepareDraw();
     list->DrawInstanced(vertexCountPerInstance, instanceCount, startVertexLocation, startInstanceLocation);
 }
 
 void D3D12CommandList::drawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount,
                                             uint32_t startIndexLocation, int32_t baseVertexLocation,
                                             uint32_t startInstanceLocation) {
-    if (activeGraphicsPipeline != nullptr && activeGraphicsPipeline->topology != activeTopology) {
-        activeTopology = activeGraphicsPipeline->topology;
-        list->IASetPrimitiveTopology(activeTopology);
-    }
-    prepareTargets();
+    prepareDraw();
     list->DrawIndexedInstanced(indexCountPerInstance, instanceCount, startIndexLocation, baseVertexLocation,
                                startInstanceLocation);
 }

@@ -87,6 +87,7 @@ private:
     void applySamplePositions(const D3D12Texture* texture);
     void resetSamplePositions();
     void prepareTargets();
+    void prepareDraw();
     void pushConstants(const D3D12PipelineLayout* layout, bool graphics, uint32_t rangeIndex, const void* data,
                        uint32_t offset, uint32_t size);
     void bindDescriptorSet(const D3D12PipelineLayout* layout, bool graphics, RenderDescriptorSet* set,

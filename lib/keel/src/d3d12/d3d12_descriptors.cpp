@@ -1,4 +1,5 @@
 // Descriptor sets: one run of the view heap and one of the sampler heap per set, written in place.
+#include <algorithm>
 #include <cstdio>
 
 #include "d3d12_backend.hpp"
@@ -96,7 +97,13 @@ void D3D12DescriptorSet::setBuffer(uint32_t descriptorIndex, const RenderBuffer*
         return;
     }
     const auto* d3dBuffer = static_cast<const D3D12Buffer*>(buffer);
-    const uint64_t size = bufferSize != 0 ? bufferSize : d3dBuffer->desc.size;
+    // Views stay inside the resource: a size past its end would let shaders read other memory.
+    D3D12_RESOURCE_DESC resourceDesc{};
+    if (d3dBuffer->resource != nullptr) {
+        d3dBuffer->resource->GetDesc(&resourceDesc);
+    }
+    const uint64_t resourceSize = resourceDesc.Width;
+    const uint64_t size = std::min(bufferSize != 0 ? bufferSize : d3dBuffer->desc.size, resourceSize);
     const RenderDescriptorRangeType type = descriptorTypes[descriptorIndex < lastIndex ? descriptorIndex : lastIndex];
     ID3D12Device* d3d = device->d3d;
     const D3D12_CPU_DESCRIPTOR_HANDLE handle = device->viewHeap.cpuAt(slot);
@@ -111,7 +118,12 @@ void D3D12DescriptorSet::setBuffer(uint32_t descriptorIndex, const RenderBuffer*
     case RenderDescriptorRangeType::CONSTANT_BUFFER: {
         D3D12_CONSTANT_BUFFER_VIEW_DESC cbv{};
         cbv.BufferLocation = d3dBuffer->getDeviceAddress();
-        cbv.SizeInBytes = UINT(d3d12::roundUp(size, 256));
+        // Constant views are whole 256-byte units; never more units than the resource holds.
+        const uint64_t units = std::min(d3d12::roundUp(size, 256), resourceSize / 256 * 256);
+        if (units == 0) {
+            return;
+        }
+        cbv.SizeInBytes = UINT(units);
         d3d->CreateConstantBufferView(&cbv, handle);
         break;
     }
@@ -139,7 +151,9 @@ void D3D12DescriptorSet::setBuffer(uint32_t descriptorIndex, const RenderBuffer*
         if (structuredView == nullptr || structuredView->structureByteStride == 0) {
             return;
         }
-        const UINT elements = UINT(size / structuredView->structureByteStride);
+        const uint64_t first = uint64_t(structuredView->firstElement) * structuredView->structureByteStride;
+        const uint64_t room = first < resourceSize ? (resourceSize - first) / structuredView->structureByteStride : 0;
+        const UINT elements = UINT(std::min<uint64_t>(size / structuredView->structureByteStride, room));
         if (type == RenderDescriptorRangeType::STRUCTURED_BUFFER) {
             srv.Buffer.FirstElement = structuredView->firstElement;
             srv.Buffer.NumElements = elements;

@@ -29,6 +29,29 @@ uint64_t addressOf(const RenderBufferReference& reference) {
     return reference.ref != nullptr ? reference.ref->getDeviceAddress() + reference.offset : 0;
 }
 
+D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS buildInputsOf(
+    D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE type, bool preferFastBuild, bool preferFastTrace, uint32_t count) {
+    D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS inputs{};
+    inputs.Type = type;
+    inputs.Flags = buildFlagsOf(preferFastBuild, preferFastTrace);
+    inputs.NumDescs = count;
+    inputs.DescsLayout = D3D12_ELEMENTS_LAYOUT_ARRAY;
+    return inputs;
+}
+
+// Scratch and structure sizes of a build, each rounded up to 256 bytes; nothing without DXR.
+void prebuildSizes(ID3D12Device5* device, const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS& inputs,
+                   uint64_t* scratchSize, uint64_t* structureSize) {
+    if (device == nullptr) {
+        reportMissing("GetRaytracingAccelerationStructurePrebuildInfo");
+        return;
+    }
+    D3D12_RAYTRACING_ACCELERATION_STRUCTURE_PREBUILD_INFO prebuild{};
+    device->GetRaytracingAccelerationStructurePrebuildInfo(&inputs, &prebuild);
+    *scratchSize = d3d12::roundUp(prebuild.ScratchDataSizeInBytes, 256);
+    *structureSize = d3d12::roundUp(prebuild.ResultDataMaxSizeInBytes, 256);
+}
+
 } // namespace
 
 D3D12RaytracingPipeline::D3D12RaytracingPipeline(D3D12Device* device, const RenderRaytracingPipelineDesc& desc,
@@ -179,20 +202,10 @@ void D3D12Device::setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo& buildI
     buildInfo.meshCount = meshCount;
     buildInfo.preferFastBuild = preferFastBuild;
     buildInfo.preferFastTrace = preferFastTrace;
-    if (d3d5 == nullptr) {
-        reportMissing("GetRaytracingAccelerationStructurePrebuildInfo");
-        return;
-    }
-    D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS inputs{};
-    inputs.Type = D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL;
-    inputs.Flags = buildFlagsOf(preferFastBuild, preferFastTrace);
-    inputs.NumDescs = meshCount;
-    inputs.DescsLayout = D3D12_ELEMENTS_LAYOUT_ARRAY;
+    auto inputs = buildInputsOf(D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL, preferFastBuild,
+                                preferFastTrace, meshCount);
     inputs.pGeometryDescs = geometries;
-    D3D12_RAYTRACING_ACCELERATION_STRUCTURE_PREBUILD_INFO prebuild{};
-    d3d5->GetRaytracingAccelerationStructurePrebuildInfo(&inputs, &prebuild);
-    buildInfo.scratchSize = d3d12::roundUp(prebuild.ScratchDataSizeInBytes, 256);
-    buildInfo.accelerationStructureSize = d3d12::roundUp(prebuild.ResultDataMaxSizeInBytes, 256);
+    prebuildSizes(d3d5, inputs, &buildInfo.scratchSize, &buildInfo.accelerationStructureSize);
 }
 
 void D3D12Device::setTopLevelASBuildInfo(RenderTopLevelASBuildInfo& buildInfo,
@@ -214,19 +227,9 @@ void D3D12Device::setTopLevelASBuildInfo(RenderTopLevelASBuildInfo& buildInfo,
     buildInfo.instanceCount = instanceCount;
     buildInfo.preferFastBuild = preferFastBuild;
     buildInfo.preferFastTrace = preferFastTrace;
-    if (d3d5 == nullptr) {
-        reportMissing("GetRaytracingAccelerationStructurePrebuildInfo");
-        return;
-    }
-    D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS inputs{};
-    inputs.Type = D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL;
-    inputs.Flags = buildFlagsOf(preferFastBuild, preferFastTrace);
-    inputs.NumDescs = instanceCount;
-    inputs.DescsLayout = D3D12_ELEMENTS_LAYOUT_ARRAY;
-    D3D12_RAYTRACING_ACCELERATION_STRUCTURE_PREBUILD_INFO prebuild{};
-    d3d5->GetRaytracingAccelerationStructurePrebuildInfo(&inputs, &prebuild);
-    buildInfo.scratchSize = d3d12::roundUp(prebuild.ScratchDataSizeInBytes, 256);
-    buildInfo.accelerationStructureSize = d3d12::roundUp(prebuild.ResultDataMaxSizeInBytes, 256);
+    const auto inputs = buildInputsOf(D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL, preferFastBuild,
+                                      preferFastTrace, instanceCount);
+    prebuildSizes(d3d5, inputs, &buildInfo.scratchSize, &buildInfo.accelerationStructureSize);
 }
 
 void D3D12Device::setShaderBindingTableInfo(RenderShaderBindingTableInfo& tableInfo,
@@ -308,10 +311,8 @@ void D3D12CommandList::buildBottomLevelAS(const RenderAccelerationStructure* dst
     D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC desc{};
     desc.DestAccelerationStructureData =
         static_cast<const D3D12AccelerationStructure*>(dstAccelerationStructure)->address();
-    desc.Inputs.Type = D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL;
-    desc.Inputs.Flags = buildFlagsOf(buildInfo.preferFastBuild, buildInfo.preferFastTrace);
-    desc.Inputs.NumDescs = buildInfo.meshCount;
-    desc.Inputs.DescsLayout = D3D12_ELEMENTS_LAYOUT_ARRAY;
+    desc.Inputs = buildInputsOf(D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL, buildInfo.preferFastBuild,
+                                buildInfo.preferFastTrace, buildInfo.meshCount);
     desc.Inputs.pGeometryDescs = reinterpret_cast<const D3D12_RAYTRACING_GEOMETRY_DESC*>(buildInfo.buildData.data());
     desc.ScratchAccelerationStructureData = addressOf(scratchBuffer);
     list4->BuildRaytracingAccelerationStructure(&desc, 0, nullptr);
@@ -327,10 +328,8 @@ void D3D12CommandList::buildTopLevelAS(const RenderAccelerationStructure* dstAcc
     D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC desc{};
     desc.DestAccelerationStructureData =
         static_cast<const D3D12AccelerationStructure*>(dstAccelerationStructure)->address();
-    desc.Inputs.Type = D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL;
-    desc.Inputs.Flags = buildFlagsOf(buildInfo.preferFastBuild, buildInfo.preferFastTrace);
-    desc.Inputs.NumDescs = buildInfo.instanceCount;
-    desc.Inputs.DescsLayout = D3D12_ELEMENTS_LAYOUT_ARRAY;
+    desc.Inputs = buildInputsOf(D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL, buildInfo.preferFastBuild,
+                                buildInfo.preferFastTrace, buildInfo.instanceCount);
     desc.Inputs.InstanceDescs = addressOf(instancesBuffer);
     desc.ScratchAccelerationStructureData = addressOf(scratchBuffer);
     list4->BuildRaytracingAccelerationStructure(&desc, 0, nullptr);

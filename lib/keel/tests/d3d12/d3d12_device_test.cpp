@@ -369,3 +369,90 @@ TEST_F(D3D12DeviceTest, RayTracingNeedsNewerInterfacesAndIsRefused) {
 
 } // namespace
 } // namespace keel
+
+namespace keel {
+namespace {
+
+class D3D12FramebufferTest : public test::D3D12Test {
+protected:
+    D3D12Device& d3d12() { return context->d3d12(); }
+    std::unique_ptr<RenderTexture> texture(RenderFormat format, uint32_t flags, uint32_t samples = 1,
+                                           uint32_t arraySize = 1) {
+        RenderTextureDesc desc;
+        desc.dimension = RenderTextureDimension::TEXTURE_2D;
+        desc.width = 320;
+        desc.height = 240;
+        desc.arraySize = arraySize;
+        desc.format = format;
+        desc.flags = flags;
+        desc.multisampling.sampleCount = samples;
+        return device().createTexture(desc);
+    }
+};
+
+TEST_F(D3D12FramebufferTest, TargetsTakeSlotsAndGiveThemBack) {
+    auto first = texture(RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET);
+    auto second = texture(RenderFormat::R16G16B16A16_UNORM, RenderTextureFlag::RENDER_TARGET, 1, 6);
+    auto depth = texture(RenderFormat::D32_FLOAT, RenderTextureFlag::DEPTH_TARGET);
+    const uint32_t colorFree = d3d12().colorTargetHeap.ranges->getFreeCount();
+    const uint32_t depthFree = d3d12().depthTargetHeap.ranges->getFreeCount();
+    {
+        const RenderTexture* attachments[] = {first.get(), second.get()};
+        RenderFramebufferDesc desc;
+        desc.colorAttachments = attachments;
+        desc.colorAttachmentsCount = 2;
+        desc.depthAttachment = depth.get();
+        auto framebuffer = device().createFramebuffer(desc);
+        auto* d3dFramebuffer = static_cast<D3D12Framebuffer*>(framebuffer.get());
+        EXPECT_EQ(framebuffer->getWidth(), 320u);
+        EXPECT_EQ(framebuffer->getHeight(), 240u);
+        EXPECT_EQ(d3dFramebuffer->colorTargets.size(), 2u);
+        EXPECT_NE(d3dFramebuffer->depthTarget.slot, DescriptorHeapRanges::InvalidSlot);
+        EXPECT_EQ(d3d12().colorTargetHeap.ranges->getFreeCount(), colorFree - 2);
+        EXPECT_EQ(d3d12().depthTargetHeap.ranges->getFreeCount(), depthFree - 1);
+        // Both targets cleared through their views in one recording.
+        context->run([&](RenderCommandList& list) {
+            RenderTextureBarrier barriers[] = {{first.get(), RenderTextureLayout::COLOR_WRITE},
+                                               {second.get(), RenderTextureLayout::COLOR_WRITE},
+                                               {depth.get(), RenderTextureLayout::DEPTH_WRITE}};
+            list.barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, barriers, 3);
+            list.setFramebuffer(framebuffer.get());
+            list.clearColor(1, {0.5f, 0.5f, 0.5f, 1.0f});
+            list.clearDepth(true, false, 1.0f, 0);
+            testing::internal::CaptureStderr();
+            list.clearColor(2, {});
+            EXPECT_NE(testing::internal::GetCapturedStderr().find("Colour attachment 2 is not in the bound framebuffer."),
+                      std::string::npos);
+        });
+    }
+    EXPECT_EQ(d3d12().colorTargetHeap.ranges->getFreeCount(), colorFree);
+    EXPECT_EQ(d3d12().depthTargetHeap.ranges->getFreeCount(), depthFree);
+
+    RenderFramebufferDesc depthOnly;
+    auto small = device().createTexture({RenderTextureDimension::TEXTURE_2D, 64, 32, 1, 1, 1, {}, RenderFormat::D16_UNORM,
+                                         RenderTextureArrangement::UNDEFINED, nullptr, RenderTextureFlag::DEPTH_TARGET});
+    depthOnly.depthAttachment = small.get();
+    auto framebuffer = device().createFramebuffer(depthOnly);
+    EXPECT_EQ(framebuffer->getWidth(), 64u);
+    EXPECT_EQ(framebuffer->getHeight(), 32u);
+}
+
+TEST_F(D3D12FramebufferTest, AFullViewHeapLeavesTheNextSetWithoutRuns) {
+    const RenderDescriptorRange range{RenderDescriptorRangeType::TEXTURE, 1, 0, nullptr};
+    const uint32_t free = d3d12().viewHeap.ranges->getFreeCount();
+    auto whole = device().createDescriptorSet({&range, 1, true, free});
+    testing::internal::CaptureStderr();
+    auto next = device().createDescriptorSet({&range, 1, false, 0});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Allocator was unable to find free space for the set.");
+    auto* d3dNext = static_cast<D3D12DescriptorSet*>(next.get());
+    EXPECT_EQ(d3dNext->viewCount, 0u);
+    testing::internal::CaptureStderr();
+    next->setTexture(0, nullptr, RenderTextureLayout::SHADER_READ);  // writes nothing anywhere
+    testing::internal::GetCapturedStderr();
+    whole.reset();
+    next.reset();
+    EXPECT_EQ(d3d12().viewHeap.ranges->getFreeCount(), free);
+}
+
+} // namespace
+} // namespace keel
