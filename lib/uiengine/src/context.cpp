@@ -40,6 +40,12 @@ void Context::UnloadDocument(ElementDocument* document) {
   owned->context_ = nullptr;
 }
 
+void Context::PullDocumentToFront(ElementDocument* document) {
+  auto it = std::find_if(documents_.begin(), documents_.end(), [&](auto& d) { return d.get() == document; });
+  if (it == documents_.end()) return;
+  std::rotate(it, it + 1, documents_.end());
+}
+
 ElementDocument* Context::GetDocument(int index) const {
   return index >= 0 && index < GetNumDocuments() ? documents_[index].get() : nullptr;
 }

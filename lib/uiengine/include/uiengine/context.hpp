@@ -22,6 +22,8 @@ class Context {
   const std::string& GetName() const { return name_; }
   ElementDocument* CreateDocument(const std::string& tag = "body");
   void UnloadDocument(ElementDocument* document);
+  // Moves the document to the end of the list: drawn last and hit first.
+  void PullDocumentToFront(ElementDocument* document);
   int GetNumDocuments() const { return static_cast<int>(documents_.size()); }
   ElementDocument* GetDocument(int index) const;
 

@@ -92,6 +92,8 @@ void show_context(ContextId context) {
         uiengine::ElementDocument* document = find_context_document(context);
         if (state != nullptr && document != nullptr && !is_context_shown(context)) {
             state->shown.push_back({context, document});
+            // The shown list's order is the stacking order: the newest lies on top.
+            if (state->context != nullptr) state->context->PullDocumentToFront(document);
             document->Show();
         }
     }

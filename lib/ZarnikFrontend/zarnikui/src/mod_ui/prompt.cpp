@@ -1,5 +1,7 @@
 #include "zarnikui/mod_ui/prompt.hpp"
 
+#include "ozarur/runtime_state.hpp"
+
 #include <mutex>
 #include <tuple>
 
@@ -195,6 +197,12 @@ void close_prompt() {
         action();
     }
     hide_context(context);
+}
+
+void open_quit_game_prompt() {
+    open_confirm_prompt("Are you sure you want to quit?", "Any progress since your last save will be lost.", "Quit",
+                        "Cancel", [] { ozarur::request_exit(); }, [] {}, ButtonStyle::Danger, ButtonStyle::Tertiary,
+                        true);
 }
 
 } // namespace zarnikui

@@ -46,15 +46,7 @@ protected:
     static bool renderer_marked() { return ozarur::renderer::get_graphics_config().rr_manual_value == -77; }
 };
 
-template <typename F>
-std::string runtime_error_of(F&& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using zarnik::config::runtime_error_of;
 
 TEST_F(SettingsTest, GettersRefuseBeforeTheirConfigurationExists) {
     const std::string general = "General config has not been created yet. Call create_general_tab() first.";

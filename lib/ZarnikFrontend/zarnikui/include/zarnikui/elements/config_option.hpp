@@ -33,6 +33,7 @@ public:
     void process_event(const Event& event) override;
     std::string_view get_type_name() const override { return "ConfigOptionElement"; }
     Label* get_name_label() const { return name_label_; }
+    const std::string& get_option_id() const { return option_id_; }
 
 protected:
     ConfigOptionElement(ResourceId id, Element* parent, std::string option_id, std::size_t option_index,

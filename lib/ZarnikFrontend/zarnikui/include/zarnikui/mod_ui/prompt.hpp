@@ -27,6 +27,8 @@ void open_message_prompt(const std::string& header, const std::string& text, con
 void open_wait_prompt(const std::string& header, const std::string& text);
 // When shown: runs the cancel action and hides the prompt.
 void close_prompt();
+// "Are you sure you want to quit?": Quit ends the program, Cancel only closes the prompt.
+void open_quit_game_prompt();
 
 // The prompt's elements, for tests and the mod installer's progress.
 struct PromptElements {
