@@ -111,6 +111,16 @@ CompactOption::CompactOption(ResourceId id, Element* parent, Config* config, std
         break;
     }
     }
+    // The row's controls take the focus, not the row: each one tells the row.
+    auto focused = [this](bool active) {
+        if (!active) return;
+        scroll_into_view(false);
+        if (this->on_focus) this->on_focus();
+    };
+    if (toggle != nullptr) static_cast<Toggle*>(toggle)->set_focus_callback(focused);
+    if (select != nullptr) static_cast<Select*>(select)->set_focus_callback(focused);
+    if (slider != nullptr) static_cast<Slider*>(slider)->set_focus_callback(focused);
+    if (text_input != nullptr) static_cast<TextInput*>(text_input)->set_focus_callback(focused);
     update_value();
     update_note();
     update_disabled();

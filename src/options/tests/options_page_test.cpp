@@ -196,6 +196,12 @@ TEST_F(OptionsPageTest, HelpTextFollowsThePointerAndComesBack) {
     hover(*free_row);
     frame();
     EXPECT_EQ(text_of(p->get_description()), "A free row.");
+    // Controller navigation focuses a row's control: the row's help text shows.
+    context.open();
+    static_cast<CompactOption*>(p->find_option_element("flag"))->toggle->focus();
+    context.close();
+    frame();
+    EXPECT_EQ(text_of(p->get_description()), "Turns it on.");
     hover(*p->find_option_element("mode"));
     config.set_option_schema_description("mode", "Which mode, again.");
     frame();

@@ -202,6 +202,7 @@ void Select::process_event(const Event& event) {
         bool active = std::get<EventFocus>(event.payload).active;
         set_style_enabled("focus", active);
         wrapper_->set_style_enabled("focus", active);
+        if (focus_callback_) focus_callback_(active);
         break;
     }
     case EventType::Hover:

@@ -199,6 +199,7 @@ void Toggle::process_event(const Event& event) {
         break;
     case EventType::Focus:
         set_part_looks("focus", std::get<EventFocus>(event.payload).active);
+        if (focus_callback_) focus_callback_(std::get<EventFocus>(event.payload).active);
         break;
     case EventType::Enable: {
         bool enabled = std::get<EventEnable>(event.payload).active;

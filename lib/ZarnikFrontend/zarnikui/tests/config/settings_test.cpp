@@ -199,6 +199,60 @@ TEST_F(SettingsTest, GraphicsOptionsAndTheirDefaultsReachTheRenderer) {
         }
         EXPECT_EQ(keys, rows[i].keys) << rows[i].id;
     }
+    // The help texts, whole.
+    const std::string framerate = make_framerate_description(60);
+    const std::pair<const char*, std::string> texts[] = {
+        {"developer_mode", "Enables developer features."},
+        {"res_option",
+         "Sets the output resolution of the game. <zarnik-color primary>Original</zarnik-color> matches the game's "
+         "original 240p resolution. <zarnik-color primary>Original 2x</zarnik-color> will render at 480p. "
+         "<zarnik-color primary>Auto</zarnik-color> will scale based on the game window's resolution."},
+        {"ds_option",
+         "Renders at a higher resolution and scales it down to the output resolution for increased quality. Only "
+         "available in <zarnik-color primary>Original</zarnik-color> and <zarnik-color primary>Original "
+         "2x</zarnik-color> resolution.<br /><br />Note: <zarnik-color primary>4x</zarnik-color> downsampling quality "
+         "at <zarnik-color primary>Original 2x</zarnik-color> resolution may cause performance issues on low end "
+         "devices, as it will cause the game to render <zarnik-color warning>at almost 4k internal "
+         "resolution</zarnik-color>."},
+        {"ar_option",
+         "Sets the horizontal aspect ratio. <zarnik-color primary>Original</zarnik-color> uses the game's original 4:3 "
+         "aspect ratio. <zarnik-color primary>Expand</zarnik-color> will adjust to match the game window's aspect "
+         "ratio."},
+        {"wm_option",
+         "Sets whether the game should display <zarnik-color primary>Windowed</zarnik-color> or <zarnik-color "
+         "primary>Fullscreen</zarnik-color>. You can also use <zarnik-color primary>F11</zarnik-color> or "
+         "<zarnik-color primary>Alt + Enter</zarnik-color> to toggle this option."},
+        {"rr_option", framerate},
+        {"rr_manual_value", framerate},
+        {"msaa_option",
+         "Sets the multisample anti-aliasing (MSAA) quality level. This reduces jagged edges in the final image at the "
+         "expense of rendering performance.<br /><br /><zarnik-color primary>Note: This option won't be available if "
+         "your GPU does not support programmable MSAA sample positions, as it is currently required to avoid "
+         "rendering glitches.</zarnik-color>"},
+        {"hr_option",
+         "Adjusts the placement of HUD elements to fit the selected aspect ratio. <zarnik-color "
+         "primary>Expand</zarnik-color> will use the aspect ratio of the game's output window."},
+        {"api_option",
+         "Selects the graphics API to use. <zarnik-color primary>Auto</zarnik-color> picks the best one for your "
+         "system. Try <zarnik-color primary>Vulkan</zarnik-color> if the game crashes or freezes on your graphics "
+         "card.<br /><br /><b>Takes effect after restarting the game.</b>"},
+        {"hpfb_option", "Sets whether to use a high precision framebuffer."},
+    };
+    for (const auto& [id, text] : texts) {
+        EXPECT_EQ(graphics.get_option_by_id(id).description, text) << id;
+    }
+    EXPECT_EQ(framerate,
+              "Sets the game's output framerate. This option does not affect gameplay.<br /><br /><zarnik-color "
+              "primary>Variable</zarnik-color> follows whatever framerate the display actually reaches, up to its "
+              "refresh rate. Use it with an external frame limiter, a variable refresh rate display, or when the "
+              "framerate can't hold the refresh rate.<br /><br />Note: If you have issues with <zarnik-color "
+              "primary>Display</zarnik-color> mode while using an external frame limiter, use <zarnik-color "
+              "primary>Variable</zarnik-color> mode, or <zarnik-color primary>Manual</zarnik-color> mode configured "
+              "to that same frame limit.<br /><br /><zarnik-color primary>Detected display refresh rate: "
+              "60hz</zarnik-color>");
+    const auto& manual = std::get<zarnik::config::ConfigOptionNumber>(options[6].data);
+    EXPECT_EQ((std::tuple{manual.min, manual.max, manual.step, manual.precision, manual.percent}),
+              (std::tuple{20.0, 240.0, 1.0, 0, false}));
     EXPECT_TRUE(renderer_marked());  // nothing handed over before the load
 
     load_registered_configs();  // no file: the defaults are written and handed over

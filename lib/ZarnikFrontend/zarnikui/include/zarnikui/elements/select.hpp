@@ -47,6 +47,8 @@ public:
     ~Select() override;
 
     void add_change_callback(ChangeCallback callback) { change_callbacks_.push_back(std::move(callback)); }
+    // Told when the control gains (true) or loses focus.
+    void set_focus_callback(std::function<void(bool)> callback) { focus_callback_ = std::move(callback); }
     // An index outside the entries is ignored.
     void set_option_enabled(int32_t index, bool enabled);
     // The list is open.
@@ -77,6 +79,7 @@ private:
     Style disabled_style_{ResourceId{}};
     Style disabled_hover_style_{ResourceId{}};
     std::vector<ChangeCallback> change_callbacks_;
+    std::function<void(bool)> focus_callback_;
 };
 
 } // namespace zarnikui

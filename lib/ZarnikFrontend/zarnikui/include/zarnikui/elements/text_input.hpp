@@ -61,6 +61,8 @@ public:
     bool is_checked() const { return checked_; }
     // Called at the click, before the knob has moved.
     void add_checked_callback(std::function<void(bool)> callback) { checked_callbacks_.push_back(std::move(callback)); }
+    // Told when the switch gains (true) or loses focus.
+    void set_focus_callback(std::function<void(bool)> callback) { focus_callback_ = std::move(callback); }
     float get_knob_position() const { return knob_position_; }
     Element* get_knob() const { return knob_; }
 
@@ -82,6 +84,7 @@ private:
     float knob_position_ = 0;
     uint64_t last_update_time_ = 0;
     std::vector<std::function<void(bool)>> checked_callbacks_;
+    std::function<void(bool)> focus_callback_;
     // By part (toggle, pseudo border, knob), then look: hover, focus, disabled, checked,
     // hover+checked, focus+checked, disabled+checked.
     std::array<std::array<std::unique_ptr<Style>, 7>, 3> looks_;
