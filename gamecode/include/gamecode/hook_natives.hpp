@@ -236,6 +236,20 @@ int32_t score_stunt_landing(uint8_t* rdram, ozarur::GameContext* context);
 // The stunt award routines; t3 = the record block, which it may replace.
 void records_slot_hook(uint8_t* rdram, ozarur::GameContext* context);
 
+// --- File and model loading -------------------------------------------------------------------------
+// file_load / file_load_unpacked entry; a0 cartridge address, a1 destination. Handled (v0 = bytes
+// written) for a redirected entry.
+int32_t file_override_attach_rom(uint8_t* rdram, ozarur::GameContext* context);
+// car_model_winding_set: the patches of car mods and added tracks out at entry, back at the end;
+// the file index in v1 that the flip option tests (a mod car reports 29).
+void car_mod_patches_remove(uint8_t* rdram, ozarur::GameContext* context);
+void track_select_patches_remove(uint8_t* rdram, ozarur::GameContext* context);
+void car_mod_patches_restore(uint8_t* rdram, ozarur::GameContext* context);
+void track_select_patches_restore(uint8_t* rdram, ozarur::GameContext* context);
+void car_mod_file_index_hook(uint8_t* rdram, ozarur::GameContext* context);
+// sequence_loader_thread after sequence_new: the song's instrument bank. Result not used.
+void music_bank_hook(uint8_t* rdram, ozarur::GameContext* context);
+
 }
 
 namespace vessik {
