@@ -34,9 +34,13 @@ void lane_update(uint8_t* rdram, GameContext* ctx, uint32_t allowed) {
 float clamp(float v, float low, float high) { return v < low ? low : (v > high ? high : v); }
 
 // The look-ahead point: `r` beyond the segment from `a` to `b` (of length `length`), stepping on
-// along the lane while it is positive.
+// along the lane while it is positive. A lane whose points all coincide (a damaged or converted
+// path file) would never use up `r`; the step bound ends the walk there, far beyond what 80 units
+// take on any lane that has length.
+constexpr int look_ahead_step_bound = 1024;
+
 Vec3 look_ahead_point(uint8_t* rdram, GameContext* ctx, int32_t lane, int32_t a, int32_t b, float length, float r) {
-    while (r > 0.0f) {
+    for (int step = 0; r > 0.0f && step < look_ahead_step_bound; ++step) {
         a = b;
         b = next_lane_point(rdram, ctx, b, lane);
         const LanePoint p = lane_point_at(rdram, lane, a), q = lane_point_at(rdram, lane, b);

@@ -292,6 +292,16 @@ TEST_F(DriveTest, TargetSpeedAndLookAheadComeFromTheLane) {
     EXPECT_EQ(draw.last().a(2), k::drone_debug_text);
 }
 
+TEST_F(DriveTest, ALaneOfCoincidentPointsEndsTheLookAheadWalk) {
+    for (int j = 0; j < 24; ++j) {
+        mem.record(lane_point(0, j)).u16(lane_point::x, 0).u16(lane_point::y, 0).u16(lane_point::z, 40);
+    }
+    FakeRoutine& draw = fakes.at(0x800734E0);
+    drive({0, 0, 40}, 2);
+    EXPECT_EQ(seen_aim, (std::vector<float>{0, 0, 40}));
+    EXPECT_EQ(draw.count(), 1u);  // the too-short segment's debug text
+}
+
 TEST_F(DriveTest, ThrottleAndBrakeIntegratorsFollowTheSpeedGoal) {
     struct Case {
         const char* name;
