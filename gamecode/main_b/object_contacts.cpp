@@ -166,8 +166,8 @@ extern "C" void car_mover_contacts_8006EC78(uint8_t* rdram, GameContext* ctx) {
     corvane_mover_sizes(rdram, ctx);
     const float reach = freg(ctx, 24), height = freg(ctx, 20);
 
-    const int32_t movers = s8(rdram, k::path_mover_count);
-    const uint32_t first = game_word(rdram, k::path_mover_first_car);
+    const int32_t movers = s8(rdram, path_movers::count);
+    const uint32_t first = game_word(rdram, path_movers::first_car);
     const Vec3 lead = load_vec3(rdram, car + cr::lead_point);
     const float limit = f32(rdram, car + cr::car_radius) + reach;
     for (int32_t m = 0; m < movers; ++m) {

@@ -143,8 +143,8 @@ TEST_F(ObjectContactsTest, MoversClearTheirForcesAndTakeTheFirstCornerInTheirBox
         mem.put_floats(mover + cr::collision_force, {5, 5, 5});
         mem.put_f32(mover + cr::extra_forward_force, 5);
     }
-    mem.put_u8(k::path_mover_count, 2);
-    mem.put_u32(k::path_mover_first_car, movers);
+    mem.put_u8(path_movers::count, 2);
+    mem.put_u32(path_movers::first_car, movers);
     for (uint8_t slot_record : {uint8_t(0), uint8_t(8)}) {
         collisions.clear();
         mem.put_u8(wrecks::slot_surface_records, slot_record);

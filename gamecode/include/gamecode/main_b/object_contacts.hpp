@@ -5,6 +5,7 @@
 // one goes to the car-car collision response).
 #include <cstdint>
 
+#include "gamecode/main_b/path_movers.hpp"
 #include "ozarur/game_context.hpp"
 
 #ifndef GAMECODE_ROUTINE
@@ -30,9 +31,6 @@ inline constexpr uint32_t scenery_object_table = 0x8010'D3B8u;  // u32[]
 inline constexpr uint32_t scenery_object_next = 0x8010'F248u;   // u8[]
 inline constexpr uint32_t object_radius = 16, object_height = 32, object_base = 52;
 inline constexpr uint8_t chain_end = 255;
-// Path movers: consecutive car records from the first.
-inline constexpr uint32_t path_mover_count = 0x800D'4E74u;      // s8
-inline constexpr uint32_t path_mover_first_car = 0x800D'50E4u;  // u32
 // Race switches: no car-car or mover contacts for race kind 3, nor while the byte is set unless
 // the kind is 2.
 inline constexpr uint32_t race_kind = 0x8010'C3E8u;             // s32
