@@ -27,9 +27,9 @@ else
 fi
 
 # The console runtime's, the renderer's and the input layer's threads, and the progress store's
-# listing beside a collecting game thread, once more under ThreadSanitizer. The render
-# interface's own test programs are not built here (ctest lists them as *_NOT_BUILT and their
-# whole runs as keel_*.whole).
+# listing beside a collecting game thread, once more under ThreadSanitizer. Test programs of the
+# folders configured here that are not built (the render interface's own among them) are listed by
+# ctest as *_NOT_BUILT and skipped.
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@]}" \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
@@ -37,9 +37,12 @@ cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@
   -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/keel;lib/texture_hash;lib/prism;lib/ZarnikFrontend/zarnikinput;lib/R64OzarurEvezaro/libzarnik;lib/R64OzarurEvezaro/N64Zarnik;lib/ZarnikFrontend/zarnikui;lib/uiengine;src/main;src/online;src/cars;src/content;src/tracks;src/options;src/progress" >/dev/null
 cmake --build "$tsan" -j "$jobs" --target ozarur_tests vessik_texture_hash_tests prism_tests prism_render_tests prism_workers_tests prism_shaders_tests \
   prism_textures_tests prism_interpreter_tests prism_framebuffers_tests prism_frames_tests zarnikinput_tests vessik_progress_thread_tests
-# The folders added for the progress store's dependencies have their own test programs unbuilt here.
-unbuilt_whole='^(keel_.*|libzarnik_tests|N64Zarnik_tests|zarnikui_tests|UiEngineTests|vessik_shell_tests|vessik_host_tests|vessik_online_tests|vessik_cars_tests|vessik_content_tests|vessik_tracks_tests|vessik_options_tests|vessik_progress_tests)[.]whole$'
-TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp" ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -E "_NOT_BUILT\$|$unbuilt_whole"
+# Here the point is the threads. The GPU tests that only compare pixels with the CPU model take
+# most of this step's time on the software driver and add nothing under ThreadSanitizer, and the
+# whole-program runs repeat the single tests; both run in the main build above.
+pixels_only='^(RasterGpuTest|FixedPipelinesGpuTest|TextureDecodeGpuTest|FramebufferOperationsTest|FramebufferChangesTest|RenderTargetGpuTest)[.]'
+TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp" ctest --test-dir "$tsan" --output-on-failure -j "$jobs" \
+  -E "_NOT_BUILT\$|[.]whole\$|$pixels_only"
 
 # libFuzzer targets (the data store's document reader, the Controller Pak repair, the WAV reader, the UI style sheet and markup reader, the menu-input profiles reader, the mod translator, online play's packet and record readers, the ghost file readers, the stored collectibles and records readers, the CHD image reader, disc images and cue sheets, the LZS decoder, the mod system's readers of manifests, packages and the mod list, the ROM patch applier and the mod installer, the DDS and picture decoders, the zip and names.txt readers, the display-list interpreter): a small
 # clang build of just the fuzzers and what they need, each run for a few seconds.
