@@ -13,6 +13,10 @@ struct MemoryBlock {
     MemoryPoolState* pool = nullptr;
     std::map<VkDeviceSize, VkDeviceSize> freeRanges;  // offset -> size, never touching
     uint32_t liveAllocations = 0;
+    // Vulkan leaves binding and mapping one VkDeviceMemory to the host to serialise: binds,
+    // map and unmap of this block hold this lock (and it guards mapped and mapCount), so an
+    // upload worker mapping one buffer never overlaps another thread binding a neighbour.
+    std::mutex hostAccess;
     void* mapped = nullptr;
     uint32_t mapCount = 0;
 };
@@ -269,6 +273,7 @@ VkResult MemoryAllocator::createBuffer(const VkBufferCreateInfo& info, const Mem
     requirements.alignment = std::max(requirements.alignment, std::max<VkDeviceSize>(minAlignment, 1));
     result = allocate(requirements, request, allocation);
     if (result == VK_SUCCESS) {
+        std::lock_guard hold(allocation->block->hostAccess);
         result = vkBindBufferMemory(device, *buffer, allocation->memory, allocation->offset);
     }
     if (result != VK_SUCCESS) {
@@ -298,6 +303,7 @@ VkResult MemoryAllocator::createImage(const VkImageCreateInfo& info, const Memor
     vkGetImageMemoryRequirements(device, *image, &requirements);
     result = allocate(requirements, request, allocation);
     if (result == VK_SUCCESS) {
+        std::lock_guard hold(allocation->block->hostAccess);
         result = vkBindImageMemory(device, *image, allocation->memory, allocation->offset);
     }
     if (result != VK_SUCCESS) {
@@ -320,12 +326,12 @@ VkResult MemoryAllocator::map(const MemoryAllocation& allocation, void** data) {
     if (allocation.block == nullptr) {
         return VK_ERROR_MEMORY_MAP_FAILED;
     }
-    std::lock_guard lock(mutex);
     MemoryBlock* block = allocation.block;
     const VkMemoryPropertyFlags flags = properties.memoryTypes[block->memoryType].propertyFlags;
     if (!(flags & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT)) {
         return VK_ERROR_MEMORY_MAP_FAILED;
     }
+    std::lock_guard hold(block->hostAccess);
     // The whole block is mapped once and shared by every allocation in it: Vulkan allows one
     // mapping per VkDeviceMemory at a time.
     if (block->mapCount == 0) {
@@ -349,8 +355,8 @@ void MemoryAllocator::unmap(const MemoryAllocation& allocation) {
     if (allocation.block == nullptr) {
         return;
     }
-    std::lock_guard lock(mutex);
     MemoryBlock* block = allocation.block;
+    std::lock_guard hold(block->hostAccess);
     if (block->mapCount == 0) {
         return;
     }

@@ -2,7 +2,8 @@
 // GPU memory of the Vulkan back end: a small sub-allocator over a few large VkDeviceMemory
 // blocks per memory type, so that thousands of resources do not exhaust the driver's
 // allocation count. Large or committed requests get memory of their own.
-// Thread-safe: one mutex guards every block list.
+// Thread-safe: one mutex guards every block list, and each block has its own lock for the
+// binds and map/unmap of its memory, so mapping never waits on allocation in other blocks.
 #include <volk.h>
 
 #include <cstdint>

@@ -2,7 +2,9 @@
 // mapping of several allocations of one block at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "vulkan/vulkan_backend.hpp"
 #include "vulkan_test_base.hpp"
@@ -59,6 +61,53 @@ TEST_F(VulkanMemoryTest, TwoAllocationsOfOneBlockMapAtOnce) {
     EXPECT_EQ(pa[255], 0xAA);
     a->unmap();
     b->unmap();
+}
+
+// An upload worker maps and writes buffers while another thread creates buffers in the same
+// block: binding and mapping one VkDeviceMemory must not overlap (the validation layer reports
+// it), and every worker's writes must survive the other thread's binds.
+TEST_F(VulkanMemoryTest, BindingNewBuffersWhileAnotherThreadMapsTheirBlock) {
+    constexpr int kMapped = 16;
+    constexpr uint32_t kSize = 256;
+    std::vector<std::unique_ptr<RenderBuffer>> mapped;
+    for (int i = 0; i < kMapped; i++) {
+        mapped.push_back(device().createBuffer({kSize, RenderHeapType::UPLOAD, RenderBufferFlag::NONE, false}));
+        void* data = mapped.back()->map();
+        ASSERT_NE(data, nullptr);
+        std::memset(data, 0, kSize);
+        mapped.back()->unmap();
+    }
+    std::atomic<bool> creating{true};
+    int mismatches = 0;
+    std::thread worker([&] {
+        std::vector<uint8_t> last(kMapped, 0);
+        for (uint32_t round = 1; creating.load(std::memory_order_relaxed); round++) {
+            const int i = int(round % kMapped);
+            auto* data = static_cast<uint8_t*>(mapped[i]->map());
+            if (data == nullptr) {
+                mismatches++;
+                continue;
+            }
+            if (data[0] != last[i] || data[kSize - 1] != last[i]) {
+                mismatches++;
+            }
+            last[i] = uint8_t(round);
+            std::memset(data, last[i], kSize);
+            mapped[i]->unmap();
+        }
+    });
+    std::vector<std::unique_ptr<RenderBuffer>> created;
+    for (int i = 0; i < 2000; i++) {
+        created.push_back(device().createBuffer({kSize, RenderHeapType::UPLOAD, RenderBufferFlag::NONE, false}));
+        if (created.size() == 64) {
+            created.clear();  // keep reusing the same block's ranges
+        }
+    }
+    creating = false;
+    worker.join();
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(static_cast<VulkanBuffer*>(mapped[0].get())->allocation.memory,
+              static_cast<VulkanBuffer*>(mapped[kMapped - 1].get())->allocation.memory);
 }
 
 TEST_F(VulkanMemoryTest, DefaultHeapBuffersDoNotMapWhereMemoryIsDeviceOnly) {
