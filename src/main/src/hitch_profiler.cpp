@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +53,7 @@ struct HitchThread {
     bool always_sample = false;
     bool seen = false;
     std::string name;
-    bool deaf = false;  // once failed to answer: left out from then on
+    bool deaf = false;  // failed to answer in time: left out until its late answer comes
 };
 
 struct HitchEvent {
@@ -61,7 +62,10 @@ struct HitchEvent {
 };
 
 // The one sample in flight: the profiler arms it for a thread and signals that thread, whose
-// handler fills it in and posts the semaphore (both async-signal-safe).
+// handler fills it in and posts the semaphore (both async-signal-safe). A thread that answers
+// after its deadline leaves its id in `late` instead, so the profiler takes it back: a thread
+// that was only starved of CPU for a while must not drop out of the log for good.
+constexpr int late_slots = 16;
 enum SlotState : int { slot_idle = 0, slot_armed = 1, slot_capturing = 2, slot_done = 3 };
 struct SampleSlot {
     std::atomic<int> state{slot_idle};
@@ -69,6 +73,8 @@ struct SampleSlot {
     void* addresses[max_frames];
     int count = 0;
     sem_t answered;
+    std::atomic<pid_t> late[late_slots] = {};
+    std::atomic<unsigned> late_next{0};
 };
 
 struct Profiler {
@@ -88,6 +94,10 @@ struct Profiler {
     std::vector<HitchThread> threads;
     std::unordered_map<uint64_t, uint32_t> stacks;
     uint64_t watchdog_written = 0;
+    // Finished ticks, a counter that only grows; tests block on it instead of sleeping.
+    std::mutex tick_lock;
+    std::condition_variable tick_done;
+    uint64_t ticks = 0;
 };
 
 // Never destroyed: its threads run until the process ends.
@@ -115,10 +125,14 @@ void sample_handler(int, siginfo_t*, void*) {
     int saved_errno = errno;
     SampleSlot& slot = g_profiler->slot;
     int armed = slot_armed;
-    if (slot.target.load() == current_tid() && slot.state.compare_exchange_strong(armed, slot_capturing)) {
+    pid_t self = current_tid();
+    if (slot.target.load() == self && slot.state.compare_exchange_strong(armed, slot_capturing)) {
         slot.count = backtrace(slot.addresses, max_frames);
         slot.state.store(slot_done);
         sem_post(&slot.answered);
+    } else {
+        // Too late for the sample: it was given up and is signalled no more until taken back.
+        slot.late[slot.late_next.fetch_add(1) % late_slots].store(self);
     }
     errno = saved_errno;
 }
@@ -221,17 +235,18 @@ bool sample_thread(Profiler& p, HitchThread& thread, int& count, int64_t& time) 
         slot.state = slot_idle;
         return false;
     }
+    // On the monotonic clock: a change of the wall clock must not cut or stretch the wait.
     timespec deadline{};
-    clock_gettime(CLOCK_REALTIME, &deadline);
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_nsec += answer_timeout_ms * 1'000'000;
     deadline.tv_sec += deadline.tv_nsec / 1'000'000'000;
     deadline.tv_nsec %= 1'000'000'000;
-    while (sem_timedwait(&slot.answered, &deadline) != 0) {
+    while (sem_clockwait(&slot.answered, CLOCK_MONOTONIC, &deadline) != 0) {
         if (errno == EINTR) continue;
         int armed = slot_armed;
         if (slot.state.compare_exchange_strong(armed, slot_idle)) {
-            // Never answered: it blocks the signal or is stuck. Waiting on it every tick would
-            // stall the profiler, so it is left out from now on.
+            // No answer: it blocks the signal, is stuck, or has not had the CPU. Waiting on it
+            // every tick would stall the profiler, so it is left out until it answers late.
             p.watchdog_count++;
             thread.deaf = true;
             return false;
@@ -246,7 +261,18 @@ bool sample_thread(Profiler& p, HitchThread& thread, int& count, int64_t& time) 
     return count > 0;
 }
 
+void take_back_late_answers(Profiler& p) {
+    for (std::atomic<pid_t>& late : p.slot.late) {
+        pid_t tid = late.exchange(0);
+        if (tid == 0) continue;
+        for (HitchThread& t : p.threads) {
+            if (t.tid == tid) t.deaf = false;
+        }
+    }
+}
+
 void sample_all(Profiler& p) {
+    take_back_late_answers(p);
     for (HitchThread& t : p.threads) {
         uint64_t cpu = 0;
         if (!read_cpu_ns(t.cpu_clock, cpu)) continue;
@@ -325,6 +351,11 @@ void profiler_thread(Profiler* p) {
             std::fflush(p->log);
             last_flush = begin;
         }
+        {
+            std::lock_guard lock(p->tick_lock);
+            p->ticks++;
+        }
+        p->tick_done.notify_all();
         int64_t wait = std::max(min_wait_us, tick_us - (now_us() - begin));
         std::this_thread::sleep_for(std::chrono::microseconds(wait));
     }
@@ -382,6 +413,13 @@ void hitch_profiler_event(std::string_view text) {
 
 void hitch_display_list_event(int flag) { hitch_profiler_event(flag ? "D" : "d"); }
 void hitch_present_event(int flag) { hitch_profiler_event(flag ? "P" : "p"); }
+
+void hitch_profiler_wait_ticks(uint64_t count) {
+    if (g_profiler == nullptr) return;
+    std::unique_lock lock(g_profiler->tick_lock);
+    uint64_t until = g_profiler->ticks + count;
+    g_profiler->tick_done.wait(lock, [&] { return g_profiler->ticks >= until; });
+}
 
 void hitch_profiler_flush() {
     if (g_profiler != nullptr) std::fflush(g_profiler->log);

@@ -6,7 +6,8 @@
 // Threads are sampled by a signal that the sampled thread answers by walking its own stack (it is
 // never suspended from outside). The walk must not take locks the interrupted code may hold; the
 // unwinder here finds frames through the loader's lock-free object lookup. A thread that does
-// not answer within 100 ms is given up, left out of later ticks, and a "watchdog" event logged.
+// not answer within 100 ms is given up and a "watchdog" event logged; it is left out of later
+// ticks until its answer comes late (one that blocks the signal stays out).
 //
 // Log records, one per line, the kind first:
 //   F <ticks per second>            once, first (ticks are nanoseconds)
@@ -35,5 +36,8 @@ int hitch_sample_signal();
 uint64_t hitch_stack_hash(const uintptr_t* addresses, int count);
 // Flushes the log now (tests).
 void hitch_profiler_flush();
+// Blocks until the profiler has finished `count` more ticks; returns at once when it does not
+// run (tests).
+void hitch_profiler_wait_ticks(uint64_t count);
 
 } // namespace vessik
