@@ -28,11 +28,14 @@ int main() {
     }
     XWindowAttributes attributes{};
     auto window = Window(reinterpret_cast<uintptr_t>(handle.window));
-    // A shown window becomes viewable once the server has mapped it.
-    for (int i = 0; i < 100; ++i) {
-        SDL_PumpEvents();
-        if (!XGetWindowAttributes(x, window, &attributes) || attributes.map_state != IsUnmapped || !show) break;
-        usleep(10000);
+    // A shown window becomes viewable once the server has mapped it: wait for its MapNotify,
+    // however long a busy server takes (alarm() ends a run where it never comes). Listening
+    // starts before the first look, so a map in between is not missed.
+    XSelectInput(x, window, StructureNotifyMask);
+    SDL_PumpEvents();
+    while (XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsUnmapped && show) {
+        XEvent event;
+        XWindowEvent(x, window, StructureNotifyMask, &event);
     }
     bool sized = attributes.width == 1600 && attributes.height == 900;
     bool as_asked = show ? (!hidden && attributes.map_state == IsViewable) : (hidden && attributes.map_state == IsUnmapped);
