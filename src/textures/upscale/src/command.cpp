@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -144,6 +145,42 @@ int run_command(std::string_view line, const std::atomic<bool>* cancel) {
         return -1;
     }
     return run_command(words, cancel);
+}
+
+bool upscale_command_words(std::string_view command, const std::filesystem::path& input,
+                           const std::filesystem::path& output, std::vector<std::string>& words) {
+    words.clear();
+    std::vector<std::string> split;
+    if (!split_command_line(command, split)) {
+        return false;
+    }
+    struct Mark {
+        size_t word = 0, at = std::string::npos;
+    };
+    auto find = [&](std::string_view text) {
+        for (size_t w = 0; w < split.size(); w++) {
+            if (size_t at = split[w].find(text); at != std::string::npos) {
+                return Mark{w, at};
+            }
+        }
+        return Mark{};
+    };
+    const Mark in = find("{input}"), out = find("{output}");
+    if (in.at == std::string::npos || out.at == std::string::npos) {
+        return false;
+    }
+    // Both marks are found before either is replaced, so a folder's own name can never be taken
+    // for a placeholder; the later one is replaced first to keep the earlier position valid.
+    auto put = [&](const Mark& m, size_t length, const std::filesystem::path& folder) {
+        split[m.word].replace(m.at, length, folder.string());
+    };
+    if (std::pair(out.word, out.at) > std::pair(in.word, in.at)) {
+        put(out, 8, output), put(in, 7, input);
+    } else {
+        put(in, 7, input), put(out, 8, output);
+    }
+    words = std::move(split);
+    return true;
 }
 
 } // namespace vessik::upscale

@@ -72,6 +72,42 @@ TEST(CommandTest, RunsTheProgramWithItsWordsAndNoShell) {
     EXPECT_EQ(run_command(""), -1);
 }
 
+TEST(CommandTest, BatchWordsTakeTheFoldersAfterSplitting) {
+    const std::filesystem::path in = "/data/a b/\"in\" {output}", out = "/data/o\\ut";
+    struct Case {
+        const char* command;
+        bool ok;
+        Words words;
+    };
+    const Case cases[] = {
+        {"up -i {input} -o {output}", true, {"up", "-i", in.string(), "-o", out.string()}},
+        {R"(up "{input}" '{output}' -s 4)", true, {"up", in.string(), out.string(), "-s", "4"}},
+        {"up --to={output} --from={input}x", true, {"up", "--to=" + out.string(), "--from=" + in.string() + "x"}},
+        {"up {input}{output} {input}", true, {"up", in.string() + out.string(), "{input}"}},
+        {"up {input}", false, {}},
+        {"up {Output} {input}", false, {}},
+        {"up \"{input} {output}", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Words words = {"left over"};
+        EXPECT_EQ(upscale_command_words(c.command, in, out, words), c.ok);
+        EXPECT_EQ(words, c.words);
+    }
+}
+
+TEST(CommandTest, BatchFoldersWithQuotesReachTheProgram) {
+    ScratchFolder folder;
+    const auto in = folder / "in \"x\" y", out = folder / "out's";
+    std::filesystem::create_directories(in);
+    std::filesystem::create_directories(out);
+    std::ofstream(in / "0000000000000001.png") << "picture";
+    Words words;
+    ASSERT_TRUE(upscale_command_words("cp -R \"{input}/.\" {output}", in, out, words));
+    EXPECT_EQ(run_command(words), 0);
+    EXPECT_EQ(readAll(out / "0000000000000001.png"), "picture");
+}
+
 TEST(CommandTest, CancelEndsTheChildWithinAPollStep) {
     std::atomic<bool> cancel = false;
     int result = 0;

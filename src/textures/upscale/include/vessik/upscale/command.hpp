@@ -6,6 +6,7 @@
 // run_command blocks its calling thread (a worker) for the child's whole run; the cancel flag is
 // set by another thread and only read here.
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +26,13 @@ bool split_command_line(std::string_view line, std::vector<std::string>& words);
 int run_command(const std::vector<std::string>& words, const std::atomic<bool>* cancel = nullptr);
 // The line split as above; -1 when it cannot be split or names no program.
 int run_command(std::string_view line, const std::atomic<bool>* cancel = nullptr);
+
+// The outside upscaler's words for one batch: the "texture_upscale_command" text split as above,
+// then its first "{input}" and first "{output}" replaced by the two folders. The folders go in
+// after splitting, so one with blanks, quotes or backslashes in its name stays one argument
+// whatever quoting the user wrote around the placeholder; further placeholders stay as typed.
+// False (and no words) when the text lacks either placeholder or cannot be split.
+bool upscale_command_words(std::string_view command, const std::filesystem::path& input,
+                           const std::filesystem::path& output, std::vector<std::string>& words);
 
 } // namespace vessik::upscale
