@@ -22,6 +22,12 @@ struct PassConstants {
     uint32_t x, y, width, rowCount, format, siz, slot, extra, highPrecision;
 };
 static_assert(sizeof(PassConstants) == 36);
+// The encode passes add the target's scale, so scaled targets are read at their game pixels.
+struct EncodeConstants {
+    PassConstants common;
+    float scaleX, scaleY;
+};
+static_assert(sizeof(EncodeConstants) == 44);
 
 std::unique_ptr<RenderBufferFormattedView>& viewFor(RenderTargetChanges::UploadSlot& slot, uint32_t siz) {
     if (slot.view != nullptr && slot.viewSiz == siz) {
@@ -228,8 +234,10 @@ void RenderTargetChanges::encodeRows(RenderWorker* worker, RenderTarget& target,
             : pipelines.fbWriteColor;
     list.setPipeline(encode.pipeline.get());
     list.setComputePipelineLayout(encode.layout.get());
-    const PassConstants constants{0,      firstRow, width,     endRow - firstRow, format,
-                                  siz,    slotValue, extra,    pipelines.usesHDR ? 1u : 0u};
+    const EncodeConstants constants{{0, firstRow, width, endRow - firstRow, format, siz, slotValue, extra,
+                                     pipelines.usesHDR ? 1u : 0u},
+                                    target.resolutionScale[0],
+                                    target.resolutionScale[1]};
     list.setComputePushConstants(0, &constants);
     list.setComputeDescriptorSet(readback.gpuSet->descriptorSet.get(), 0);
     list.setComputeDescriptorSet(target.framebufferWriteDescriptorSet->descriptorSet.get(), 1);

@@ -149,23 +149,28 @@ TEST_F(FramebufferChangesTest, ChangedPixelsAreCounted) {
 }
 
 // A target drawn from game memory and encoded back gives the same bytes with dither off, with one
-// sample and with four; two encodings of one frame come back in recording order, the second into
-// a larger slot that keeps the first's rows.
+// sample and with four, at scales 1, 2 and 3 (each game pixel reads its own drawn texels); two
+// encodings of one frame come back in recording order, the second into a larger slot that keeps
+// the first's rows.
 TEST_F(FramebufferChangesTest, TargetsAreEncodedBackByteForByte) {
     constexpr uint32_t W = 20, H = 10;
     for (uint32_t samples : {1u, 4u}) {
         const FixedPipelineSet& pipelines = samples == 1 ? *single : *multi;
         RenderMultisampling ms;
         ms.sampleCount = samples;
-        for (const Kind& kind : kKinds) {
-            SCOPED_TRACE(std::string(kind.name) + " with " + std::to_string(samples) + " samples");
+        for (uint32_t c = 0; c < std::size(kKinds) * 3; c++) {
+            const Kind& kind = kKinds[c / 3];
+            const uint32_t scale = c % 3 + 1;
+            SCOPED_TRACE(std::string(kind.name) + " with " + std::to_string(samples) + " samples at scale " +
+                         std::to_string(scale));
             const bool depth = kind.format == kDepthFormat;
             const std::vector<uint8_t> rdram = gameMemory(kind, W, H);
             const Framebuffer f = framebuffer(kind, W, H);
             FramebufferGpu gpu;
             FramebufferStorage storage;
             RenderTarget target(kAddress, depth ? RenderTargetDepth : RenderTargetColor, ms, false);
-            target.grow(worker.get(), W, H);
+            target.grow(worker.get(), W * scale, H * scale);
+            target.resolutionScale[0] = target.resolutionScale[1] = float(scale);
             record([&] {
                 FramebufferStorageEntry& entry = gpu.uploadToStorage(worker.get(), f, storage, kind.format, true,
                                                                      rdram.data(), kRdramSize, 0, H, pipelines);

@@ -103,7 +103,7 @@ void FixedPipelineSet::buildCorePipelines(RenderInterface* renderInterface, Rend
         DescriptorSetBuilder texture;
         layouts::framebufferInputTexture(texture);
         PipelineLayoutBuilder layout;
-        PipelineFactory::describeWith(layout, 36, Compute, words, texture);
+        PipelineFactory::describeWith(layout, 44, Compute, words, texture);
         factory.createLayout(fbWriteColor, layout);
         factory.createLayout(fbWriteDepth, layout);
         factory.createLayout(fbWriteDepthMS, layout);

@@ -27,6 +27,20 @@ struct FbCommonCB {
     uint usesHDR;
 };
 
+// The encode passes' block: the common values, then the target's horizontal and vertical scale
+// from game pixels to target texels (each game pixel reads the texel under its centre).
+struct FbWriteCB {
+    uint2 offset;
+    uint2 resolution;
+    uint fmt;
+    uint siz;
+    uint ditherPattern;
+    uint ditherRandomSeed;
+    uint usesHDR;
+    float scaleX;
+    float scaleY;
+};
+
 struct FbReinterpretCB {
     uint2 resolution;
     float sampleScale;
