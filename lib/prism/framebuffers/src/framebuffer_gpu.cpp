@@ -3,6 +3,7 @@
 #include "prism/framebuffers/framebuffer_storage.hpp"
 #include "prism/framebuffers/word_order.hpp"
 #include "prism/render/framebuffer_manager.hpp"
+#include "prism/render/rdram_snapshots.hpp"
 #include "prism/shaders/fixed_pipelines.hpp"
 #include "prism/workers/render_worker.hpp"
 
@@ -41,6 +42,19 @@ FramebufferStorageEntry& FramebufferGpu::uploadFromCopy(RenderWorker* worker, co
                                                         const FixedPipelineSet& pipelines) {
     const uint32_t offset = firstRow * framebuffer.imageRowBytes(framebuffer.width);
     return upload(worker, framebuffer, storage, format, skipCompare, bytes, length, offset, rowCount, pipelines);
+}
+
+FramebufferStorageEntry* FramebufferGpu::uploadFromRegion(RenderWorker* worker, const Framebuffer& framebuffer,
+                                                          const RdramSnapshots& snapshots, uint32_t operationIndex,
+                                                          FramebufferStorage& storage, uint32_t format,
+                                                          bool skipCompare, uint32_t firstRow, uint32_t rowCount,
+                                                          const FixedPipelineSet& pipelines) {
+    const std::optional<RdramSnapshots::Entry> region = snapshots.find(operationIndex, framebuffer.addressStart);
+    if (!region || uint64_t(firstRow) * framebuffer.imageRowBytes(framebuffer.width) >= region->length) {
+        return nullptr;
+    }
+    return &uploadFromCopy(worker, framebuffer, storage, format, skipCompare, snapshots.data(*region), region->length,
+                           firstRow, rowCount, pipelines);
 }
 
 void FramebufferGpu::copyRowsToMemory(const Framebuffer& framebuffer, uint8_t* rdram, uint32_t rdramSize,

@@ -174,15 +174,12 @@ void FramebufferOperations::writeChanges(RenderWorker* worker, FramebufferStorag
 void FramebufferOperations::refill(RenderWorker* worker, const Framebuffer& framebuffer, RenderTarget& target,
                                    uint32_t format, FramebufferStorage& storagePool, const RdramSnapshots& snapshot,
                                    uint32_t frameIndex, const FixedPipelineSet& pipelines) {
-    std::optional<RdramSnapshots::Entry> bytes = snapshot.find(frameIndex, framebuffer.addressStart);
-    if (!bytes) {
-        return;
+    FramebufferStorageEntry* entry = framebufferGpu(framebuffer.addressStart)
+                                         .uploadFromRegion(worker, framebuffer, snapshot, frameIndex, storagePool,
+                                                           format, true, 0, framebuffer.height, pipelines);
+    if (entry != nullptr) {
+        target.copyFromChanges(worker, *entry, framebuffer.width, framebuffer.height, 0, pipelines);
     }
-    FramebufferStorageEntry& entry =
-        framebufferGpu(framebuffer.addressStart)
-            .uploadFromCopy(worker, framebuffer, storagePool, format, true, snapshot.data(*bytes), bytes->length, 0,
-                            framebuffer.height, pipelines);
-    target.copyFromChanges(worker, entry, framebuffer.width, framebuffer.height, 0, pipelines);
 }
 
 void FramebufferOperations::recordTileCopy(RenderWorker* worker, const FramebufferOperation& operation,

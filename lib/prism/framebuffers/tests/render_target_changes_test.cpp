@@ -11,6 +11,7 @@
 #include "prism/framebuffers/word_order.hpp"
 #include "prism/render/framebuffer_manager.hpp"
 #include "prism/render/pixel_conversions.hpp"
+#include "prism/render/rdram_snapshots.hpp"
 #include "support/gpu_fixture.hpp"
 
 namespace Prism {
@@ -146,6 +147,30 @@ TEST_F(FramebufferChangesTest, ChangedPixelsAreCounted) {
     EXPECT_EQ(gpu.changes.uploads()[0].gpuBuffer.get(), second);
     setPixel(rdram, kind, W, 5, 5, 0xFFFF);
     EXPECT_EQ(upload(), 1u);
+}
+
+// Rows come from the copy the frame's snapshots took at or before the operation (compared with an
+// upload of game memory, only the pixel changed in the copy counts); without a copy that holds
+// the first row nothing is uploaded.
+TEST_F(FramebufferChangesTest, SnapshotRegionsAreUploaded) {
+    constexpr uint32_t W = 16, H = 8, Rows = 4;
+    const Kind& kind = kKinds[0];
+    const std::vector<uint8_t> rdram = gameMemory(kind, W, H);
+    const Framebuffer f = framebuffer(kind, W, H);
+    std::vector<uint8_t> copy = rdram;
+    setPixel(copy, kind, W, 3, 2, 0xBEEF);
+    RdramSnapshots snapshots;
+    snapshots.init();
+    snapshots.append(2, kAddress, copy.data() + kAddress, f.imageRowBytes(W) * Rows);
+    FramebufferGpu gpu;
+    FramebufferStorage storage;
+    record([&] {
+        gpu.uploadToStorage(worker.get(), f, storage, 0, true, rdram.data(), kRdramSize, 0, Rows, *single);
+        EXPECT_EQ(gpu.uploadFromRegion(worker.get(), f, snapshots, 1, storage, 0, false, 0, Rows, *single), nullptr);
+        EXPECT_EQ(gpu.uploadFromRegion(worker.get(), f, snapshots, 2, storage, 0, false, Rows, Rows, *single), nullptr);
+        EXPECT_NE(gpu.uploadFromRegion(worker.get(), f, snapshots, 3, storage, 0, false, 0, Rows, *single), nullptr);
+    });
+    EXPECT_EQ(gpu.changedPixels, 1u);
 }
 
 // A target drawn from game memory and encoded back gives the same bytes with dither off, with one

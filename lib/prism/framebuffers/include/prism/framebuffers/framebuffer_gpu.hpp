@@ -12,6 +12,7 @@ namespace Prism {
 
 struct Framebuffer;
 class FramebufferStorage;
+class RdramSnapshots;
 
 struct FramebufferGpu {
     RenderTargetChanges changes;
@@ -31,6 +32,13 @@ struct FramebufferGpu {
                                             FramebufferStorage& storage, uint32_t format, bool skipCompare,
                                             const uint8_t* bytes, uint32_t length, uint32_t firstRow,
                                             uint32_t rowCount, const FixedPipelineSet& pipelines);
+    // The same from the frame's game-memory snapshots: the copy of the framebuffer taken at or
+    // before the operation index, when one holds the first row; null (nothing recorded) else.
+    FramebufferStorageEntry* uploadFromRegion(RenderWorker* worker, const Framebuffer& framebuffer,
+                                              const RdramSnapshots& snapshots, uint32_t operationIndex,
+                                              FramebufferStorage& storage, uint32_t format, bool skipCompare,
+                                              uint32_t firstRow, uint32_t rowCount,
+                                              const FixedPipelineSet& pipelines);
     // After the worker's list ran: the next recorded readback's rows [firstRow, endRow) back into
     // game memory at the framebuffer's address.
     void copyRowsToMemory(const Framebuffer& framebuffer, uint8_t* rdram, uint32_t rdramSize, uint32_t firstRow,
