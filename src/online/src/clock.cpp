@@ -11,6 +11,13 @@ namespace vessik::online {
 namespace {
 
 std::atomic<int64_t> offset_ns{0};
+// Once held, the steady clock's reading at that moment: the online clock stops there.
+std::atomic<int64_t> held_ns{-1};
+
+int64_t steady_ns() {
+    auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+}
 
 struct Wakers {
     std::mutex mutex;
@@ -25,8 +32,13 @@ Wakers& wakers() {
 } // namespace
 
 int64_t now_ns() {
-    auto since = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() + offset_ns.load();
+    int64_t held = held_ns.load();
+    return (held >= 0 ? held : steady_ns()) + offset_ns.load();
+}
+
+void hold_clock() {
+    int64_t unheld = -1;
+    held_ns.compare_exchange_strong(unheld, steady_ns());
 }
 
 void advance_clock(int64_t ns) {

@@ -33,7 +33,7 @@ public:
     }
     uint16_t port() const { return host_->address.port; }
 
-    bool connect(uint16_t port, std::chrono::milliseconds timeout = 5s) {
+    bool connect(uint16_t port, std::chrono::milliseconds timeout = online_test::patience) {
         ENetAddress address{};
         enet_address_set_host_ip(&address, "127.0.0.1");
         address.port = port;
@@ -45,7 +45,7 @@ public:
     }
     // A server's first connection.
     bool accept() {
-        bool connected = wait_for(ENET_EVENT_TYPE_CONNECT, 5s).has_value();
+        bool connected = wait_for(ENET_EVENT_TYPE_CONNECT, online_test::patience).has_value();
         enet_host_flush(host_);
         return connected;
     }
@@ -56,12 +56,12 @@ public:
         enet_host_flush(host_);
     }
     // The next message received, or nothing when none came (or the connection ended) in time.
-    std::optional<Bytes> receive(std::chrono::milliseconds timeout = 5s) {
+    std::optional<Bytes> receive(std::chrono::milliseconds timeout = online_test::patience) {
         std::optional<Bytes> out;
         wait_for(ENET_EVENT_TYPE_RECEIVE, timeout, &out);
         return out;
     }
-    bool disconnected(std::chrono::milliseconds timeout = 5s) { return wait_for(ENET_EVENT_TYPE_DISCONNECT, timeout).has_value(); }
+    bool disconnected(std::chrono::milliseconds timeout = online_test::patience) { return wait_for(ENET_EVENT_TYPE_DISCONNECT, timeout).has_value(); }
     void service() {
         ENetEvent event;
         while (enet_host_service(host_, &event, 0) > 0) {
@@ -127,7 +127,7 @@ public:
     ~ReceivedCount() { set_session_observer(nullptr); }
     // Waits until `n` more messages than at the last call were handled, servicing `sender` (whose
     // ENet host sends what is queued only while it is serviced).
-    bool wait(std::size_t n, RawPeer& sender, std::chrono::milliseconds timeout = 10s) {
+    bool wait(std::size_t n, RawPeer& sender, std::chrono::milliseconds timeout = online_test::patience) {
         std::unique_lock lock(mutex_);
         target_ += n;
         auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -314,7 +314,7 @@ TEST_F(HostilePeerTest, AnAdmittedPeerSendingGarbageChangesNothingAndFloodsStayB
     ASSERT_TRUE(received.wait(1, raw));
     {
         std::unique_lock lock(netplay_state.mutex);
-        ASSERT_TRUE(netplay_state.cv.wait_for(lock, 10s, [] { return netplay_state.state == LobbyState::Racing; }));
+        ASSERT_TRUE(netplay_state.cv.wait_for(lock, online_test::patience, [] { return netplay_state.state == LobbyState::Racing; }));
     }
 
     std::vector<Bytes> race = barrage(client_templates(), 2, host_takes);
@@ -342,7 +342,7 @@ TEST_F(HostilePeerTest, AnAdmittedPeerSendingGarbageChangesNothingAndFloodsStayB
         raw.send(hash);
         raw.service();
     }
-    ASSERT_TRUE(received.wait(4000, raw, 30s));
+    ASSERT_TRUE(received.wait(4000, raw));
     locked([](NetplayState& s) {
         EXPECT_LE(s.inputs[1].size(), frame_window);
         EXPECT_LE(s.hashes.size(), 2 * frame_window);
@@ -459,7 +459,7 @@ TEST_F(SessionTest, AClientKeepsOnlyCleanTextsAndBoundedFramesFromAHostileHost) 
         server.send(m, 1);
         server.service();
     }
-    ASSERT_TRUE(received.wait(flood.size(), server, 30s));
+    ASSERT_TRUE(received.wait(flood.size(), server));
     {
         std::lock_guard lock(netplay_state.mutex);
         EXPECT_LE(netplay_state.relayed.size(), frame_window);

@@ -14,7 +14,7 @@ using namespace online_test;
 
 class Namespace {
 public:
-    explicit Namespace(const char* kind) : holder_({"netns", kind}) { ready_ = holder_.ask("", "ready", 10s) == "ready"; }
+    explicit Namespace(const char* kind) : holder_({"netns", kind}) { ready_ = holder_.ask("", "ready") == "ready"; }
     bool ready() const { return ready_; }
     std::vector<std::string> enter(std::vector<std::string> args) const {
         args.insert(args.begin(), {"--netns", "/proc/" + std::to_string(holder_.pid()) + "/ns/net"});
@@ -50,13 +50,14 @@ TEST(OnlineLanNamespace, ALobbyIsListedOnceByEveryListenerAndGoesWithItsClosingB
     EXPECT_EQ(own, "lan " + entry + ":Host's lobby:1:8:10") << "the loopback copy is left out";
     EXPECT_EQ(other.ask_until("lan", "lan", heard), "lan " + entry + ":Host's lobby:1:8:10");
 
-    // A closing beacon removes the lobby at once, long before it could expire.
+    // A closing beacon removes the lobby: with the listener's clock held from here on, nothing
+    // it lists can expire by itself.
+    other.ask("hold", "ok");
     host.ask("leave", "left");
-    auto start = Clock::now();
     EXPECT_EQ(other.ask_until("lan", "lan", [](const std::string& l) { return l == "lan"; }), "lan");
-    EXPECT_LT(Clock::now() - start, 3s);
 
-    // A host that vanishes without one is gone once 4 s pass with nothing heard.
+    // A host that vanishes without one is gone once 4 s pass with nothing heard: every beacon of
+    // its new lobby was heard at the held moment, so the test sets the silence exactly.
     port = hosted_port(host, "host 0 8");
     EXPECT_TRUE(lists(other.ask_until("lan", "lan", [&](const std::string& l) { return lists(l, "10.77.0.2:" + port); }),
                       "10.77.0.2:" + port));
@@ -126,10 +127,10 @@ TEST_P(RouterMapping, TheStateAndTextFollowTheRoutersAnswers) {
     }
     PeerProcess host(net.enter({"peer"}));
     ASSERT_EQ(hosted_port(host, std::string("host ") + c.port + " 8 map"), c.port);
-    EXPECT_EQ(host.ask_until("upnp", "upnp", [](const std::string& l) { return l.rfind("upnp 1 ", 0) == 0; }, 5s)
+    EXPECT_EQ(host.ask_until("upnp", "upnp", [](const std::string& l) { return l.rfind("upnp 1 ", 0) == 0; })
                   .substr(0, 7),
               "upnp 1 ");
-    std::string reply = host.ask_until("upnp", "upnp", [](const std::string& l) { return l > "upnp 2"; }, 15s);
+    std::string reply = host.ask_until("upnp", "upnp", [](const std::string& l) { return l > "upnp 2"; });
     bool mapped = c.state == 2 || c.state == 3;
     std::string external = c.external;
     external = mapped ? external.substr(external.find(',') + 1) : "";
@@ -138,7 +139,7 @@ TEST_P(RouterMapping, TheStateAndTextFollowTheRoutersAnswers) {
     const std::string mapping = std::string("soap AddPortMapping ") + c.port + " " + c.port + " 10.77.0.1 UDP 3600 Vessik Zarniked";
     bool asked = mapped || c.add_error != 0;
     if (router) {
-        EXPECT_EQ(router->wait_line("soap AddPortMapping", asked ? 10s : 0s), asked ? mapping : "");
+        EXPECT_EQ(router->wait_line("soap AddPortMapping", asked ? patience : 0s), asked ? mapping : "");
     }
     if (!mapped) {
         EXPECT_EQ(host.finish(), 0);

@@ -41,23 +41,29 @@ protected:
         host_.ask("name Host", "ok");
         port_ = hosted_port(host_.ask("host 0 " + std::to_string(max_players), "host "));
         ASSERT_NE(port_, 0);
-        if (GetParam() == Link::Lossy) proxy_ = std::make_unique<UdpProxy>(port_, 0.10, 30ms, 10ms, 4801);
+        if (GetParam() == Link::Lossy) proxy_ = std::make_unique<UdpProxy>(port_, loss, 30ms, 10ms, 4801);
     }
     std::string address() const { return "127.0.0.1:" + std::to_string(proxy_ ? proxy_->port() : port_); }
-    std::chrono::milliseconds patience() const { return GetParam() == Link::Lossy ? 30s : 10s; }
+    // Leaving sends one disconnect that nothing acknowledges: over the lossy link, the test stops
+    // the losses while a machine leaves, so that the other side hears of it now rather than by
+    // ENet's time-out, and starts them again once the departure is seen.
+    void lossless(bool on) {
+        if (proxy_) proxy_->set_loss(on ? 0.0 : loss);
+    }
+    static constexpr double loss = 0.10;
 
     // A new client named `name` that joined; its slot is checked by the caller.
     std::unique_ptr<PeerProcess> joined_client(const std::string& name) {
         auto client = std::make_unique<PeerProcess>(std::vector<std::string>{"peer"});
         client->ask("name " + name, "ok");
         EXPECT_EQ(client->ask("join " + address(), "join "), "join 1 ");
-        EXPECT_NE(client->wait_event("recv 4", patience()), "") << name << " got no roster";
+        EXPECT_NE(client->wait_event("recv 4", patience), "") << name << " got no roster";
         return client;
     }
 
     // `peer`'s roster line once it satisfies `done` (the host has no event for its own roster).
     std::string roster_when(PeerProcess& peer, const std::function<bool(const std::string&)>& done) {
-        return peer.ask_until("roster", "roster", done, patience());
+        return peer.ask_until("roster", "roster", done, patience);
     }
 
     PeerProcess host_{{"peer"}};
@@ -85,9 +91,11 @@ TEST_P(LoopbackLobby, ClientsJoinInOrderTakeTheLowestFreeSlotAndSeeEachOthersUpd
     EXPECT_TRUE(has_bea(roster_when(*clients[2], has_bea)));
 
     // Leaving in the lobby frees the slot; the next client takes the lowest free one.
+    lossless(true);
     clients[0].reset();
     auto ann_gone = [](const std::string& r) { return r.find("1:Ann") == std::string::npos; };
     EXPECT_TRUE(ann_gone(roster_when(host_, ann_gone)));
+    lossless(false);
     auto dan = joined_client("Dan");
     EXPECT_EQ(dan->ask("state", "state"), "state 2 1 ");
 }
@@ -97,20 +105,22 @@ TEST_P(LoopbackLobby, AFullLobbyRefusesAndTheHostLeavingIsTheLostHostText) {
     auto ann = joined_client("Ann");
     PeerProcess bob({"peer"});
     bob.ask("join " + address(), "join ");
-    EXPECT_EQ(bob.wait_event("changed 0", patience()), "changed 0 The lobby is full.");
+    EXPECT_EQ(bob.wait_event("changed 0", patience), "changed 0 The lobby is full.");
 
+    lossless(true);
     host_.ask("leave", "left");
-    EXPECT_EQ(ann->wait_event("changed 0", patience()), "changed 0 The host closed the lobby or the connection was lost.");
+    EXPECT_EQ(ann->wait_event("changed 0", patience), "changed 0 The host closed the lobby or the connection was lost.");
 }
 
 TEST_P(LoopbackLobby, LeavingDuringARaceOnlyDisconnectsTheSlot) {
     open_lobby(8);
     auto ann = joined_client("Ann");
     ann->ask("status 4", "ok");
-    ASSERT_NE(host_.wait_event("recv 7", patience()), "");
+    ASSERT_NE(host_.wait_event("recv 7", patience), "");
     std::string start = host_.ask("start", "start ");
     ASSERT_EQ(start, "start 1 ");
-    EXPECT_NE(ann->wait_event("recv 9", patience()), "");
+    EXPECT_NE(ann->wait_event("recv 9", patience), "");
+    lossless(true);
     ann.reset();
     auto gone = [](const std::string& r) { return r.find("1:Ann:1:0") != std::string::npos; };
     EXPECT_TRUE(gone(roster_when(host_, gone)));
@@ -133,6 +143,8 @@ protected:
             client->ask("status 4", "ok");
             ASSERT_NE(host_.wait_event("recv 7"), "");
         }
+        // The load time-out counts from here: the host's clock moves only as the tests move it.
+        host_.ask("hold", "ok");
         ASSERT_EQ(host_.ask("start", "start "), "start 1 ");
         ASSERT_NE(ann_.wait_event("recv 9"), "");
         ASSERT_NE(bob_.wait_event("recv 9"), "");
@@ -195,6 +207,8 @@ TEST(LoopbackJoin, AnUnansweredJoinGivesUpAfterSixSecondsOfTheOnlineClock) {
     std::string port = std::to_string(ntohs(address.sin_port));
 
     PeerProcess client({"peer"});
+    // The six seconds count from the join: the client's clock moves only as the test moves it.
+    client.ask("hold", "ok");
     EXPECT_EQ(client.ask("join 127.0.0.1:" + port, "join "), "join 1 ");
     client.ask("advance 5900", "ok");
     EXPECT_EQ(client.ask("state", "state"), "state 1 -1 ");

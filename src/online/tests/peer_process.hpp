@@ -24,6 +24,10 @@ namespace online_test {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// How long a test waits for what it expects of a child before it gives up. Only a safety net
+// (the wait ends with the line it waits for): generous, for a heavily loaded machine.
+inline constexpr std::chrono::milliseconds patience = 60s;
+
 class PeerProcess {
 public:
     explicit PeerProcess(const std::vector<std::string>& args) {
@@ -95,26 +99,26 @@ public:
     }
 
     // The reply to a command: the next reply line that begins with `prefix` ("" when none came).
-    std::string ask(const std::string& command, const std::string& prefix, std::chrono::milliseconds timeout = 10s) {
+    std::string ask(const std::string& command, const std::string& prefix, std::chrono::milliseconds timeout = patience) {
         send(command);
         return take(false, [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, timeout);
     }
 
     // The next reply line that begins with `prefix`, without sending anything (for what a child
     // prints by itself, such as the fake router's actions).
-    std::string wait_line(const std::string& prefix, std::chrono::milliseconds timeout = 10s) {
+    std::string wait_line(const std::string& prefix, std::chrono::milliseconds timeout = patience) {
         return take(false, [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, timeout);
     }
 
     // The next event line (after the last one taken) that begins with `prefix`.
-    std::string wait_event(const std::string& prefix, std::chrono::milliseconds timeout = 10s) {
+    std::string wait_event(const std::string& prefix, std::chrono::milliseconds timeout = patience) {
         return take(true, [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, timeout);
     }
 
     // Asks `command` until its reply satisfies `done`, re-asking every 50 ms (for what the child
     // has no event for, such as the LAN list).
     std::string ask_until(const std::string& command, const std::string& prefix,
-                          const std::function<bool(const std::string&)>& done, std::chrono::milliseconds timeout = 10s) {
+                          const std::function<bool(const std::string&)>& done, std::chrono::milliseconds timeout = patience) {
         auto deadline = Clock::now() + timeout;
         std::string reply;
         while (Clock::now() < deadline) {

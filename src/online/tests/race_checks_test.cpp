@@ -105,17 +105,17 @@ TEST_F(RaceChecksTest, SilentMachinesAreDroppedAfterThirtySecondsWithoutProgress
     NetplayState& s = netplay_state;
     std::lock_guard lock(s.mutex);
     s.inputs[0][1] = 1;
-    pass();
-    advance_clock(30 * ns_per_s - ns_per_ms);
-    pass();
+    // The passes name their own times: how long the test itself takes doesn't count.
+    const int64_t start = s.last_progress_ns;
+    host_race_checks(start);
+    host_race_checks(start + 30 * ns_per_s);
     EXPECT_EQ(s.roster[1].connected, 1);
-    advance_clock(2 * ns_per_ms);
-    pass();
+    host_race_checks(start + 30 * ns_per_s + ns_per_ms);
     EXPECT_EQ(s.roster[1].connected, 0);
     EXPECT_EQ(s.roster[2].connected, 0);
     EXPECT_EQ(s.peers[1], nullptr);
     EXPECT_EQ(s.roster[0].connected, 1) << "the host's own players are never dropped";
-    pass();
+    host_race_checks(start + 30 * ns_per_s + 2 * ns_per_ms);
     EXPECT_EQ(s.next_frame, 2u) << "the race goes on without them";
 }
 

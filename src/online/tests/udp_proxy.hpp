@@ -1,7 +1,9 @@
 #pragma once
 // A lossy UDP link for the online tests: clients send to the proxy's port on 127.0.0.1, which
 // forwards to the target port through one upstream socket per client; every datagram, each way,
-// is dropped with probability `loss` or else delivered after `delay` ± `jitter`. Its own thread,
+// is dropped with probability `loss` or else delivered after `delay` ± `jitter`. Each way of each
+// client draws from a generator of its own, seeded from `seed` and the order the clients came in,
+// so how a flow's datagrams fare does not hang on how the threads interleave. Its own thread,
 // joined on destruction.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -23,7 +25,7 @@ class UdpProxy {
 public:
     UdpProxy(uint16_t target_port, double loss, std::chrono::milliseconds delay, std::chrono::milliseconds jitter,
              uint32_t seed)
-        : target_port_(target_port), loss_(loss), delay_(delay), jitter_(jitter), random_(seed) {
+        : target_port_(target_port), loss_(loss), delay_(delay), jitter_(jitter), seed_(seed) {
         front_ = bound_socket();
         sockaddr_in address{};
         socklen_t length = sizeof address;
@@ -35,12 +37,19 @@ public:
         stop_.store(true);
         thread_.join();
         ::close(front_);
-        for (auto& [key, fd] : upstream_) ::close(fd);
+        for (auto& [key, flow] : flows_) ::close(flow.fd);
     }
     uint16_t port() const { return port_; }
+    // The loss of the datagrams the proxy takes in from now on.
+    void set_loss(double loss) { loss_.store(loss); }
 
 private:
     using Clock = std::chrono::steady_clock;
+    struct Flow {
+        int fd;
+        sockaddr_in client;
+        std::mt19937 up, down;
+    };
     struct Datagram {
         Clock::time_point due;
         int fd;
@@ -66,9 +75,10 @@ private:
         return address;
     }
 
-    void schedule(int fd, const sockaddr_in& to, const uint8_t* data, std::size_t size) {
-        if (std::uniform_real_distribution<double>(0, 1)(random_) < loss_) return;
-        auto spread = std::uniform_int_distribution<int64_t>(-jitter_.count(), jitter_.count())(random_);
+    void schedule(std::mt19937& random, int fd, const sockaddr_in& to, const uint8_t* data, std::size_t size) {
+        bool lost = std::uniform_real_distribution<double>(0, 1)(random) < loss_.load();
+        auto spread = std::uniform_int_distribution<int64_t>(-jitter_.count(), jitter_.count())(random);
+        if (lost) return;
         queue_.push(Datagram{Clock::now() + delay_ + std::chrono::milliseconds(spread), fd, to,
                              std::vector<uint8_t>(data, data + size)});
     }
@@ -77,10 +87,10 @@ private:
         uint8_t buffer[65536];
         while (!stop_.load()) {
             std::vector<pollfd> fds{{front_, POLLIN, 0}};
-            std::vector<sockaddr_in> clients;
-            for (auto& [key, fd] : upstream_) {
-                fds.push_back({fd, POLLIN, 0});
-                clients.push_back(client_of_[fd]);
+            std::vector<Flow*> flows;
+            for (auto& [key, flow] : flows_) {
+                fds.push_back({flow.fd, POLLIN, 0});
+                flows.push_back(&flow);
             }
             int wait = 20;
             if (!queue_.empty()) {
@@ -94,18 +104,18 @@ private:
                 ssize_t got = recvfrom(front_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
                 if (got > 0) {
                     uint64_t key = uint64_t(from.sin_addr.s_addr) << 16 | from.sin_port;
-                    int& fd = upstream_[key];
-                    if (fd == 0) {
-                        fd = bound_socket();
-                        client_of_[fd] = from;
+                    auto it = flows_.find(key);
+                    if (it == flows_.end()) {
+                        uint32_t n = uint32_t(flows_.size());
+                        it = flows_.emplace(key, Flow{bound_socket(), from, std::mt19937(seed_ + 2 * n), std::mt19937(seed_ + 2 * n + 1)}).first;
                     }
-                    schedule(fd, loopback(target_port_), buffer, std::size_t(got));
+                    schedule(it->second.up, it->second.fd, loopback(target_port_), buffer, std::size_t(got));
                 }
             }
             for (std::size_t i = 1; i < fds.size(); i++) {
                 if (!(fds[i].revents & POLLIN)) continue;
                 ssize_t got = recv(fds[i].fd, buffer, sizeof buffer, 0);
-                if (got > 0) schedule(front_, clients[i - 1], buffer, std::size_t(got));
+                if (got > 0) schedule(flows[i - 1]->down, front_, flows[i - 1]->client, buffer, std::size_t(got));
             }
             while (!queue_.empty() && queue_.top().due <= Clock::now()) {
                 const Datagram& d = queue_.top();
@@ -116,13 +126,12 @@ private:
     }
 
     uint16_t target_port_;
-    double loss_;
+    std::atomic<double> loss_;
     std::chrono::milliseconds delay_, jitter_;
-    std::mt19937 random_;
+    uint32_t seed_;
     int front_ = -1;
     uint16_t port_ = 0;
-    std::map<uint64_t, int> upstream_;
-    std::map<int, sockaddr_in> client_of_;
+    std::map<uint64_t, Flow> flows_;
     std::priority_queue<Datagram, std::vector<Datagram>, std::greater<>> queue_;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -121,6 +121,9 @@ void run_command(const std::string& line) {
         in >> ms;
         advance_clock(ms * ns_per_ms);
         say("ok");
+    } else if (command == "hold") {
+        hold_clock();
+        say("ok");
     } else if (command == "state") {
         say("state " + std::to_string(lobby_state()) + " " + std::to_string(local_slot()) + " " + status_text());
     } else if (command == "roster") {
