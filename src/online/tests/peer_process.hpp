@@ -61,8 +61,9 @@ public:
         if (to_child_ >= 0) ::close(to_child_);
         to_child_ = -1;
         if (pid_ <= 0) return -1;
-        // Leaving a session takes a moment; a child that does not end is killed.
-        auto deadline = Clock::now() + 5s;
+        // Leaving a session takes a moment (long on a loaded machine); a child that does not end
+        // is killed.
+        auto deadline = Clock::now() + patience;
         int status = 0;
         pid_t done = 0;
         while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0) {
