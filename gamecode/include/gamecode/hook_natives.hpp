@@ -250,6 +250,26 @@ void car_mod_file_index_hook(uint8_t* rdram, ozarur::GameContext* context);
 // sequence_loader_thread after sequence_new: the song's instrument bank. Result not used.
 void music_bank_hook(uint8_t* rdram, ozarur::GameContext* context);
 
+// --- Player input and the race frame ------------------------------------------------------------
+// controller_thread after each read: non-zero while an online race drives the frames.
+int32_t online_race_driving(uint8_t* rdram, ozarur::GameContext* context);
+// Network input over a car setup record: s3 in player_inputs_update; a2 in players_update.
+void online_input_hook(uint8_t* rdram, ozarur::GameContext* context);
+void online_input_hook_players_update(uint8_t* rdram, ozarur::GameContext* context);
+// player_pedals_update end; s0 car record, s1 car setup record.
+void analog_pedals_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_control_step: the battle's computer cars at entry (a0 car index; handled: return), the
+// vibration step (a2 car record, a3 car setup record), the port whose level is set (v0).
+int32_t battle_car_skip(uint8_t* rdram, ozarur::GameContext* context);
+void car_haptics_hook(uint8_t* rdram, ozarur::GameContext* context);
+void online_port_hook(uint8_t* rdram, ozarur::GameContext* context);
+// race_frame_step's natives, in their order around the car steps.
+void tick_movers(uint8_t* rdram, ozarur::GameContext* context);
+void battle_cars_tick(uint8_t* rdram, ozarur::GameContext* context);
+void race_record_write(uint8_t* rdram, ozarur::GameContext* context);
+void explosive_car_blew_up(uint8_t* rdram, ozarur::GameContext* context);
+void time_sprint_tick(uint8_t* rdram, ozarur::GameContext* context);
+
 }
 
 namespace vessik {
@@ -334,6 +354,12 @@ void tyre_force_hook(uint8_t* rdram, ozarur::GameContext* context);
 void road_hold_hook(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::brimlow
 
+namespace vessik::ghost {
+// car_control_step entry (a0 car index; handled: return) and race_frame_step's natives.
+int32_t record_tick(uint8_t* rdram, ozarur::GameContext* context);
+void play_tick(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::ghost
+
 namespace vessik::wings {
 // car_force_sum: a0 gravity_world, a1 gravity_local, a2 orientation, a3 car.
 void gravity_hook(uint8_t* rdram, ozarur::GameContext* context);
@@ -341,6 +367,8 @@ void gravity_hook(uint8_t* rdram, ozarur::GameContext* context);
 void drag_hook(uint8_t* rdram, ozarur::GameContext* context);
 // car_physics_driver after car_torque_sum, s0 car: pitch and roll torques from the stick.
 void control_hook(uint8_t* rdram, ozarur::GameContext* context);
+// race_frame_step after the race natives.
+void smoke_hook(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::wings
 
 extern "C" {

@@ -65,7 +65,7 @@ TEST(RoutineCatalog, RowsCarryTheirNamesAndSizes) {
     const Row rows[] = {
         {0x800539E0, "lights_clear_800539E0", 16, true},
         {0x80054454, "vector_products_80054454", 148, true},
-        {0x80076578, "race_frame_step_80076578", 200, false},
+        {0x80076578, "race_frame_step_80076578", 200, true},
         {0x8007AA48, "model_instance_draw_8007AA48", 1476, true},
         {0x8007B00C, "instance_matrix_build_8007B00C", 644, true},
         {0x8008DBA0, "car_handling_setup_8008DBA0", 1200, false},
