@@ -60,6 +60,12 @@ struct ReinterpretKey {
 };
 static_assert(sizeof(ReinterpretKey) == 40);
 
+bool sameTile(const TileDescriptor& a, const TileDescriptor& b) {
+    return a.fmt == b.fmt && a.siz == b.siz && a.line == b.line && a.tmem == b.tmem && a.palette == b.palette &&
+           a.cms == b.cms && a.cmt == b.cmt && a.masks == b.masks && a.maskt == b.maskt && a.shifts == b.shifts &&
+           a.shiftt == b.shiftt && a.uls == b.uls && a.ult == b.ult && a.lrs == b.lrs && a.lrt == b.lrt;
+}
+
 } // namespace
 
 TextureObserver* exchangeTextureObserver(TextureObserver* observer) { return g_textureObserver.exchange(observer); }
@@ -67,6 +73,7 @@ TextureObserver* textureObserver() { return g_textureObserver.load(); }
 
 void State::replayTextureLoads(Workload& w) {
     DrawData& data = w.drawData;
+    tileHashes_.count = 0;
     uint32_t nextLoad = 0, nextTile = 0;
     for (uint32_t p = 0; p < w.fbPairCount; p++) {
         FramebufferPair& pair = w.fbPairs[p];
@@ -77,6 +84,7 @@ void State::replayTextureLoads(Workload& w) {
                 uint32_t loadsEnd = uint32_t(draw.loadStart + draw.loadCount);
                 for (; nextLoad < loadsEnd && nextLoad < data.loadOperations.size(); nextLoad++) {
                     rdp->replayLoad(data.loadOperations[nextLoad]);
+                    tileHashes_.count = 0;
                 }
                 uint32_t tilesEnd = draw.tileIndex + draw.tileCount;
                 for (; nextTile < tilesEnd && nextTile < data.callTiles.size(); nextTile++) {
@@ -107,8 +115,7 @@ void State::resolveTmemTexture(DrawCallTile& tile, bool perspective) {
         textureHashes.registerTmemLoad(textureCache, tile.texture, frame, rdp->tmem, tile.sampleWidth, tile.sampleHeight);
         return;
     }
-    tile.texture = vessik::catalog::texture_hash(rdp->tmem, catalogTile(tile.descriptor), tile.sampleWidth,
-                                                 tile.sampleHeight, tile.tlutMode, vessik::catalog::kTextureHashVersion);
+    tile.texture = tmemTileHash(tile);
     textureHashes.registerTileTexture(textureCache, tile.texture, frame, rdp->tmem, tile.sampleWidth,
                                       tile.sampleHeight, tile.tlutMode, tile.descriptor);
     if (TextureObserver* observer = textureObserver()) {
@@ -124,6 +131,25 @@ void State::resolveTmemTexture(DrawCallTile& tile, bool perspective) {
         n.lastLoad = &rdp->tmemLoadOperations[tile.descriptor.tmem % 512];
         observer->textureLoaded(n);
     }
+}
+
+uint64_t State::tmemTileHash(const DrawCallTile& tile) {
+    // Draws between two loads mostly sample the same tiles of the same TMEM: their hashes are
+    // reused until the next load replays.
+    TileHashCache& cache = tileHashes_;
+    for (uint32_t i = 0; i < cache.count; i++) {
+        const TileHashCache::Entry& e = cache.entries[i];
+        if (e.width == tile.sampleWidth && e.height == tile.sampleHeight && e.tlut == tile.tlutMode &&
+            sameTile(e.descriptor, tile.descriptor)) {
+            return e.hash;
+        }
+    }
+    uint64_t hash = vessik::catalog::texture_hash(rdp->tmem, catalogTile(tile.descriptor), tile.sampleWidth,
+                                                  tile.sampleHeight, tile.tlutMode, vessik::catalog::kTextureHashVersion);
+    uint32_t slot = cache.count < TileHashCache::kEntries ? cache.count++ : cache.next++ % TileHashCache::kEntries;
+    TileHashCache::Entry& e = cache.entries[slot];
+    e = {tile.descriptor, tile.sampleWidth, tile.sampleHeight, tile.tlutMode, hash};
+    return hash;
 }
 
 void State::resolveReinterpretation(FramebufferPair& pair, DrawCallTile& tile, const DrawCall& draw) {

@@ -205,9 +205,24 @@ private:
     void buildRenderParams(Workload& w, bool developerMode, bool threePointFiltering);
     void replayTextureLoads(Workload& w);
     void resolveTmemTexture(DrawCallTile& tile, bool perspective);
+    uint64_t tmemTileHash(const DrawCallTile& tile);
     void resolveReinterpretation(FramebufferPair& pair, DrawCallTile& tile, const DrawCall& draw);
     void applyMaterials(Workload& w);
     void resetForNextFrame();
+
+    // The tile hashes of the TMEM as it stands since the last replayed load.
+    struct TileHashCache {
+        static constexpr uint32_t kEntries = 8;
+        struct Entry {
+            TileDescriptor descriptor;
+            uint16_t width = 0, height = 0;
+            uint32_t tlut = 0;
+            uint64_t hash = 0;
+        };
+        Entry entries[kEntries];
+        uint32_t count = 0, next = 0;
+    };
+    TileHashCache tileHashes_;
 
     std::unique_ptr<Workload> ownWorkloads_[2];
     Workload* workload_;
