@@ -1,5 +1,7 @@
 #include "d3d12_memory.hpp"
 
+#include "../free_ranges.hpp"
+
 #include <algorithm>
 
 #include "d3d12_rules.hpp"
@@ -19,7 +21,7 @@ struct D3D12MemoryBlock {
     D3D12MemoryPool* pool = nullptr;
     D3D12_HEAP_PROPERTIES properties{};
     D3D12_HEAP_FLAGS flags = D3D12_HEAP_FLAG_NONE;
-    std::map<uint64_t, uint64_t> freeRanges;  // offset -> size; neighbours are merged
+    FreeRanges freeRanges;  // offset -> size; neighbours are merged
     uint64_t used = 0;
 };
 
@@ -41,41 +43,18 @@ D3D12_HEAP_FLAGS categoryOf(const D3D12_RESOURCE_DESC& desc) {
     return D3D12_HEAP_FLAG_ALLOW_ONLY_NON_RT_DS_TEXTURES;
 }
 
-// First fit of an aligned range; returns false when the block has no room.
+// Aligned first fit; the block counts the bytes it hands out.
 bool takeRange(D3D12MemoryBlock& block, uint64_t size, uint64_t alignment, uint64_t* offset) {
-    for (auto it = block.freeRanges.begin(); it != block.freeRanges.end(); ++it) {
-        const uint64_t start = d3d12::roundUp(it->first, alignment);
-        const uint64_t end = it->first + it->second;
-        if (start + size > end) {
-            continue;
-        }
-        const uint64_t rangeStart = it->first;
-        block.freeRanges.erase(it);
-        if (start > rangeStart) block.freeRanges[rangeStart] = start - rangeStart;
-        if (end > start + size) block.freeRanges[start + size] = end - (start + size);
-        block.used += size;
-        *offset = start;
-        return true;
+    if (!takeFreeRange(block.freeRanges, size, alignment, offset)) {
+        return false;
     }
-    return false;
+    block.used += size;
+    return true;
 }
 
 void returnRange(D3D12MemoryBlock& block, uint64_t offset, uint64_t size) {
     block.used -= size;
-    auto next = block.freeRanges.lower_bound(offset);
-    if (next != block.freeRanges.begin()) {
-        auto previous = std::prev(next);
-        if (previous->first + previous->second == offset) {
-            offset = previous->first;
-            size += previous->second;
-            block.freeRanges.erase(previous);
-        }
-    }
-    if (next != block.freeRanges.end() && offset + size == next->first) {
-        size += next->second;
-        block.freeRanges.erase(next);
-    }
-    block.freeRanges[offset] = size;
+    returnFreeRange(block.freeRanges, offset, size);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "vulkan_memory.hpp"
 
+#include "../free_ranges.hpp"
+
 #include <algorithm>
 #include <bit>
 
@@ -11,7 +13,7 @@ struct MemoryBlock {
     uint32_t memoryType = 0;
     bool dedicated = false;
     MemoryPoolState* pool = nullptr;
-    std::map<VkDeviceSize, VkDeviceSize> freeRanges;  // offset -> size, never touching
+    FreeRanges freeRanges;  // offset -> size, never touching
     uint32_t liveAllocations = 0;
     // Vulkan leaves binding and mapping one VkDeviceMemory to the host to serialise: binds,
     // map and unmap of this block hold this lock (and it guards mapped and mapCount), so an
@@ -31,45 +33,6 @@ namespace {
 
 VkDeviceSize alignUp(VkDeviceSize value, VkDeviceSize alignment) {
     return (value + alignment - 1) / alignment * alignment;
-}
-
-// First fit inside one block; returns false when nothing fits.
-bool carve(MemoryBlock& block, VkDeviceSize size, VkDeviceSize alignment, VkDeviceSize* offset) {
-    for (auto it = block.freeRanges.begin(); it != block.freeRanges.end(); ++it) {
-        const VkDeviceSize start = alignUp(it->first, alignment);
-        const VkDeviceSize end = it->first + it->second;
-        if (start + size > end) {
-            continue;
-        }
-        const VkDeviceSize rangeStart = it->first;
-        block.freeRanges.erase(it);
-        if (start > rangeStart) {
-            block.freeRanges[rangeStart] = start - rangeStart;
-        }
-        if (start + size < end) {
-            block.freeRanges[start + size] = end - (start + size);
-        }
-        *offset = start;
-        return true;
-    }
-    return false;
-}
-
-void giveBack(MemoryBlock& block, VkDeviceSize offset, VkDeviceSize size) {
-    auto next = block.freeRanges.upper_bound(offset);
-    if (next != block.freeRanges.begin()) {
-        auto previous = std::prev(next);
-        if (previous->first + previous->second == offset) {
-            offset = previous->first;
-            size += previous->second;
-            block.freeRanges.erase(previous);
-        }
-    }
-    if (next != block.freeRanges.end() && offset + size == next->first) {
-        size += next->second;
-        block.freeRanges.erase(next);
-    }
-    block.freeRanges[offset] = size;
 }
 
 } // namespace
@@ -217,13 +180,13 @@ VkResult MemoryAllocator::allocate(const VkMemoryRequirements& requirements, con
         if (result != VK_SUCCESS) {
             return result;
         }
-        carve(*block, size, alignment, &offset);
+        takeFreeRange(block->freeRanges, size, alignment, &offset);
     } else {
         for (auto& candidate : blocks) {
             if (candidate->dedicated || candidate->pool != request.pool || candidate->memoryType != memoryType) {
                 continue;
             }
-            if (carve(*candidate, size, alignment, &offset)) {
+            if (takeFreeRange(candidate->freeRanges, size, alignment, &offset)) {
                 block = candidate.get();
                 break;
             }
@@ -237,7 +200,7 @@ VkResult MemoryAllocator::allocate(const VkMemoryRequirements& requirements, con
             if (result != VK_SUCCESS) {
                 return result;
             }
-            carve(*block, size, alignment, &offset);
+            takeFreeRange(block->freeRanges, size, alignment, &offset);
         }
     }
     block->liveAllocations++;
@@ -251,7 +214,7 @@ void MemoryAllocator::release(MemoryAllocation& allocation) {
     }
     std::lock_guard lock(mutex);
     MemoryBlock* block = allocation.block;
-    giveBack(*block, allocation.offset, allocation.size);
+    returnFreeRange(block->freeRanges, allocation.offset, allocation.size);
     block->liveAllocations--;
     // Shared blocks stay for reuse; a dedicated block is the allocation itself.
     if (block->dedicated && block->liveAllocations == 0) {
