@@ -7,6 +7,7 @@
 #include "../le_bytes.hpp"
 
 #include <ozarur/platform/file_read.hpp>
+#include <zarnik/safe_file.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -119,10 +120,9 @@ public:
     bool finish(const std::filesystem::path& target) {
         const bool written = ::fsync(fd_) == 0;
         const bool closed = ::close(std::exchange(fd_, -1)) == 0;
-        std::error_code error;
         if (!written || !closed) return false;
-        std::filesystem::rename(path_, target, error);
-        if (error) return false;
+        // The temporary is "<target>.tmp"; the shared move also syncs the folder.
+        if (zarnik::move_synced_twin_into_place(target, ".tmp")) return false;
         moved_ = true;
         return true;
     }

@@ -6,6 +6,8 @@
 
 #include <zip.h>
 
+#include <zarnik/safe_file.hpp>
+
 #include "vessik/upscale/image.hpp"
 #include "vessik/upscale/pack_files.hpp"
 
@@ -129,10 +131,7 @@ bool zip_writer_finish(ZipWriter& writer) {
     } else {
         fs::remove(part, ec);
         ok = write_archive(*writer, part) && sync_file(part);
-        if (ok) {
-            fs::rename(part, writer->path, ec);
-            ok = !ec;
-        }
+        ok = ok && !zarnik::move_synced_twin_into_place(writer->path, ".part");
     }
     writer->ok = ok;
     fs::remove_all(writer->spill, ec);
