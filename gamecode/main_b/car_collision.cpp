@@ -33,8 +33,6 @@ uint32_t setup_of(uint8_t* rdram, uint32_t car) {
     return car_setup_record::address(uint32_t(int32_t(s16(rdram, car + cr::car_index))));
 }
 
-Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
 void damage(uint8_t* rdram, GameContext* ctx, uint32_t car, int32_t side) {
     set_args(ctx, car, uint32_t(side));
     call_by_address(rdram, ctx, car_collision_damage);

@@ -21,7 +21,6 @@ namespace {
 constexpr uint32_t car_car_collision = 0x8006'E2A8u;  // a0 car, a1 striker, a2 struck, a3 d, sp+16 p, sp+20 h
 constexpr uint32_t cars_end = cr::base + cr::size * cr::count;
 
-Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float length_sq(Vec3 d) { return (d.x * d.x + d.y * d.y) + d.z * d.z; }
 
 // Scratch of a contact routine's frame: the corner in world and in the other car's frame, the

@@ -45,6 +45,8 @@ inline void store_vec3(uint8_t* rdram, uint32_t address, Vec3 v) {
     game_float(rdram, address + 4) = v.y;
     game_float(rdram, address + 8) = v.z;
 }
+inline Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
 // The cross product a x b as the game forms it.
 inline Vec3 cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
