@@ -17,7 +17,15 @@ constexpr uint32_t top_alloc = 0x800AF36C;
 constexpr uint32_t top_reset = 0x800AF358;
 constexpr uint32_t top_pointer = 0x8010C454;
 
+// 0: no limit.
+thread_local uint32_t unpack_end = 0;
+
 } // namespace
+
+namespace gamecode::loaders {
+UnpackLimit::UnpackLimit(uint32_t end) : outer_(unpack_end) { unpack_end = end; }
+UnpackLimit::~UnpackLimit() { unpack_end = outer_; }
+} // namespace gamecode::loaders
 
 extern "C" void rom_read_80000770(uint8_t* rdram, GameContext* ctx) {
     uint32_t offset = a_u32(ctx, reg::a0);
@@ -115,7 +123,16 @@ extern "C" void lzss_load_80003C6C(uint8_t* rdram, GameContext* ctx) {
     uint32_t flags = 0;
     uint32_t window = 1;
     uint32_t out = destination;
-    for (;;) {
+    const uint32_t limit = unpack_end;
+    auto put = [&](uint8_t b) {
+        if (limit != 0 && out >= limit) {
+            return false;
+        }
+        game_byte(rdram, out++) = b;
+        return true;
+    };
+    bool fits = true;
+    while (fits) {
         if (bits_left == 0) {
             flags = next_byte();
             bits_left = 7;
@@ -124,7 +141,7 @@ extern "C" void lzss_load_80003C6C(uint8_t* rdram, GameContext* ctx) {
             flags >>= 1;
         }
         if (flags & 1) {
-            game_byte(rdram, out++) = uint8_t(next_byte());
+            fits = put(uint8_t(next_byte()));
             window = (window + 1) & 0xFFF;
             continue;
         }
@@ -138,9 +155,8 @@ extern "C" void lzss_load_80003C6C(uint8_t* rdram, GameContext* ctx) {
         uint32_t distance = window > position ? window - position : window - position + 4096;
         // The window is the output itself: a distance before the destination reads the game
         // memory below it, as the game's code does.
-        for (uint32_t n = 0; n < length; ++n) {
-            game_byte(rdram, out) = game_byte(rdram, out - distance);
-            ++out;
+        for (uint32_t n = 0; n < length && fits; ++n) {
+            fits = put(game_byte(rdram, out - distance));
             window = (window + 1) & 0xFFF;
         }
     }
@@ -148,5 +164,5 @@ extern "C" void lzss_load_80003C6C(uint8_t* rdram, GameContext* ctx) {
     for (int r = 0; r < 5; ++r) {
         ctx->gpr[reg::s0 + r] = saved[r];
     }
-    set_reg(ctx, reg::v0, out - destination);
+    set_reg(ctx, reg::v0, out - destination + (fits ? 0 : 1));
 }

@@ -391,6 +391,9 @@ namespace vessik::cars {
 uint32_t mod_car_flag_hook(uint8_t* rdram, uint32_t car, uint32_t value);
 // car_paint_parts_step entry; a0 = the car's effect slot.
 void damage_test_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_bank_assign: the register at `slot` (t4) holds the bank file car id + 29; added cars' files
+// lie further on.
+void shift_car_index_hook(uint8_t* rdram, ozarur::GameContext* context, int64_t* slot);
 } // namespace vessik::cars
 
 namespace vessik::cheats {

@@ -9,6 +9,7 @@
 #include "gamecode/testing/boot_layouts.hpp"
 #include "gamecode/testing/deflate_fixtures.hpp"
 #include "gamecode/testing/game_code_test.hpp"
+#include "gamecode/testing/model_bank_fixtures.hpp"
 #include "ozarur/message_queues.hpp"
 #include "ozarur/threads.hpp"
 #include "zarnik/game_registry.hpp"
@@ -236,24 +237,6 @@ TEST_F(CarModelTest, WindingFollowsTheTracksMirrorState) {
     run(car_model_winding_set_800776DC, 1u);
     run(car_model_winding_set_800776DC, 1u);
     EXPECT_EQ(mem.u32(list), 0x05000201u);
-}
-
-// LZSS stream of literals only, ended by the zero reference.
-std::vector<uint8_t> lzss_literals(const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> out;
-    size_t i = 0;
-    for (;;) {
-        size_t n = std::min<size_t>(8, data.size() - i);
-        out.push_back(uint8_t((1u << n) - 1));
-        out.insert(out.end(), data.begin() + long(i), data.begin() + long(i + n));
-        i += n;
-        if (n < 8) {
-            break;
-        }
-    }
-    out.push_back(0);
-    out.push_back(0);
-    return out;
 }
 
 // The loader threads on the runtime: thread 8 (model loader, priority 3), thread 9 (sequence

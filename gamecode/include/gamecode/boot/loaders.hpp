@@ -35,6 +35,20 @@ GAMECODE_ROUTINE(deflate_input_refill_80005894);      // v0 = next 16 input bits
 
 namespace gamecode::loaders {
 
+// The end address an unpacking load on the calling thread must stay below while one of these
+// lives (nested limits restore the outer one). A stream that would pass it stops there, and the
+// loader reports one byte more than fits, so its caller sees that the file does not fit.
+class UnpackLimit {
+public:
+    explicit UnpackLimit(uint32_t end);
+    ~UnpackLimit();
+    UnpackLimit(const UnpackLimit&) = delete;
+    UnpackLimit& operator=(const UnpackLimit&) = delete;
+
+private:
+    uint32_t outer_;
+};
+
 // Game memory shared by the loaders and the decoder.
 inline constexpr uint32_t input_buffer_a = 0x800491E0;
 inline constexpr uint32_t input_buffer_b = 0x8004A1E0;
