@@ -96,6 +96,18 @@ void WorkloadBuffers::clearOutputCursorsB() {
     for (uint32_t o = WorldPos; o <= WorldVel; o++) outputBuffers[o].usedBytes = 0;
 }
 
+void prepareWorldTransforms(DrawData& d) {
+    d.lerpWorldTransforms = d.worldTransforms;
+    d.prevLerpWorldTransforms = d.worldTransforms;
+    d.invTWorldTransforms.resize(d.worldTransforms.size());
+    for (size_t i = 0; i < d.worldTransforms.size(); i++) {
+        const float4x4 inv = inverse(d.worldTransforms[i]);
+        for (int r = 0; r < 4; r++) {
+            for (int c = 0; c < 4; c++) d.invTWorldTransforms[i].m[r][c] = inv.m[c][r];
+        }
+    }
+}
+
 std::vector<BufferUploadRequest> vertexUploadRequests(const DrawData& d, WorkloadBuffers& b) {
     using W = WorkloadBuffers;
     auto& h = b.drawBuffers;
@@ -116,10 +128,10 @@ std::vector<BufferUploadRequest> vertexUploadRequests(const DrawData& d, Workloa
         structured(d.fogs, h[W::Fogs]),
         structured(d.lights, h[W::Lights]),
         structured(d.lookAts, h[W::LookAts]),
-        structured(d.worldTransforms, h[W::WorldTransforms]),
+        structured(d.lerpWorldTransforms, h[W::WorldTransforms]),
         structured(d.viewProjTransforms, h[W::ViewProjTransforms]),
-        structured(d.worldTransforms, h[W::PrevWorldTransforms]),
-        structured(d.worldTransforms, h[W::InvTWorldTransforms]),
+        structured(d.prevLerpWorldTransforms, h[W::PrevWorldTransforms]),
+        structured(d.invTWorldTransforms, h[W::InvTWorldTransforms]),
     };
 }
 

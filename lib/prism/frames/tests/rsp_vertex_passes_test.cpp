@@ -47,7 +47,9 @@ protected:
     // Uploads the draw data, runs the process pass (or the world pass) and reads back its three
     // outputs: screen positions, texture coordinates and colours (or world positions, normals and
     // velocities, the last two in tc and col).
-    Outputs run(const DrawData& d, bool worldPass = false) {
+    Outputs run(const DrawData& source, bool worldPass = false) {
+        DrawData d = source;
+        prepareWorldTransforms(d);
         // Every buffer exists before the upload thread starts mapping: the allocator's blocks
         // are not to be bound and mapped from two threads at once.
         WorkloadBuffers buffers;
@@ -176,11 +178,14 @@ TEST_F(RspVertexPassTest, LightsAndFogShadeTheVertex) {
     EXPECT_LT(out.col[0].w, 1.0f);
 }
 
-// The world pass: positions through the world transform alone, the normal turned and made
-// unit length, no velocity while both weights name the same transforms.
+// The world pass: positions through the world transform alone, the normal turned by its inverse
+// transpose (a stretch along x tilts it towards y) and made unit length, no velocity while both
+// weights name the same transforms.
 TEST_F(RspVertexPassTest, WorldPassGivesWorldPositionsAndNormals) {
-    loadModelView(translationMatrix({10, -20, -250}));
-    h.memory.vertex(kVertices, 5, 6, 7, 0, 0, 0x3F000000u);
+    float4x4 stretch = translationMatrix({10, -20, -250});
+    stretch.m[0][0] = 2.0f;
+    loadModelView(stretch);
+    h.memory.vertex(kVertices, 5, 6, 7, 0, 0, 0x40400000u);
     h.rsp().loadVertices(kVertices, 2, 0);
     const DrawData& d = h.workload().drawData;
     Outputs out = run(d, true);
@@ -192,8 +197,8 @@ TEST_F(RspVertexPassTest, WorldPassGivesWorldPositionsAndNormals) {
         EXPECT_NEAR(out.pos[v].z, expected.z, 1e-3f);
         EXPECT_FLOAT_EQ(out.col[v].x, 0.0f); // velocity
     }
-    EXPECT_NEAR(out.tc[0], 1.0f, 1e-5f); // the normal (63, 0, 0) under a translation
-    EXPECT_NEAR(out.tc[1], 0.0f, 1e-5f);
+    EXPECT_NEAR(out.tc[0], 1.0f / std::sqrt(5.0f), 1e-4f); // (64, 64, 0) through diag(1/2, 1, 1)
+    EXPECT_NEAR(out.tc[1], 2.0f / std::sqrt(5.0f), 1e-4f);
 }
 
 } // namespace

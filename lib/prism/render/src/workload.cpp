@@ -29,6 +29,9 @@ void DrawData::reset() {
     projTransforms.clear();
     viewProjTransforms.clear();
     worldTransforms.clear();
+    prevLerpWorldTransforms.clear();
+    invTWorldTransforms.clear();
+    lerpWorldTransforms.clear();
     rdpTiles.clear();
     gpuTiles.clear();
     callTiles.clear();

@@ -52,9 +52,12 @@ struct WorkloadBuffers {
     void clearOutputCursorsB();
 };
 
-// The uploads of the arrays the vertex passes read, for one buffer upload worker. The world pass's
-// previous and inverse-transpose transforms come from the frame tasks; until those run, the
-// workload's world transforms stand for both. The draw data must stay unchanged until the
+// The world transforms of a display frame that no transform match moves: the current and previous
+// ones are the workload's own, the normals turn by their inverse transposes.
+void prepareWorldTransforms(DrawData& data);
+
+// The uploads of the arrays the vertex passes read, for one buffer upload worker; the world
+// arrays of the display frame must be prepared. The draw data must stay unchanged until the
 // upload is copied.
 std::vector<BufferUploadRequest> vertexUploadRequests(const DrawData& data, WorkloadBuffers& buffers);
 

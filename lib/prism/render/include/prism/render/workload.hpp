@@ -63,6 +63,11 @@ struct DrawData {
     std::vector<float4x4> projTransforms;
     std::vector<float4x4> viewProjTransforms;
     std::vector<float4x4> worldTransforms;
+    // The world transforms at the display frame's previous and current weights, and the inverse
+    // transposes of the current ones that turn normals; rebuilt for every display frame.
+    std::vector<float4x4> prevLerpWorldTransforms;
+    std::vector<float4x4> invTWorldTransforms;
+    std::vector<float4x4> lerpWorldTransforms;
     std::vector<RDPTile> rdpTiles;
     std::vector<GPUTile> gpuTiles;
     std::vector<DrawCallTile> callTiles;
