@@ -25,24 +25,15 @@ void bindStructured(keel::RenderDescriptorSet& set, uint32_t index, const keel::
 }
 
 template <class T>
-BufferUploadRequest formatted(const std::vector<T>& array, BufferPair& pair, std::vector<RenderFormat> formats) {
+BufferUploadRequest request(const std::vector<T>& array, BufferPair& pair, uint32_t flags,
+                            std::vector<RenderFormat> formats = {}, const Workload::DrawRange* range = nullptr) {
     BufferUploadRequest r;
     r.source = array.data();
+    r.begin = range != nullptr ? std::min<uint64_t>(range->uploadedCount, array.size()) : 0;
     r.end = array.size();
     r.stride = sizeof(T);
-    r.gpuBufferFlags = RenderBufferFlag::FORMATTED;
+    r.gpuBufferFlags = flags;
     r.viewFormats = std::move(formats);
-    r.pair = &pair;
-    return r;
-}
-
-template <class T>
-BufferUploadRequest structured(const std::vector<T>& array, BufferPair& pair) {
-    BufferUploadRequest r;
-    r.source = array.data();
-    r.end = array.size();
-    r.stride = sizeof(T);
-    r.gpuBufferFlags = RenderBufferFlag::STORAGE;
     r.pair = &pair;
     return r;
 }
@@ -108,30 +99,53 @@ void prepareWorldTransforms(DrawData& d) {
     }
 }
 
-std::vector<BufferUploadRequest> vertexUploadRequests(const DrawData& d, WorkloadBuffers& b) {
+std::vector<BufferUploadRequest> drawDataUploadRequests(const Workload& w, WorkloadBuffers& b) {
+    using W = WorkloadBuffers;
+    const DrawData& d = w.drawData;
+    const auto* r = w.drawRanges.data();
+    auto& h = b.drawBuffers;
+    constexpr uint32_t Typed = RenderBufferFlag::FORMATTED, Structured = RenderBufferFlag::STORAGE;
+    const std::vector<RenderFormat> f32{RenderFormat::R32_FLOAT}, u16{RenderFormat::R16_UINT};
+    return {
+        request(d.pos, h[W::Pos], Typed, f32, &r[0]),
+        request(d.vel, h[W::Vel], Typed, f32, &r[1]),
+        request(d.tc, h[W::Tc], Typed, f32, &r[2]),
+        request(d.tcVel, h[W::TcVel], Typed, f32, &r[3]),
+        request(d.colNorm, h[W::ColNorm], Typed, {RenderFormat::R8_UINT, RenderFormat::R8_SINT}, &r[4]),
+        request(d.viewProjIndices, h[W::ViewProjIndices], Typed, u16, &r[5]),
+        request(d.worldIndices, h[W::WorldIndices], Typed, u16, &r[6]),
+        request(d.fogIndices, h[W::FogIndices], Typed, u16, &r[7]),
+        request(d.lightIndices, h[W::LightIndices], Typed, u16, &r[8]),
+        request(d.lightCounts, h[W::LightCounts], Typed, {RenderFormat::R8_UINT}, &r[9]),
+        request(d.lookAtIndices, h[W::LookAtIndices], Typed, u16, &r[10]),
+        request(d.faceIndices, h[W::FaceIndices], RenderBufferFlag::INDEX | Structured, {}, &r[11]),
+        request(d.modifyPos, h[W::ModifyPos], Typed, {RenderFormat::R32_UINT}, &r[12]),
+        request(d.rdpParams, h[W::RdpParams], Structured, {}, &r[13]),
+        request(d.renderParams, h[W::RenderParamsHolder], Structured, {}, &r[15]),
+        request(d.rdpTiles, h[W::RdpTiles], Structured, {}, &r[18]),
+        request(d.viewports, h[W::Viewports], Structured, {}, &r[21]),
+        request(d.fogs, h[W::Fogs], Structured, {}, &r[22]),
+        request(d.lights, h[W::Lights], Structured, {}, &r[23]),
+        request(d.lookAts, h[W::LookAts], Structured, {}, &r[24]),
+        request(d.rawPositions, h[W::RawPositions], RenderBufferFlag::VERTEX, {}, &r[26]),
+        request(d.rawTexcoords, h[W::RawTexcoords], RenderBufferFlag::VERTEX, {}, &r[27]),
+        request(d.rawColors, h[W::RawColors], RenderBufferFlag::VERTEX, {}, &r[28]),
+    };
+}
+
+void markUploaded(Workload& w) {
+    for (Workload::DrawRange& range : w.drawRanges) range.uploadedCount = range.count;
+}
+
+std::vector<BufferUploadRequest> transformUploadRequests(const DrawData& d, WorkloadBuffers& b) {
     using W = WorkloadBuffers;
     auto& h = b.drawBuffers;
+    constexpr uint32_t Structured = RenderBufferFlag::STORAGE;
     return {
-        formatted(d.pos, h[W::Pos], {RenderFormat::R32_FLOAT}),
-        formatted(d.vel, h[W::Vel], {RenderFormat::R32_FLOAT}),
-        formatted(d.tc, h[W::Tc], {RenderFormat::R32_FLOAT}),
-        formatted(d.tcVel, h[W::TcVel], {RenderFormat::R32_FLOAT}),
-        formatted(d.colNorm, h[W::ColNorm], {RenderFormat::R8_UINT, RenderFormat::R8_SINT}),
-        formatted(d.viewProjIndices, h[W::ViewProjIndices], {RenderFormat::R16_UINT}),
-        formatted(d.worldIndices, h[W::WorldIndices], {RenderFormat::R16_UINT}),
-        formatted(d.fogIndices, h[W::FogIndices], {RenderFormat::R16_UINT}),
-        formatted(d.lightIndices, h[W::LightIndices], {RenderFormat::R16_UINT}),
-        formatted(d.lightCounts, h[W::LightCounts], {RenderFormat::R8_UINT}),
-        formatted(d.lookAtIndices, h[W::LookAtIndices], {RenderFormat::R16_UINT}),
-        formatted(d.modifyPos, h[W::ModifyPos], {RenderFormat::R32_UINT}),
-        structured(d.viewports, h[W::Viewports]),
-        structured(d.fogs, h[W::Fogs]),
-        structured(d.lights, h[W::Lights]),
-        structured(d.lookAts, h[W::LookAts]),
-        structured(d.lerpWorldTransforms, h[W::WorldTransforms]),
-        structured(d.viewProjTransforms, h[W::ViewProjTransforms]),
-        structured(d.prevLerpWorldTransforms, h[W::PrevWorldTransforms]),
-        structured(d.invTWorldTransforms, h[W::InvTWorldTransforms]),
+        request(d.lerpWorldTransforms, h[W::WorldTransforms], Structured),
+        request(d.viewProjTransforms, h[W::ViewProjTransforms], Structured),
+        request(d.prevLerpWorldTransforms, h[W::PrevWorldTransforms], Structured),
+        request(d.invTWorldTransforms, h[W::InvTWorldTransforms], Structured),
     };
 }
 

@@ -47,8 +47,10 @@ protected:
     // Uploads the draw data, runs the process pass (or the world pass) and reads back its three
     // outputs: screen positions, texture coordinates and colours (or world positions, normals and
     // velocities, the last two in tc and col).
-    Outputs run(const DrawData& source, bool worldPass = false) {
-        DrawData d = source;
+    Outputs run(const Workload& source, bool worldPass = false) {
+        Workload w = source;
+        w.updateCounts();
+        DrawData& d = w.drawData;
         prepareWorldTransforms(d);
         // Every buffer exists before the upload thread starts mapping: the allocator's blocks
         // are not to be bound and mapped from two threads at once.
@@ -62,7 +64,9 @@ protected:
         for (int o = 0; o < 3; o++) {
             readback[o] = device().createBuffer({sizes[o], keel::RenderHeapType::READBACK, keel::RenderBufferFlag::NONE, false});
         }
-        upload.submit(worker.get(), vertexUploadRequests(d, buffers));
+        std::vector<BufferUploadRequest> requests = drawDataUploadRequests(w, buffers);
+        for (BufferUploadRequest& r : transformUploadRequests(d, buffers)) requests.push_back(std::move(r));
+        upload.submit(worker.get(), requests);
         buffers.clearOutputCursorsA();
         buffers.clearOutputCursorsB();
         RSPProcessPass process(&device());
@@ -131,7 +135,7 @@ TEST_F(RspVertexPassTest, PositionsAndModificationsMatchTheInterpreter) {
     rsp.modifyVertex(40, 0x1C, 0x8000);
     const DrawData& d = h.workload().drawData;
     ASSERT_EQ(d.vertexCount(), 65u);
-    Outputs out = run(d);
+    Outputs out = run(h.workload());
     for (uint32_t v = 0; v < 65; v++) {
         expectScreen(out, d, v);
     }
@@ -161,7 +165,7 @@ TEST_F(RspVertexPassTest, LightsAndFogShadeTheVertex) {
     h.memory.vertex(kVertices + 32, 20, 0, 0, 0, 0, 0x00595900u);
     rsp.loadVertices(kVertices, 3, 0);
     const DrawData& d = h.workload().drawData;
-    Outputs out = run(d);
+    Outputs out = run(h.workload());
     const float ambient = 0x14 / 255.0f;
     const float light[3] = {0xC8 / 255.0f, 0x64 / 255.0f, 0x32 / 255.0f};
     const float facing[3] = {1.0f, -1.0f, std::sqrt(0.5f)};
@@ -188,7 +192,7 @@ TEST_F(RspVertexPassTest, WorldPassGivesWorldPositionsAndNormals) {
     h.memory.vertex(kVertices, 5, 6, 7, 0, 0, 0x40400000u);
     h.rsp().loadVertices(kVertices, 2, 0);
     const DrawData& d = h.workload().drawData;
-    Outputs out = run(d, true);
+    Outputs out = run(h.workload(), true);
     for (uint32_t v = 0; v < 2; v++) {
         const float* p = &d.pos[v * 3];
         const float4 expected = transformPoint({p[0], p[1], p[2]}, d.worldTransforms[d.worldIndices[v]]);

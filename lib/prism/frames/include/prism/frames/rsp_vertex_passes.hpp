@@ -36,9 +36,10 @@ struct WorkloadBuffers {
     // The draw data's arrays, numbered as the passes bind them.
     enum Holder : uint32_t {
         Pos = 0, Vel = 1, Tc = 2, TcVel = 3, ColNorm = 4, ViewProjIndices = 5, WorldIndices = 6, FogIndices = 7,
-        LightIndices = 8, LightCounts = 9, LookAtIndices = 10, ModifyPos = 12, Viewports = 19, Fogs = 20,
+        LightIndices = 8, LightCounts = 9, LookAtIndices = 10, FaceIndices = 11, ModifyPos = 12, RdpParams = 13,
+        FramebufferArrays = 14, RenderParamsHolder = 16, RdpTiles = 17, GpuTiles = 18, Viewports = 19, Fogs = 20,
         Lights = 21, LookAts = 22, WorldTransforms = 23, ViewProjTransforms = 24, PrevWorldTransforms = 25,
-        InvTWorldTransforms = 26, HolderCount = 29
+        InvTWorldTransforms = 26, RawPositions = 27, RawTexcoords = 28, RawColors = 29, HolderCount = 30
     };
     // Screen positions, texture coordinates, colours; world positions, normals, velocities.
     enum Output : uint32_t { ScreenPos = 0, ScreenTc = 1, ScreenCol = 2, WorldPos = 3, WorldNorm = 4, WorldVel = 5 };
@@ -56,10 +57,15 @@ struct WorkloadBuffers {
 // ones are the workload's own, the normals turn by their inverse transposes.
 void prepareWorldTransforms(DrawData& data);
 
-// The uploads of the arrays the vertex passes read, for one buffer upload worker; the world
-// arrays of the display frame must be prepared. The draw data must stay unchanged until the
-// upload is copied.
-std::vector<BufferUploadRequest> vertexUploadRequests(const DrawData& data, WorkloadBuffers& buffers);
+// The end of frame's uploads of the workload's arrays, for one buffer upload worker: each array
+// from the elements already on the GPU (its draw range) to its end. The draw data must stay
+// unchanged until the upload is copied; markUploaded then records that everything is there.
+std::vector<BufferUploadRequest> drawDataUploadRequests(const Workload& workload, WorkloadBuffers& buffers);
+void markUploaded(Workload& workload);
+
+// The display frame's transforms: world transforms at both weights with their inverse
+// transposes (prepared first), and the view-projection transforms.
+std::vector<BufferUploadRequest> transformUploadRequests(const DrawData& data, WorkloadBuffers& buffers);
 
 class RSPProcessPass {
 public:
