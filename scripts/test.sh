@@ -40,7 +40,7 @@ cmake --build "$tsan" -j "$jobs" --target ozarur_tests vessik_texture_hash_tests
 # Here the point is the threads. The GPU tests that only compare pixels with the CPU model take
 # most of this step's time on the software driver and add nothing under ThreadSanitizer, and the
 # whole-program runs repeat the single tests; both run in the main build above.
-pixels_only='^(RasterGpuTest|FixedPipelinesGpuTest|TextureDecodeGpuTest|FramebufferOperationsTest|FramebufferChangesTest|RenderTargetGpuTest)[.]'
+pixels_only='^(RasterGpuTest|FrameDrawingGpuTest|FixedPipelinesGpuTest|TextureDecodeGpuTest|FramebufferOperationsTest|FramebufferChangesTest|RenderTargetGpuTest)[.]'
 TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp" ctest --test-dir "$tsan" --output-on-failure -j "$jobs" \
   -E "_NOT_BUILT\$|[.]whole\$|$pixels_only"
 
