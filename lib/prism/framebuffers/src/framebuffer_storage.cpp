@@ -8,8 +8,11 @@ FramebufferStorageEntry& FramebufferStorage::getOrCreate(RenderDevice* device, b
                                                          uint32_t height, bool highPrecision) {
     width = roundStorageSize(width);
     height = roundStorageSize(height);
+    // Depth entries hold R32_FLOAT whatever the colour precision.
+    highPrecision = highPrecision && !depth;
     for (auto& [id, entry] : entries_) {
-        if (!entry.used && entry.depth == depth && entry.width == width && entry.height == height) {
+        if (!entry.used && entry.depth == depth && entry.highPrecision == highPrecision && entry.width == width &&
+            entry.height == height) {
             entry.used = true;
             return entry;
         }
@@ -17,6 +20,7 @@ FramebufferStorageEntry& FramebufferStorage::getOrCreate(RenderDevice* device, b
     FramebufferStorageEntry& entry = entries_[nextId_];
     entry.id = nextId_++;
     entry.depth = depth;
+    entry.highPrecision = highPrecision;
     entry.width = width;
     entry.height = height;
     entry.used = true;

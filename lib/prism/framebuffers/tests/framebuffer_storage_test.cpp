@@ -39,6 +39,14 @@ TEST_F(FramebufferStorageTest, EntriesAreReusedByRoundedSizeAndKind) {
     EXPECT_EQ(storage.getOrCreate(&device(), false, 320, 240, false).id, 1u);
     EXPECT_EQ(storage.findAt(7), nullptr);
     EXPECT_EQ(storage.size(), 3u);
+
+    // A free entry of the other colour precision is not handed out: its texture has the wrong
+    // format (the high-precision one made for this request). Depth ignores the precision.
+    storage.clearUsedFlags();
+    FramebufferStorageEntry& precise = storage.getOrCreate(&device(), false, 320, 240, true);
+    EXPECT_EQ(precise.id, 3u);
+    EXPECT_TRUE(precise.highPrecision);
+    EXPECT_EQ(storage.getOrCreate(&device(), true, 320, 240, true).id, 2u);
 }
 
 } // namespace

@@ -18,6 +18,7 @@ namespace Prism {
 struct FramebufferStorageEntry {
     uint64_t id = 0;
     bool depth = false;
+    bool highPrecision = false; // colour entries: R16G16B16A16 rather than R8G8B8A8
     uint32_t width = 0, height = 0; // multiples of 32
     std::unique_ptr<keel::RenderTexture> colorTexture; // R32_FLOAT for depth, else the colour-target format
     std::unique_ptr<keel::RenderTexture> auxTexture;   // R8_UINT: the decode pass's per-pixel flags
@@ -32,7 +33,8 @@ inline uint32_t roundStorageSize(uint32_t v) { return ((v - 1) & ~31u) + 32; }
 
 class FramebufferStorage {
 public:
-    // The first unused entry of the kind and rounded size, marked used; else a new one.
+    // The first unused entry of the kind, rounded size and colour precision, marked used; else a
+    // new one.
     FramebufferStorageEntry& getOrCreate(keel::RenderDevice* device, bool depth, uint32_t width, uint32_t height,
                                          bool highPrecision);
     FramebufferStorageEntry* findAt(uint64_t id);
