@@ -9,6 +9,10 @@ namespace Prism {
 
 using namespace keel;
 
+uint64_t hashPairDescription(const FramebufferPairDescription& description) {
+    return XXH3_64bits(description.data(), description.size());
+}
+
 void RenderFramebufferStorage::release() {
     RetiredObjects::release(framebuffer);
     RetiredObjects::release(framebufferDepthReadOnly);
@@ -17,8 +21,7 @@ void RenderFramebufferStorage::release() {
 RenderFramebufferStorage& RenderFramebufferStorageCache::get(RenderDevice* device,
                                                              const FramebufferPairDescription& description,
                                                              RenderTarget* colorTarget, RenderTarget* depthTarget) {
-    std::unique_ptr<RenderFramebufferStorage>& storage =
-        storages_[XXH3_64bits(description.data(), description.size())];
+    std::unique_ptr<RenderFramebufferStorage>& storage = storages_[description];
     if (storage != nullptr) {
         return *storage;
     }
@@ -53,7 +56,7 @@ void RenderFramebufferStorageCache::invalidateTarget(const RenderTarget* target)
 }
 
 void RenderFramebufferStorageCache::clear() {
-    for (auto& [hash, storage] : storages_) {
+    for (auto& [description, storage] : storages_) {
         storage->release();
     }
     storages_.clear();

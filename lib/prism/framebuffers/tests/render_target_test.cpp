@@ -220,6 +220,14 @@ TEST_F(RenderTargetGpuTest, PairStoragesFollowTheirTargets) {
     EXPECT_EQ(rebuilt.framebuffer->getWidth(), 16u); // the smaller attachment bounds it
     cache.clear();
     EXPECT_EQ(cache.size(), 0u);
+
+    // Two descriptions of one hash keep their own storages.
+    RenderFramebufferStorageCache colliding([](const FramebufferPairDescription&) { return uint64_t(7); });
+    RenderFramebufferStorage& first = colliding.get(&device(), withDepth, &color, &depth);
+    RenderFramebufferStorage& second = colliding.get(&device(), colorOnly, &color, nullptr);
+    EXPECT_NE(&first, &second);
+    EXPECT_EQ(second.depthTarget, nullptr);
+    EXPECT_EQ(&colliding.get(&device(), withDepth, nullptr, nullptr), &first);
 }
 
 } // namespace

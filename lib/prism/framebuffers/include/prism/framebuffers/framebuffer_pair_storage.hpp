@@ -14,8 +14,11 @@ namespace Prism {
 
 struct RenderTarget;
 
-// The caller's description of a pair; only hashed and copied here.
+// The caller's description of a pair; only hashed, compared and copied here.
 using FramebufferPairDescription = std::array<uint8_t, 36>;
+
+// XXH3-64 of the description's bytes.
+uint64_t hashPairDescription(const FramebufferPairDescription& description);
 
 struct RenderFramebufferStorage {
     FramebufferPairDescription description{};
@@ -31,6 +34,11 @@ struct RenderFramebufferStorage {
 
 class RenderFramebufferStorageCache {
 public:
+    using Hash = uint64_t (*)(const FramebufferPairDescription&);
+    // The hash only spreads the storages: descriptions are compared whole, so two that hash
+    // alike never share one (tests pass a colliding hash).
+    explicit RenderFramebufferStorageCache(Hash hash = hashPairDescription) : storages_(0, Hasher{hash}) {}
+
     // The storage of the description, made over the given targets the first time; an existing one
     // is returned as it is, whatever targets are passed.
     RenderFramebufferStorage& get(keel::RenderDevice* device, const FramebufferPairDescription& description,
@@ -41,7 +49,11 @@ public:
     size_t size() const { return storages_.size(); }
 
 private:
-    std::unordered_map<uint64_t, std::unique_ptr<RenderFramebufferStorage>> storages_;
+    struct Hasher {
+        Hash hash;
+        size_t operator()(const FramebufferPairDescription& description) const { return size_t(hash(description)); }
+    };
+    std::unordered_map<FramebufferPairDescription, std::unique_ptr<RenderFramebufferStorage>, Hasher> storages_;
 };
 
 } // namespace Prism
