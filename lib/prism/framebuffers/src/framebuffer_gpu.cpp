@@ -2,6 +2,7 @@
 
 #include "prism/framebuffers/framebuffer_storage.hpp"
 #include "prism/framebuffers/word_order.hpp"
+#include "prism/interpreter/rdram.hpp"
 #include "prism/render/framebuffer_manager.hpp"
 #include "prism/render/rdram_snapshots.hpp"
 #include "prism/shaders/fixed_pipelines.hpp"
@@ -20,7 +21,9 @@ FramebufferStorageEntry& FramebufferGpu::upload(RenderWorker* worker, const Fram
     FramebufferStorageEntry& entry = storage.getOrCreate(worker->device, format == kDepthFormat, framebuffer.width,
                                                          rowCount, pipelines.usesHDR);
     stagingBytes.resize(size_t(rowCount) * framebuffer.imageRowBytes(framebuffer.width));
-    readConsoleBytes(stagingBytes.data(), memory, memorySize, offset, uint32_t(stagingBytes.size()));
+    // Game memory is only read here.
+    Rdram(const_cast<uint8_t*>(memory), memorySize)
+        .readConsoleBytes(stagingBytes.data(), offset, uint32_t(stagingBytes.size()));
     changedPixels = changes.uploadRows(worker, entry, framebuffer.width, rowCount, framebuffer.siz, format,
                                        stagingBytes.data(), skipCompare, pipelines);
     return entry;

@@ -83,24 +83,6 @@ void swapWordOrder(uint8_t* destination, const uint8_t* source, size_t bytes) {
     plain::swapWordOrder(destination + i, source + i, bytes - i);
 }
 
-void readConsoleBytes(uint8_t* destination, const uint8_t* rdram, uint32_t rdramSize, uint32_t address,
-                      uint32_t bytes) {
-    const uint64_t end = uint64_t(address) + bytes;
-    const uint32_t inside = address >= rdramSize ? 0 : uint32_t(std::min<uint64_t>(end, rdramSize) - address);
-    uint32_t i = 0;
-    // The unaligned head, then whole words, then the tail, all inside game memory.
-    for (; i < inside && ((address + i) & 3) != 0; i++) {
-        destination[i] = rdram[(address + i) ^ 3];
-    }
-    const uint32_t words = (inside - i) & ~3u;
-    swapWordOrder(destination + i, rdram + address + i, words);
-    i += words;
-    for (; i < inside; i++) {
-        destination[i] = rdram[(address + i) ^ 3];
-    }
-    std::memset(destination + i, 0, bytes - i);
-}
-
 void writeConsoleBytes(uint8_t* rdram, uint32_t rdramSize, uint32_t address, const uint8_t* source, uint32_t bytes) {
     const uint64_t end = uint64_t(address) + bytes;
     const uint32_t inside = address >= rdramSize ? 0 : uint32_t(std::min<uint64_t>(end, rdramSize) - address);

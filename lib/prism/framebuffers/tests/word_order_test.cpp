@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "prism/framebuffers/word_order.hpp"
+#include "prism/interpreter/rdram.hpp"
 
 namespace Prism {
 namespace {
@@ -13,6 +14,11 @@ std::vector<uint8_t> memory(size_t n = 16) {
     std::vector<uint8_t> m(n);
     std::iota(m.begin(), m.end(), uint8_t(0));
     return m;
+}
+
+// Uploads read game memory through the interpreter's reader.
+void readConsoleBytes(uint8_t* out, std::vector<uint8_t>& m, uint32_t size, uint32_t address, uint32_t bytes) {
+    Rdram(m.data(), size).readConsoleBytes(out, address, bytes);
 }
 
 TEST(WordOrderTest, VectorSwapMatchesThePlainOneAtEveryLength) {
@@ -41,15 +47,15 @@ TEST(WordOrderTest, ConsoleBytesAtAnyAlignmentAndPastGameMemory) {
         {13, 6, {14, 13, 12, 0, 0, 0}}, // the last two words' bytes, then zeros past the end
         {40, 3, {0, 0, 0}},
     };
-    const std::vector<uint8_t> m = memory();
+    std::vector<uint8_t> m = memory();
     for (const Case& c : cases) {
         std::vector<uint8_t> out(c.bytes, 0xEE);
-        readConsoleBytes(out.data(), m.data(), uint32_t(m.size()), c.address, c.bytes);
+        readConsoleBytes(out.data(), m, uint32_t(m.size()), c.address, c.bytes);
         EXPECT_EQ(out, c.expected) << c.address;
     }
-    // 36 aligned bytes take the vector path and its tail.
+    // 36 aligned bytes take the word path and its tail.
     std::vector<uint8_t> big = memory(48), out(36);
-    readConsoleBytes(out.data(), big.data(), 48, 4, 36);
+    readConsoleBytes(out.data(), big, 48, 4, 36);
     EXPECT_EQ(out[0], 7);
     EXPECT_EQ(out[35], 36);
 }
@@ -71,7 +77,7 @@ TEST(WordOrderTest, WritingBackTouchesOnlyTheSpan) {
     writeConsoleBytes(m.data(), 40, 3, bytes.data(), 40);
     EXPECT_EQ(m[0 ^ 3], 0x55);
     std::vector<uint8_t> back(37);
-    readConsoleBytes(back.data(), m.data(), 40, 3, 37);
+    readConsoleBytes(back.data(), m, 40, 3, 37);
     EXPECT_TRUE(std::equal(back.begin(), back.end(), bytes.begin()));
 }
 

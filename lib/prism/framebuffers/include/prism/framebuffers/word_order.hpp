@@ -1,8 +1,9 @@
 #pragma once
 // Game memory holds each 32-bit word in host order; the console's byte order, in which the
 // framebuffer uploads and write-backs move their rows, is big-endian. Console byte a of game
-// memory therefore lies at host offset a ^ 3. Both directions run over 32 bytes at a time with
-// vector shuffles and do the unaligned ends byte by byte.
+// memory therefore lies at host offset a ^ 3. The swap runs over 32 bytes at a time with vector
+// shuffles; write-backs do their unaligned ends byte by byte. Uploads read game memory through
+// Rdram::readConsoleBytes, the interpreter's own reader.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,11 +12,6 @@ namespace Prism {
 // Reverses the four bytes of every 32-bit word of [source, source + bytes) into destination
 // (the two may be the same); bytes must be a multiple of 4.
 void swapWordOrder(uint8_t* destination, const uint8_t* source, size_t bytes);
-
-// Console bytes [address, address + bytes) of game memory (rdramSize usable bytes) into
-// destination; what lies past the usable extent reads as zeros.
-void readConsoleBytes(uint8_t* destination, const uint8_t* rdram, uint32_t rdramSize, uint32_t address,
-                      uint32_t bytes);
 
 // Writes bytes in console order to game memory at address: only those bytes change, so a span
 // of one to three bytes leaves the rest of its word as it was. Bytes past the usable extent are
