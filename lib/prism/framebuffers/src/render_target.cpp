@@ -318,9 +318,10 @@ void RenderTarget::convertFromTarget(RenderWorker* worker, RenderTarget& source,
     RenderCommandList& list = *worker->commandList;
     const bool multisampled = source.multisampling.sampleCount > 1;
     const bool toDepth = type == RenderTargetDepth;
+    // Both directions keep the console's 16-bit word (render_target_copy.hlsl).
     const FixedPipeline& pipeline =
         toDepth ? (multisampled ? pipelines.renderTargetCopyDepthMS : pipelines.renderTargetCopyDepth)
-                : (multisampled ? pipelines.renderTargetCopyMS : pipelines.renderTargetCopy);
+                : (multisampled ? pipelines.renderTargetCopyFromDepthMS : pipelines.renderTargetCopyFromDepth);
     if (toDepth) {
         setupDummy(worker);
     }

@@ -217,5 +217,54 @@ TEST_F(FramebufferChangesTest, TargetsAreEncodedBackByteForByte) {
     }
 }
 
+// Depth and colour targets of one framebuffer converted into each other keep the console's 16-bit
+// word: encoded back with dither off, the converted target gives its source's bytes (less the
+// depth's two delta bits, which a depth target does not keep), with one sample and with four.
+TEST_F(FramebufferChangesTest, DepthAndColourConvertByteForByte) {
+    constexpr uint32_t W = 16, H = 8, S = 2;
+    const Kind colorAsDepth = {"rgba16 as depth", 2, kDepthFormat,
+                               [](uint32_t x, uint32_t y) { return kKinds[0].pixel(x, y) & ~3u; }};
+    const Kind depthAsColor = {"depth as rgba16", 2, 0, kKinds[2].pixel};
+    struct Case {
+        const Kind* source;
+        const Kind* encoded; // the converted target's kind and the bytes expected of it
+    };
+    const Case cases[] = {{&kKinds[2], &depthAsColor}, {&kKinds[0], &colorAsDepth}};
+    for (uint32_t samples : {1u, 4u}) {
+        const FixedPipelineSet& pipelines = samples == 1 ? *single : *multi;
+        RenderMultisampling ms;
+        ms.sampleCount = samples;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.source->name) + " with " + std::to_string(samples) + " samples");
+            const bool fromDepth = c.source->format == kDepthFormat;
+            const std::vector<uint8_t> rdram = gameMemory(*c.source, W, H);
+            const Framebuffer f = framebuffer(*c.source, W, H);
+            FramebufferGpu gpu;
+            FramebufferStorage storage;
+            RenderTarget source(kAddress, fromDepth ? RenderTargetDepth : RenderTargetColor, ms, false);
+            RenderTarget converted(kAddress, fromDepth ? RenderTargetColor : RenderTargetDepth, ms, false);
+            for (RenderTarget* target : {&source, &converted}) {
+                target->grow(worker.get(), W * S, H * S);
+                target->resolutionScale[0] = target->resolutionScale[1] = float(S);
+            }
+            record([&] {
+                FramebufferStorageEntry& entry = gpu.uploadToStorage(worker.get(), f, storage, c.source->format, true,
+                                                                     rdram.data(), kRdramSize, 0, H, pipelines);
+                fromDepth ? source.clearDepthTarget(worker.get()) : source.clearTarget(worker.get());
+                source.copyFromChanges(worker.get(), entry, W, H, 0, pipelines);
+                converted.convertFromTarget(worker.get(), source, 0, 0, W * S, H * S, pipelines);
+            });
+            gpu.changes.reset();
+            record([&] {
+                gpu.changes.encodeRows(worker.get(), converted, W, 0, H, 2, c.encoded->format, kNoDither, 0,
+                                       pipelines);
+            });
+            std::vector<uint8_t> back(rdram.size(), 0xCD);
+            gpu.copyRowsToMemory(f, back.data(), uint32_t(back.size()), 0, H);
+            EXPECT_EQ(back, gameMemory(*c.encoded, W, H));
+        }
+    }
+}
+
 } // namespace
 } // namespace Prism

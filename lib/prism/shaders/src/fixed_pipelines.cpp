@@ -60,7 +60,7 @@ std::array<const FixedPipeline*, FixedPipelineSet::RecordCount> FixedPipelineSet
             &rspSmoothNormal,       &rspVertexTestZ,          &rspVertexTestZMS,        &rspWorld,
             &renderTargetCopyDepth, &renderTargetCopy,        &renderTargetCopyDepthMS, &renderTargetCopyMS,
             &textureDecode,         &textureCopy,             &msaaResolve,             &videoInterfaceLinear,
-            &videoInterfaceNearest, &videoInterfacePixelScaling};
+            &videoInterfaceNearest, &videoInterfacePixelScaling, &renderTargetCopyFromDepth, &renderTargetCopyFromDepthMS};
 }
 
 void FixedPipelineSet::buildCorePipelines(RenderInterface* renderInterface, RenderDevice* device) {

@@ -13,11 +13,12 @@ using namespace keel;
 
 namespace {
 
-// The three shaders that exist once per sample count of 2, 4 and 8.
+// The four shaders that exist once per sample count of 2, 4 and 8.
 struct MultisampledShaders {
     const shaders::EmbeddedShader* textureCopy = nullptr;      // msaaResolve (TextureCopyCB)
     const shaders::EmbeddedShader* colorCopy = nullptr;        // renderTargetCopyMS
     const shaders::EmbeddedShader* colorDepthCopy = nullptr;   // renderTargetCopyDepthMS (RenderTargetCopyCB)
+    const shaders::EmbeddedShader* fromDepthCopy = nullptr;    // renderTargetCopyFromDepthMS
 };
 
 // None for any other count (one sample) or a format without per-count shaders.
@@ -26,9 +27,15 @@ MultisampledShaders multisampledShadersFor(uint32_t sampleCount, RenderShaderFor
         return {};
     }
     switch (sampleCount) {
-    case 2: return {&shaders::textureCopyMS2PS, &shaders::renderTargetCopyMS2PS, &shaders::renderTargetCopyDepthMS2PS};
-    case 4: return {&shaders::textureCopyMS4PS, &shaders::renderTargetCopyMS4PS, &shaders::renderTargetCopyDepthMS4PS};
-    case 8: return {&shaders::textureCopyMS8PS, &shaders::renderTargetCopyMS8PS, &shaders::renderTargetCopyDepthMS8PS};
+    case 2:
+        return {&shaders::textureCopyMS2PS, &shaders::renderTargetCopyMS2PS, &shaders::renderTargetCopyDepthMS2PS,
+                &shaders::renderTargetCopyFromDepthMS2PS};
+    case 4:
+        return {&shaders::textureCopyMS4PS, &shaders::renderTargetCopyMS4PS, &shaders::renderTargetCopyDepthMS4PS,
+                &shaders::renderTargetCopyFromDepthMS4PS};
+    case 8:
+        return {&shaders::textureCopyMS8PS, &shaders::renderTargetCopyMS8PS, &shaders::renderTargetCopyDepthMS8PS,
+                &shaders::renderTargetCopyFromDepthMS8PS};
     default: return {};
     }
 }
@@ -120,6 +127,19 @@ void FixedPipelineSet::buildSampleCountPipelines(RenderInterface* renderInterfac
                 multisampled(renderTargetCopyDepthMS, copyDepthMS.get(), colorFormat, blend::replace());
             writeDepth(desc, RenderComparisonFunction::ALWAYS, true);
             factory.graphics(renderTargetCopyDepthMS, desc);
+        }
+        // Depth into colour: the plain one is drawn into single-sample colour targets like
+        // renderTargetCopy, the multisampled one at the targets' sample count.
+        factory.createLayout(renderTargetCopyFromDepth, layout);
+        factory.createLayout(renderTargetCopyFromDepthMS, layout);
+        const std::unique_ptr<RenderShader> fromDepth = factory.shader(shaders::renderTargetCopyFromDepthPS);
+        factory.graphics(renderTargetCopyFromDepth, PipelineFactory::fullScreen(renderTargetCopyFromDepth, vertex.get(),
+                                                                                fromDepth.get(), colorFormat,
+                                                                                blend::replace()));
+        if (perCount.fromDepthCopy != nullptr) {
+            const std::unique_ptr<RenderShader> fromDepthMS = factory.shader(*perCount.fromDepthCopy);
+            factory.graphics(renderTargetCopyFromDepthMS,
+                             multisampled(renderTargetCopyFromDepthMS, fromDepthMS.get(), colorFormat, blend::replace()));
         }
     }
 

@@ -47,7 +47,8 @@ std::vector<FixedPipeline FixedPipelineSet::*> sampleCountRecords() {
             &S::skyFogMS,                &S::carLightA,              &S::carLightAMS,
             &S::carLightB,               &S::carLightBMS,            &S::carLightComposite,
             &S::carLightCompositeScene,  &S::carReflectionDraw,      &S::rtCompose,
-            &S::rspVertexTestZ,          &S::rspVertexTestZMS,       &S::msaaResolve};
+            &S::rspVertexTestZ,          &S::rspVertexTestZMS,       &S::msaaResolve,
+            &S::renderTargetCopyFromDepth, &S::renderTargetCopyFromDepthMS};
 }
 
 TEST(FixedPipelines, EveryRecordIsBuiltFromItsSpirvModule) {
@@ -165,7 +166,7 @@ TEST(FixedPipelines, UnbuiltSetReleasesNothingAndNothingOutlivesABuiltOne) {
         pipelines.buildSampleCountPipelines(&renderInterface, &device, samples(1));
         // Every shader object is gone once its pipelines exist: what stays is 20 samplers and a
         // pipeline and a layout per record.
-        EXPECT_EQ(device.alive->load(), 20 + 2 * 50);
+        EXPECT_EQ(device.alive->load(), 20 + 2 * 52);
     }
     EXPECT_EQ(device.alive->load(), 0);
 }
@@ -175,7 +176,8 @@ TEST(SampleCountPipelines, OneSampleBuildsNoMultisampledOnlyShaders) {
     const FixedPipelineSet& p = *built.pipelines;
     EXPECT_EQ(p.msaaResolve.layout, nullptr);
     EXPECT_EQ(p.msaaResolve.pipeline, nullptr);
-    for (const FixedPipeline* record : {&p.renderTargetCopyMS, &p.renderTargetCopyDepthMS}) {
+    for (const FixedPipeline* record :
+         {&p.renderTargetCopyMS, &p.renderTargetCopyDepthMS, &p.renderTargetCopyFromDepthMS}) {
         EXPECT_NE(record->layout, nullptr);
         EXPECT_EQ(record->pipeline, nullptr);
     }
@@ -213,6 +215,8 @@ TEST(SampleCountPipelines, ChangingTheCountReplacesTheRecords) {
     }
     EXPECT_EQ(recorded(p.renderTargetCopyMS.pipeline)->pixelShader.code, shaders::renderTargetCopyMS2PS.spirv);
     EXPECT_EQ(recorded(p.renderTargetCopyDepthMS.pipeline)->pixelShader.code, shaders::renderTargetCopyDepthMS2PS.spirv);
+    EXPECT_EQ(recorded(p.renderTargetCopyFromDepthMS.pipeline)->pixelShader.code,
+              shaders::renderTargetCopyFromDepthMS2PS.spirv);
     EXPECT_EQ(recorded(p.msaaResolve.pipeline)->pixelShader.code, shaders::textureCopyMS2PS.spirv);
     EXPECT_EQ(recorded(p.renderTargetCopyMS.pipeline)->desc.multisampling.sampleCount, 2u);
 
@@ -222,6 +226,7 @@ TEST(SampleCountPipelines, ChangingTheCountReplacesTheRecords) {
     for (auto& [member, pipeline, layout] : before) {
         const bool keptPipeline = member == &FixedPipelineSet::renderTargetCopyMS ||
                                   member == &FixedPipelineSet::renderTargetCopyDepthMS ||
+                                  member == &FixedPipelineSet::renderTargetCopyFromDepthMS ||
                                   member == &FixedPipelineSet::msaaResolve;
         EXPECT_EQ((p.*member).pipeline.get() == pipeline, keptPipeline);
         EXPECT_EQ((p.*member).layout.get() == layout, member == &FixedPipelineSet::msaaResolve);

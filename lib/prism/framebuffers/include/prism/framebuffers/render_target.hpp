@@ -95,7 +95,9 @@ struct RenderTarget {
                          uint32_t rowCount, uint32_t rowStart, const FixedPipelineSet& pipelines);
     // From a target of the same type; takes over its scale and frame set-up values.
     void copyFromTarget(RenderWorker* worker, RenderTarget& source, const FixedPipelineSet& pipelines);
-    // Depth into colour or colour into depth, inside a rectangle of target pixels.
+    // Depth into colour or colour into depth, inside a rectangle of target pixels: the colour
+    // stands for the RGBA5551 word that the depth's compressed word is, so either target written
+    // back to game memory gives the same bytes.
     void convertFromTarget(RenderWorker* worker, RenderTarget& source, uint32_t x, uint32_t y, uint32_t width,
                            uint32_t height, const FixedPipelineSet& pipelines);
     void resolveTarget(RenderWorker* worker, const FixedPipelineSet& pipelines);

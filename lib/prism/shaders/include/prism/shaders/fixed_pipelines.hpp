@@ -94,6 +94,10 @@ struct FixedPipelineSet {
     FixedPipeline videoInterfaceLinear;
     FixedPipeline videoInterfaceNearest;
     FixedPipeline videoInterfacePixelScaling;
+    // Depth into colour, the colour standing for the depth's 16-bit word (render_target_copy.hlsl);
+    // the multisampled one only for 2, 4 and 8 samples, kept like renderTargetCopyMS.
+    FixedPipeline renderTargetCopyFromDepth;
+    FixedPipeline renderTargetCopyFromDepthMS;
 
     FixedPipelineSet(bool usesHDR, bool usesHardwareResolve) : usesHDR(usesHDR), usesHardwareResolve(usesHardwareResolve) {}
     FixedPipelineSet(const FixedPipelineSet&) = delete;
@@ -103,13 +107,14 @@ struct FixedPipelineSet {
     void buildCorePipelines(keel::RenderInterface* renderInterface, keel::RenderDevice* device);
     // The pipelines that draw into the multisampled render targets or need a shader for one sample
     // count, for the render targets' multisampling. With one sample the multisampled-only shaders
-    // do not exist: renderTargetCopyMS and renderTargetCopyDepthMS keep their pipelines and
+    // do not exist: renderTargetCopyMS, renderTargetCopyDepthMS and renderTargetCopyFromDepthMS
+    // keep their pipelines and
     // msaaResolve stays as it was.
     void buildSampleCountPipelines(keel::RenderInterface* renderInterface, keel::RenderDevice* device,
                                    const keel::RenderMultisampling& multisampling);
 
     // Every record, in the order above (for tests and tools that walk them all).
-    static constexpr size_t RecordCount = 50;
+    static constexpr size_t RecordCount = 52;
     std::array<const FixedPipeline*, RecordCount> records() const;
 };
 
