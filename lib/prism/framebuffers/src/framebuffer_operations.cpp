@@ -102,6 +102,7 @@ void FramebufferOperations::prepareTileCopy(RenderWorker* worker, const Framebuf
     copy.origin[1] = copy.top;
     copy.slot = d.slot;
     copy.ratio = 1.0f;
+    copy.resolutionScale = scale.x > 0.0f ? scale.x : 1.0f;
     copy.colorGrew = copy.depthGrew = copy.invalid = false;
     allocate(worker, copy, highPrecision_, true);
 
@@ -148,6 +149,7 @@ void FramebufferOperations::prepareReinterpretation(RenderWorker* worker, const 
     destination.width = clampedSize(long(w));
     destination.height = clampedSize(long(source.height));
     destination.ratio = ratio;
+    destination.resolutionScale = source.resolutionScale;
     destination.origin[0] = source.origin[0];
     destination.origin[1] = source.origin[1];
     destination.slot = source.slot;
@@ -259,6 +261,7 @@ void FramebufferOperations::recordReinterpretation(RenderWorker* worker, const F
     c[10] = destination.origin[0];
     c[11] = destination.origin[1];
     c[12] = highPrecision ? 1 : 0;
+    std::memcpy(&c[13], &destination.resolutionScale, 4);
     if (destination.newTexture) {
         newTextures_.push_back(destination.texture.get());
         destination.newTexture = false;

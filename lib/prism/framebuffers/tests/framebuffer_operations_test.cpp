@@ -65,6 +65,33 @@ protected:
         return texels;
     }
 
+    // A palette texture of TMEM bytes: entry i at 2048 + 8i is the 16-bit value paletteValue(i).
+    static uint16_t paletteValue(uint32_t i) { return uint16_t(0x0843 * (i & 7)); }
+    std::unique_ptr<RenderTexture> paletteTexture() {
+        std::vector<uint8_t> tmem(4096);
+        for (uint32_t i = 0; i < 256; i++) {
+            tmem[2048 + i * 8] = uint8_t(paletteValue(i) >> 8);
+            tmem[2048 + i * 8 + 1] = uint8_t(paletteValue(i));
+        }
+        RenderTextureDesc desc;
+        desc.dimension = RenderTextureDimension::TEXTURE_1D;
+        desc.width = 4096;
+        desc.height = 1;
+        desc.format = RenderFormat::R8_UINT;
+        std::unique_ptr<RenderTexture> palette = device().createTexture(desc);
+        std::unique_ptr<RenderBuffer> upload = context->uploadBuffer(tmem.data(), tmem.size(), RenderBufferFlag::NONE);
+        context->run([&](RenderCommandList& list) {
+            RenderTextureBarrier barrier{palette.get(), RenderTextureLayout::COPY_DEST};
+            list.barriers(RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
+            list.copyTextureRegion(RenderTextureCopyLocation::Subresource(palette.get()),
+                                   RenderTextureCopyLocation::PlacedFootprint(upload.get(), RenderFormat::R8_UINT, 4096,
+                                                                              1, 1, 4096));
+            barrier.layout = RenderTextureLayout::SHADER_READ;
+            list.barriers(RenderBarrierStage::COMPUTE, nullptr, 0, &barrier, 1);
+        });
+        return palette;
+    }
+
     // RGBA8 as the colour texture stores it, read as a word.
     static uint32_t stored(const float4& c) { return __builtin_bswap32(floatToRgba8(c)); }
     static uint32_t grey(uint32_t v) { return v * 0x01010101u; }
@@ -132,29 +159,7 @@ TEST_F(FramebufferOperationsTest, CopiesHoldTheFramebuffersPixels) {
 // The copy's 16-bit pixels read as 8-bit intensity (high byte first), as 32-bit colour (two
 // pixels joined) and as 8-bit palette indices.
 TEST_F(FramebufferOperationsTest, ReinterpretationsReadTheSameBytes) {
-    // A palette texture of TMEM bytes: entry i at 2048 + 8i is the RGBA5551 value 0x0843 * (i & 7).
-    std::vector<uint8_t> tmem(4096);
-    for (uint32_t i = 0; i < 256; i++) {
-        const uint16_t v = uint16_t(0x0843 * (i & 7));
-        tmem[2048 + i * 8] = uint8_t(v >> 8);
-        tmem[2048 + i * 8 + 1] = uint8_t(v);
-    }
-    RenderTextureDesc desc;
-    desc.dimension = RenderTextureDimension::TEXTURE_1D;
-    desc.width = 4096;
-    desc.height = 1;
-    desc.format = RenderFormat::R8_UINT;
-    std::unique_ptr<RenderTexture> palette = device().createTexture(desc);
-    std::unique_ptr<RenderBuffer> upload = context->uploadBuffer(tmem.data(), tmem.size(), RenderBufferFlag::NONE);
-    context->run([&](RenderCommandList& list) {
-        RenderTextureBarrier barrier{palette.get(), RenderTextureLayout::COPY_DEST};
-        list.barriers(RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
-        list.copyTextureRegion(RenderTextureCopyLocation::Subresource(palette.get()),
-                               RenderTextureCopyLocation::PlacedFootprint(upload.get(), RenderFormat::R8_UINT, 4096, 1,
-                                                                          1, 4096));
-        barrier.layout = RenderTextureLayout::SHADER_READ;
-        list.barriers(RenderBarrierStage::COMPUTE, nullptr, 0, &barrier, 1);
-    });
+    std::unique_ptr<RenderTexture> palette = paletteTexture();
     uint64_t askedHash = 0;
     auto lookup = [&](uint64_t hash, uint64_t) {
         askedHash = hash;
@@ -173,11 +178,50 @@ TEST_F(FramebufferOperationsTest, ReinterpretationsReadTheSameBytes) {
             const uint16_t p = pixel(x / 2, y);
             const uint32_t byte = (x & 1) == 0 ? p >> 8 : p & 0xFF;
             ASSERT_EQ(intensity[y * 16 + x], grey(byte)) << x << "," << y;
-            ASSERT_EQ(indexed[y * 16 + x], stored(rgba5551ToFloat(uint16_t(0x0843 * (byte & 7))))) << x << "," << y;
+            ASSERT_EQ(indexed[y * 16 + x], stored(rgba5551ToFloat(paletteValue(byte)))) << x << "," << y;
         }
         for (uint32_t x = 0; x < 4; x++) {
             const uint32_t word = uint32_t(pixel(2 * x, y)) << 16 | pixel(2 * x + 1, y);
             ASSERT_EQ(wide[y * 4 + x], stored(rgba8ToFloat(word))) << x << "," << y;
+        }
+    }
+}
+
+// At other render scales every reinterpreted texel reads the game pixel under its centre: 16-bit
+// pixels as 8-bit intensity and as 32-bit colour, and as 8-bit indices into an IA16 palette
+// (the TLUT bits of the other mode say which).
+TEST_F(FramebufferOperationsTest, ReinterpretationsFollowTheRenderScale) {
+    std::unique_ptr<RenderTexture> palette = paletteTexture();
+    auto lookup = [&](uint64_t, uint64_t) { return palette.get(); };
+    constexpr uint32_t kIA16 = 0xC000;
+    // No texel centre lies on a game pixel's edge at these scales (at 2.5 one would, and which
+    // pixel the target drew there is down to rounding). The targets grow, so each scale starts
+    // from game memory.
+    for (float s : {2.0f, 2.4f}) {
+        SCOPED_TRACE(s);
+        run({copyOperation(1, 0, 0, 8, 2), makeReinterpretOperation(1, 2, 0, 2, 1, 4, 1, 0, 0, 0, 0, 0),
+             makeReinterpretOperation(1, 2, 0, 3, 3, 0, 1, 0, 0, 0, 0, 0),
+             makeReinterpretOperation(1, 2, 0, 4, 1, 2, 1, 0, 0, 0, 0x5A5A, kIA16)},
+            {s, s}, lookup);
+        const TileCopyTexture& narrow = *operations_.findTileCopy(2);
+        const TileCopyTexture& wide = *operations_.findTileCopy(3);
+        const std::vector<uint32_t> intensity = readCopy(2), joined = readCopy(3), indexed = readCopy(4);
+        auto pixelAt = [&](uint32_t texel) { return uint32_t((float(texel) + 0.5f) / s); };
+        for (uint32_t y = 0; y < narrow.height; y++) {
+            for (uint32_t x = 0; x < narrow.width; x++) {
+                const uint32_t g = pixelAt(x); // an 8-bit game pixel: one byte of a 16-bit one
+                const uint16_t p = pixel(g / 2, pixelAt(y));
+                const uint32_t byte = (g & 1) == 0 ? p >> 8 : p & 0xFF;
+                const uint16_t entry = paletteValue(byte);
+                ASSERT_EQ(intensity[y * narrow.width + x], grey(byte)) << x << "," << y;
+                const float i = float(entry >> 8) / 255.0f, a = float(entry & 0xFF) / 255.0f;
+                ASSERT_EQ(indexed[y * narrow.width + x], stored(float4{i, i, i, a})) << x << "," << y;
+            }
+            for (uint32_t x = 0; x < wide.width; x++) {
+                const uint32_t g = pixelAt(x), row = pixelAt(y);
+                const uint32_t word = uint32_t(pixel(2 * g, row)) << 16 | pixel(2 * g + 1, row);
+                ASSERT_EQ(joined[y * wide.width + x], stored(rgba8ToFloat(word))) << x << "," << y;
+            }
         }
     }
 }

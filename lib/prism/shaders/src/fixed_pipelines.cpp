@@ -96,7 +96,7 @@ void FixedPipelineSet::buildCorePipelines(RenderInterface* renderInterface, Rend
         factory.compute(fbChangesCompare, shaders::fbChangesCompareCS);
         factory.compute(fbChangesAll, shaders::fbChangesAllCS);
     }
-    factory.compute(fbReinterpret, shaders::fbReinterpretCS, 52, FramebufferReinterpretDescriptorSet());
+    factory.compute(fbReinterpret, shaders::fbReinterpretCS, 56, FramebufferReinterpretDescriptorSet());
     {
         DescriptorSetBuilder words;
         layouts::framebufferOutputWords(words);

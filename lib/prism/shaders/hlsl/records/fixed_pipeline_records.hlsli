@@ -53,6 +53,8 @@ struct FbReinterpretCB {
     uint ditherRandomSeed;
     uint2 ditherOffset;
     uint usesHDR;
+    // Copy texels per game pixel across (the render scale the source copy was made at).
+    float resolutionScale;
 };
 
 struct TextureCB {

@@ -166,7 +166,8 @@ TEST(ShaderChain, PushConstantLayoutsMatchTheCppRecords) {
           offsetof(FbReinterpretCB, srcSiz), offsetof(FbReinterpretCB, srcFmt), offsetof(FbReinterpretCB, dstSiz),
           offsetof(FbReinterpretCB, dstFmt), offsetof(FbReinterpretCB, tlutFormat),
           offsetof(FbReinterpretCB, ditherPattern), offsetof(FbReinterpretCB, ditherRandomSeed),
-          offsetof(FbReinterpretCB, ditherOffset), offsetof(FbReinterpretCB, usesHDR)}},
+          offsetof(FbReinterpretCB, ditherOffset), offsetof(FbReinterpretCB, usesHDR),
+          offsetof(FbReinterpretCB, resolutionScale)}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pushConstantOffsets(c.shader), c.offsets) << c.shader.entry;

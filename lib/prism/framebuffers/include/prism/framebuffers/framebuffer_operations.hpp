@@ -46,6 +46,9 @@ struct TileCopyTexture {
     uint32_t origin[2] = {0, 0};
     uint32_t slot = 0;
     float ratio = 1.0f; // horizontal texel ratio of a reinterpretation
+    // Texels per game pixel across: the render scale of the copy, which its reinterpretations
+    // keep.
+    float resolutionScale = 1.0f;
     bool colorGrew = false, depthGrew = false;
     bool newTexture = false; // created and not yet discarded on the GPU
     bool invalid = false;    // cannot be made this frame
@@ -92,7 +95,7 @@ private:
         TileCopyTexture* source;
         TileCopyTexture* destination;
         FramebufferReinterpretDescriptorSet* set;
-        uint32_t constants[13];
+        uint32_t constants[14];
     };
 
     void prepareTileCopy(RenderWorker* worker, const FramebufferOperation& operation, float2 scale,
