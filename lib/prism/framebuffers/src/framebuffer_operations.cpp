@@ -18,29 +18,14 @@ using namespace keel;
 
 namespace {
 
-constexpr uint32_t kMaxCopySize = 16384;
 constexpr uint32_t kDepthFormat = 5;
 
-uint32_t clampedSize(long v) { return uint32_t(std::clamp<long>(v, 1, kMaxCopySize)); }
-uint32_t clampedOrigin(long v) { return uint32_t(std::clamp<long>(v, 0, kMaxCopySize)); }
+uint32_t clampedSize(long v) { return uint32_t(std::clamp<long>(v, 1, kMaxTileCopySize)); }
+uint32_t clampedOrigin(long v) { return uint32_t(std::clamp<long>(v, 0, kMaxTileCopySize)); }
 
 } // namespace
 
-FramebufferOperations::~FramebufferOperations() = default;
-
-TileCopyTexture& FramebufferOperations::tileCopy(uint64_t id) {
-    TileCopyTexture& copy = tileCopies_[id];
-    copy.id = id;
-    return copy;
-}
-
-TileCopyTexture* FramebufferOperations::findTileCopy(uint64_t id) {
-    auto it = tileCopies_.find(id);
-    return it == tileCopies_.end() ? nullptr : &it->second;
-}
-
-void FramebufferOperations::allocate(RenderWorker* worker, TileCopyTexture& copy, bool highPrecision,
-                                     bool withFramebuffer) {
+void allocateTileCopy(RenderWorker* worker, TileCopyTexture& copy, bool highPrecision, bool withFramebuffer) {
     if (copy.texture != nullptr && (copy.textureWidth < copy.width || copy.textureHeight < copy.height)) {
         copy.framebuffer.reset();
         copy.texture.reset();
@@ -65,6 +50,55 @@ void FramebufferOperations::allocate(RenderWorker* worker, TileCopyTexture& copy
         desc.colorAttachmentsCount = 1;
         copy.framebuffer = worker->device->createFramebuffer(desc);
     }
+}
+
+TextureCopyDescriptorSet& tileCopySourceSet(RenderWorker* worker, RenderTarget& target) {
+    if (target.tileCopyDescriptorSet == nullptr) {
+        target.tileCopyDescriptorSet = std::make_unique<TextureCopyDescriptorSet>(worker->device);
+        target.tileCopyDescriptorSet->descriptorSet->setTexture(target.tileCopyDescriptorSet->gInput,
+                                                                target.getReadTexture(),
+                                                                RenderTextureLayout::SHADER_READ,
+                                                                target.getReadTextureView());
+    }
+    return *target.tileCopyDescriptorSet;
+}
+
+void tileCopySourceRectangle(const RenderTarget& target, const TileCopyTexture& copy, float rectangle[4]) {
+    const uint32_t width = std::min(target.width, copy.left + copy.width) - std::min(target.width, copy.left);
+    const uint32_t height = std::min(target.height, copy.top + copy.height) - std::min(target.height, copy.top);
+    rectangle[0] = float(copy.left);
+    rectangle[1] = float(copy.top);
+    rectangle[2] = float(width);
+    rectangle[3] = float(height);
+}
+
+void drawTileCopy(RenderCommandList& list, const TileCopyTexture& copy, const float rectangle[4], uint32_t sourceWidth,
+                  uint32_t sourceHeight) {
+    list.setFramebuffer(copy.framebuffer.get());
+    const RenderViewport viewport{0.0f, 0.0f, float(copy.width), float(copy.height), 0.0f, 1.0f};
+    const RenderRect scissor{0, 0, int32_t(copy.width), int32_t(copy.height)};
+    list.setViewports(&viewport, 1);
+    list.setScissors(&scissor, 1);
+    // The copy shader reads uv x scale + scroll of its source: the rectangle, stretched over the
+    // copy when the source was clipped.
+    const float sw = float(std::max(sourceWidth, 1u)), sh = float(std::max(sourceHeight, 1u));
+    const float constants[4] = {rectangle[0] / sw, rectangle[1] / sh, rectangle[2] / sw, rectangle[3] / sh};
+    list.setGraphicsPushConstants(0, constants);
+    list.drawInstanced(3, 1, 0, 0);
+}
+
+FramebufferOperations::~FramebufferOperations() = default;
+
+
+TileCopyTexture& FramebufferOperations::tileCopy(uint64_t id) {
+    TileCopyTexture& copy = tileCopies_[id];
+    copy.id = id;
+    return copy;
+}
+
+TileCopyTexture* FramebufferOperations::findTileCopy(uint64_t id) {
+    auto it = tileCopies_.find(id);
+    return it == tileCopies_.end() ? nullptr : &it->second;
 }
 
 void FramebufferOperations::prepareOperations(RenderWorker* worker, const std::vector<FramebufferOperation>& operations,
@@ -104,7 +138,7 @@ void FramebufferOperations::prepareTileCopy(RenderWorker* worker, const Framebuf
     copy.ratio = 1.0f;
     copy.resolutionScale = scale.x > 0.0f ? scale.x : 1.0f;
     copy.colorGrew = copy.depthGrew = copy.invalid = false;
-    allocate(worker, copy, highPrecision_, true);
+    allocateTileCopy(worker, copy, highPrecision_, true);
 
     const ScaledTargetSize size = scaledTargetSize(framebuffer->width, framebuffer->height, scale);
     auto growTarget = [&](uint32_t type, bool& grew) {
@@ -155,7 +189,7 @@ void FramebufferOperations::prepareReinterpretation(RenderWorker* worker, const 
     destination.slot = source.slot;
     destination.invalid = false;
     source.invalid = false;
-    allocate(worker, destination, highPrecision, false);
+    allocateTileCopy(worker, destination, highPrecision, false);
 }
 
 void FramebufferOperations::writeChanges(RenderWorker* worker, FramebufferStorage& storagePool,
@@ -223,16 +257,9 @@ void FramebufferOperations::recordTileCopy(RenderWorker* worker, const Framebuff
         newTextures_.push_back(copy->texture.get());
         copy->newTexture = false;
     }
-    if (color.tileCopyDescriptorSet == nullptr) {
-        color.tileCopyDescriptorSet = std::make_unique<TextureCopyDescriptorSet>(worker->device);
-        color.tileCopyDescriptorSet->descriptorSet->setTexture(color.tileCopyDescriptorSet->gInput,
-                                                               color.getReadTexture(), RenderTextureLayout::SHADER_READ,
-                                                               color.getReadTextureView());
-    }
-    const uint32_t width = std::min(color.width, copy->left + copy->width) - std::min(color.width, copy->left);
-    const uint32_t height = std::min(color.height, copy->top + copy->height) - std::min(color.height, copy->top);
-    draws_.push_back({color.getReadTexture(), color.width, color.height, copy, color.tileCopyDescriptorSet.get(),
-                      {float(copy->left), float(copy->top), float(width), float(height)}});
+    CopyDraw& draw = draws_.emplace_back(
+        CopyDraw{color.getReadTexture(), color.width, color.height, copy, &tileCopySourceSet(worker, color), {}});
+    tileCopySourceRectangle(color, *copy, draw.rectangle);
 }
 
 void FramebufferOperations::recordReinterpretation(RenderWorker* worker, const FramebufferOperation& operation,
@@ -338,23 +365,11 @@ void FramebufferOperations::executeOperations(RenderWorker* worker, FramebufferS
         list.setVertexBuffers(0, nullptr, 0, nullptr);
         const TextureCopyDescriptorSet* bound = nullptr;
         for (const CopyDraw& draw : draws_) {
-            const TileCopyTexture& copy = *draw.destination;
-            list.setFramebuffer(copy.framebuffer.get());
-            const RenderViewport viewport{0.0f, 0.0f, float(copy.width), float(copy.height), 0.0f, 1.0f};
-            const RenderRect scissor{0, 0, int32_t(copy.width), int32_t(copy.height)};
-            list.setViewports(&viewport, 1);
-            list.setScissors(&scissor, 1);
             if (draw.set != bound) {
                 list.setGraphicsDescriptorSet(draw.set->descriptorSet.get(), 0);
                 bound = draw.set;
             }
-            // The copy shader reads uv x scale + scroll of its source: the rectangle, stretched
-            // over the copy when the source was clipped.
-            const float sw = float(std::max(draw.sourceWidth, 1u)), sh = float(std::max(draw.sourceHeight, 1u));
-            const float constants[4] = {draw.rectangle[0] / sw, draw.rectangle[1] / sh, draw.rectangle[2] / sw,
-                                        draw.rectangle[3] / sh};
-            list.setGraphicsPushConstants(0, constants);
-            list.drawInstanced(3, 1, 0, 0);
+            drawTileCopy(list, *draw.destination, draw.rectangle, draw.sourceWidth, draw.sourceHeight);
         }
         barriers_.clear();
         for (const CopyDraw& draw : draws_) barriers_.push_back({draw.destination->texture.get(), RenderTextureLayout::SHADER_READ});

@@ -1,7 +1,9 @@
 #include "prism/framebuffers/render_target_changes.hpp"
 
+#include <algorithm>
 #include <cstring>
 
+#include "prism/framebuffers/framebuffer_operations.hpp"
 #include "prism/framebuffers/framebuffer_storage.hpp"
 #include "prism/framebuffers/render_target.hpp"
 #include "prism/shaders/descriptor_sets.hpp"
@@ -276,6 +278,44 @@ void RenderTargetChanges::reset() {
     }
     readbackCount_ = 0;
     readIndex_ = 0;
+}
+
+void RenderTargetChanges::copyTile(RenderWorker* worker, RenderTarget& target, uint32_t x, uint32_t y, uint32_t w,
+                                   uint32_t h, uint32_t slot, TileCopyTexture& copy,
+                                   const FixedPipelineSet& pipelines) {
+    copy.left = x;
+    copy.top = y;
+    copy.width = std::clamp(w, 1u, kMaxTileCopySize);
+    copy.height = std::clamp(h, 1u, kMaxTileCopySize);
+    copy.flag = 1;
+    copy.texelOffset[0] = copy.texelOffset[1] = 0;
+    copy.texelMask[0] = copy.texelMask[1] = -1;
+    copy.origin[0] = x;
+    copy.origin[1] = y;
+    copy.slot = slot;
+    copy.ratio = 1.0f;
+    copy.resolutionScale = target.resolutionScale[0] > 0.0f ? target.resolutionScale[0] : 1.0f;
+    copy.invalid = false;
+    allocateTileCopy(worker, copy, target.highPrecision, true);
+    target.resolveTarget(worker, pipelines);
+    TextureCopyDescriptorSet& set = tileCopySourceSet(worker, target);
+    RenderCommandList& list = *worker->commandList;
+    const RenderTextureBarrier before[] = {{copy.texture.get(), RenderTextureLayout::COLOR_WRITE},
+                                           {target.getReadTexture(), RenderTextureLayout::SHADER_READ}};
+    list.barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, before, 2);
+    if (copy.newTexture) {
+        list.discardTexture(copy.texture.get());
+        copy.newTexture = false;
+    }
+    list.setPipeline(pipelines.textureCopy.pipeline.get());
+    list.setGraphicsPipelineLayout(pipelines.textureCopy.layout.get());
+    list.setVertexBuffers(0, nullptr, 0, nullptr);
+    list.setGraphicsDescriptorSet(set.descriptorSet.get(), 0);
+    float rectangle[4];
+    tileCopySourceRectangle(target, copy, rectangle);
+    drawTileCopy(list, copy, rectangle, target.width, target.height);
+    const RenderTextureBarrier after{copy.texture.get(), RenderTextureLayout::SHADER_READ};
+    list.barriers(RenderBarrierStage::GRAPHICS_AND_COMPUTE, nullptr, 0, &after, 1);
 }
 
 } // namespace Prism

@@ -10,6 +10,7 @@
 #include "prism/render/pixel_conversions.hpp"
 #include "prism/render/rdram_snapshots.hpp"
 #include "support/gpu_fixture.hpp"
+#include "support/recording_command_list.hpp"
 
 namespace Prism {
 namespace {
@@ -222,6 +223,60 @@ TEST_F(FramebufferOperationsTest, ReinterpretationsFollowTheRenderScale) {
                 const uint32_t word = uint32_t(pixel(2 * g, row)) << 16 | pixel(2 * g + 1, row);
                 ASSERT_EQ(joined[y * wide.width + x], stored(rgba8ToFloat(word))) << x << "," << y;
             }
+        }
+    }
+}
+
+// A list that only writes CPU changes into targets records the barriers of those writes and none
+// of its own (no copies, no dispatches, no new textures to discard).
+TEST_F(FramebufferOperationsTest, WritesAloneAddNoBarriers) {
+    Framebuffer& f = framebuffers.framebuffers[kAddress];
+    f.lastDrawType = RenderTargetColor;
+    targets.get({kAddress, W, 2, RenderTargetColor}).grow(worker.get(), W, H);
+    const uint64_t entry = storage.getOrCreate(&device(), false, W, H, false).id;
+    FramebufferOperation write;
+    write.type = OperationWriteChanges;
+    write.address = kAddress;
+    write.id = entry;
+    std::unique_ptr<RenderCommandList> real = std::move(worker->commandList);
+    auto recording = std::make_unique<test::RecordingCommandList>();
+    test::RecordingCommandList& list = *recording;
+    worker->commandList = std::move(recording);
+    std::set<RenderTarget*> resized;
+    operations_.prepareAndExecuteOperations(worker.get(), storage, snapshots, *single, {}, {write, write}, framebuffers,
+                                            targets, 0, 0, {1.0f, 1.0f}, resized);
+    const size_t writes = list.barrierCalls.size();
+    list.barrierCalls.clear();
+    targets.get({kAddress, W, 2, RenderTargetColor}).copyFromChanges(worker.get(), *storage.findAt(entry), W, H, 0,
+                                                                     *single);
+    EXPECT_EQ(writes, 2 * list.barrierCalls.size());
+    worker->commandList = std::move(real);
+}
+
+// A tile copy recorded on its own by the framebuffer's changes goes to the first free slot and
+// holds the target's rectangle (clipped to the target, stretched over the copy).
+TEST_F(FramebufferOperationsTest, SingleTileCopiesTakeTheFirstFreeSlot) {
+    run({copyOperation(1, 0, 0, W, H)}, {1.0f, 1.0f}); // fills the target from game memory
+    Framebuffer& f = framebuffers.framebuffers[kAddress];
+    f.addCounters({1, 0, 0, 0});
+    RenderTarget& target = targets.get({kAddress, W, 2, RenderTargetColor});
+    FramebufferGpu gpu;
+    TileCopyTexture copy;
+    uint32_t slot = 4;
+    record([&] {
+        slot = f.createTileCopy([&](uint32_t freeSlot) {
+            gpu.changes.copyTile(worker.get(), target, 28, 4, 8, 4, freeSlot, copy, *single);
+        });
+    });
+    EXPECT_EQ(slot, 1u);
+    EXPECT_EQ(copy.slot, 1u);
+    f.addCounters({0, 1, 0, 0});
+    EXPECT_EQ(f.freeTileCopySlot(), 2u);
+    const std::vector<uint32_t> all = readColor(copy.texture.get(), copy.textureWidth, copy.textureHeight);
+    for (uint32_t y = 0; y < 4; y++) {
+        for (uint32_t x = 0; x < 8; x++) {
+            ASSERT_EQ(all[y * copy.textureWidth + x], stored(rgba5551ToFloat(pixel(28 + x / 2, 4 + y))))
+                << x << "," << y;
         }
     }
 }

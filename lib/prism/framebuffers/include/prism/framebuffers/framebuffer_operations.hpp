@@ -31,6 +31,9 @@ class RenderTargetManager;
 struct FixedPipelineSet;
 struct RenderTarget;
 
+// Tile copies are 1 to this many target pixels on each side.
+inline constexpr uint32_t kMaxTileCopySize = 16384;
+
 // The GPU side of a tile copy.
 struct TileCopyTexture {
     uint64_t id = 0;
@@ -54,6 +57,18 @@ struct TileCopyTexture {
     bool invalid = false;    // cannot be made this frame
     std::unique_ptr<keel::RenderFramebuffer> framebuffer; // copies only
 };
+
+// Gives the copy a texture of at least its size (a smaller one is replaced, and a new one marked
+// newTexture) and, when asked, a keel framebuffer over it.
+void allocateTileCopy(RenderWorker* worker, TileCopyTexture& copy, bool highPrecision, bool withFramebuffer);
+// The set through which tile copies read the target's readable texture, made on first use.
+TextureCopyDescriptorSet& tileCopySourceSet(RenderWorker* worker, RenderTarget& target);
+// The target rectangle a copy reads: its own, clipped to the target (left, top, width, height).
+void tileCopySourceRectangle(const RenderTarget& target, const TileCopyTexture& copy, float rectangle[4]);
+// Draws the source rectangle of a target of the given size over the whole copy; the pipeline,
+// the source set and the barriers are the caller's.
+void drawTileCopy(keel::RenderCommandList& list, const TileCopyTexture& copy, const float rectangle[4],
+                  uint32_t sourceWidth, uint32_t sourceHeight);
 
 // The palette texture the texture cache holds under (palette hash, second key); null when none.
 using PaletteTextureLookup = std::function<keel::RenderTexture*(uint64_t paletteHash, uint64_t key)>;
@@ -114,7 +129,6 @@ private:
     void refill(RenderWorker* worker, const Framebuffer& framebuffer, RenderTarget& target, uint32_t format,
                 FramebufferStorage& storagePool, const RdramSnapshots& snapshot, uint32_t frameIndex,
                 const FixedPipelineSet& pipelines);
-    static void allocate(RenderWorker* worker, TileCopyTexture& copy, bool highPrecision, bool withFramebuffer);
 
     std::map<uint64_t, TileCopyTexture> tileCopies_;
     std::unordered_map<uint32_t, FramebufferGpu> framebufferGpu_;

@@ -23,6 +23,7 @@ struct FixedPipelineSet;
 struct FramebufferStorageEntry;
 struct RenderTarget;
 struct RenderWorker;
+struct TileCopyTexture;
 
 // The formatted-view format of a pixel size: 8-bit elements for 4- and 8-bit pixels, 16 and 32
 // bits for the others; none above 3.
@@ -55,6 +56,12 @@ public:
     // Records the encoding of rows [firstRow, endRow) of the target and their copy for readRows.
     void encodeRows(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t firstRow, uint32_t endRow,
                     uint32_t siz, uint32_t format, uint32_t slot, uint32_t extra, const FixedPipelineSet& pipelines);
+    // Records a copy of the rectangle (x, y, w, h) of the target (target pixels; what lies past the
+    // target is not read, the rest stretches over the copy) into the tile copy for a slot, with
+    // its own barriers: the copy can be sampled once the list has run. The copy's texture is made
+    // or grown as needed; draws read it like a plain tile copy at the target's scale.
+    void copyTile(RenderWorker* worker, RenderTarget& target, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                  uint32_t slot, TileCopyTexture& copy, const FixedPipelineSet& pipelines);
     // After the worker's list ran: the next recorded readback's rows, in the console's byte order.
     void readRows(uint32_t firstRow, uint32_t endRow, uint32_t width, uint32_t siz, uint8_t* destination);
     // End of frame: the next frame compares against the most recent upload.

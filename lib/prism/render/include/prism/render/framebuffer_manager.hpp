@@ -55,6 +55,19 @@ struct Framebuffer {
     }
     bool hasOtherWriter(uint8_t type) const { return lastDrawType != 0 && lastDrawType != type; }
     uint32_t freeTileCopySlot() const;
+    // Adds each count to the matching tile-copy slot's counter.
+    void addCounters(const uint32_t (&counts)[4]) {
+        for (uint32_t i = 0; i < 4; i++) drawCounters[i] += counts[i];
+    }
+    // Takes the first free tile-copy slot (4 when every slot is taken) and has record(slot) record
+    // the copy into it on the GPU (the frame renderer's RenderTargetChanges::copyTile); returns
+    // the slot. The caller raises the slot's counter through addCounters.
+    template <class Record>
+    uint32_t createTileCopy(Record&& record) {
+        const uint32_t slot = freeTileCopySlot();
+        record(slot);
+        return slot;
+    }
     // The cached id for the descriptor hash; empties the cache when the frame or the write stamp
     // moved on since it was filled.
     std::optional<uint64_t> cachedTileCopy(uint64_t key, uint64_t frameCounter);
