@@ -124,6 +124,16 @@ uint32_t new_flat_torque_curve(GameMemory& mem, uint16_t value) {
     return table;
 }
 
+uint32_t new_throttle_torque_curve(GameMemory& mem, uint16_t full) {
+    const uint32_t table = mem.alloc(240);
+    for (uint32_t row = 0; row < 10; ++row) {
+        for (uint32_t column = 0; column < 12; ++column) {
+            mem.put_u16(table + 24 * row + 2 * column, uint16_t(full * row / 9));
+        }
+    }
+    return table;
+}
+
 Car write_driving_car(GameMemory& mem, uint32_t index, Vector3 at, uint32_t torque_curve) {
     CarDataSpec data{.spring_rate = {3000, 3000, 3000, 3000}, .bump_damping = {300, 300, 300, 300},
                      .rebound_damping = {300, 300, 300, 300}};

@@ -83,6 +83,9 @@ Car write_car(GameMemory& mem, uint32_t index, const CarSpec& spec = {});
 
 // A torque table (10 rows of 12) of one value throughout, in the fixture heap.
 uint32_t new_flat_torque_curve(GameMemory& mem, uint16_t value = 400);
+// A torque table whose rows (throttle bands) rise evenly from 0 at a closed throttle to `full`,
+// the same at every engine speed, in the fixture heap.
+uint32_t new_throttle_torque_curve(GameMemory& mem, uint16_t full = 400);
 
 // Car `index` ready for whole car steps: write_car at `at` with a box body of 6 by 10 (corners at
 // x +-3, z +-5 on the body's level) over wheels hung 3 below it, an idling engine on
