@@ -31,6 +31,15 @@ struct Texture {
     uint64_t memorySize = 0;
     std::vector<uint8_t> bytesTMEM;
     bool decodeTMEM = false;
+
+    // Makes `texture` an RGBA8 image (one level) of width x height from `height` rows of
+    // `rowPitch` bytes and records its upload on `list` through a new buffer stored in
+    // `uploadBuffer` (the caller runs the list, waits for it, then frees the buffer). The image is
+    // left in the copy-destination layout. False, with nothing made, for an empty size, a side
+    // past the device's limit, a pitch shorter than a row, or fewer bytes than the rows need.
+    bool setRGBA32(keel::RenderDevice* device, keel::RenderCommandList* list, const uint8_t* bytes,
+                   uint64_t byteCount, uint32_t width, uint32_t height, uint32_t rowPitch,
+                   std::unique_ptr<keel::RenderBuffer>& uploadBuffer);
 };
 
 struct TextureUpload {

@@ -80,6 +80,12 @@ public:
     // The pool limit the application sets: two thirds of the device's memory, at least 512 MiB.
     static uint64_t texturePoolLimitFor(uint64_t deviceMemoryBytes);
 
+    // A texture from an image file's bytes (image_bytes.hpp), its upload recorded on `list` as
+    // Texture::setRGBA32 does; null when the bytes do not decode or the device refuses the size.
+    static std::unique_ptr<Texture> loadTextureFromBytes(keel::RenderDevice* device, keel::RenderCommandList* list,
+                                                         std::vector<uint8_t> bytes,
+                                                         std::unique_ptr<keel::RenderBuffer>& uploadBuffer);
+
 private:
     void uploadThreadLoop();
     void createBatchTexture(uint32_t job);
