@@ -22,6 +22,12 @@ void CpuRasteriser::clear(Colourb c) {
   }
 }
 
+void CpuRasteriser::resize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  pixels_.assign(size_t(width) * height * 4, 0);
+}
+
 Colourb CpuRasteriser::pixel(int x, int y) const {
   const uint8_t* p = &pixels_[(size_t(y) * width_ + x) * 4];
   return {p[0], p[1], p[2], p[3]};

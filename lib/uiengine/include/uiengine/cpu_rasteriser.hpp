@@ -14,6 +14,8 @@ class CpuRasteriser : public RenderInterface {
   CpuRasteriser(int width, int height);
 
   void clear(Colourb colour);
+  // A new picture size; the pixels start cleared to transparent black, textures stay.
+  void resize(int width, int height);
   int width() const { return width_; }
   int height() const { return height_; }
   // RGBA8 rows, top first.
