@@ -15,6 +15,14 @@ uint32_t resolve_api(int32_t option) {
 PlaceholderContext::PlaceholderContext(const ozarur::renderer::GraphicsConfig& config)
     : api_(resolve_api(config.api_option)) {}
 
+PlaceholderContext::PlaceholderContext(const ozarur::renderer::GraphicsConfig& config, const PresentSettings& present)
+    : api_(resolve_api(config.api_option)), present_(std::make_unique<PresentThread>(present)) {}
+
+void PlaceholderContext::stop_renderer() {
+    present_.reset();
+    stopped_ = true;
+}
+
 bool PlaceholderContext::apply_config(const ozarur::renderer::GraphicsConfig& old_config,
                                       const ozarur::renderer::GraphicsConfig& new_config) {
     // The API takes effect at the next start; everything else has nothing to redraw yet.
@@ -42,7 +50,7 @@ void PlaceholderContext::present_vi_frame() {
 
 void create_render_context(std::unique_ptr<ozarur::renderer::RendererContext>& out, uint8_t*, ozarur::WindowHandle,
                            bool) {
-    out = std::make_unique<PlaceholderContext>(ozarur::renderer::get_graphics_config());
+    out = std::make_unique<PlaceholderContext>(ozarur::renderer::get_graphics_config(), presentSettings());
 }
 
 } // namespace Prism

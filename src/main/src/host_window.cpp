@@ -85,7 +85,14 @@ ozarur::WindowHandle create_window_sdl(void*) {
         std::tie(width, height) = *size;
     }
     std::string title(program_name);
-    g_window.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    // The renderer presents into the window through Vulkan; where SDL's video driver has no
+    // Vulkan (the headless drivers) the window is made without it and frames are drawn offscreen.
+    g_window.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                       flags | SDL_WINDOW_VULKAN);
+    if (g_window.window == nullptr) {
+        g_window.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                           flags);
+    }
     if (g_window.window == nullptr) {
         std::fprintf(stderr, "Failed to create window: %s\n", SDL_GetError());
         exit_error();

@@ -1,14 +1,19 @@
 #include "vessik/launcher.hpp"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "ozarur/runtime_state.hpp"
 #include "prism/directories.hpp"
 #include "prism/placeholder_context.hpp"
 #include "vessik/host_callbacks.hpp"
+#include "vessik/host_window.hpp"
+#include "vessik/race/simulation.hpp"
 #include "vessik/textures/texture_tools.hpp"
 #include "vessik/tracks/prewarm.hpp"
 #include "zarnik/game_registry.hpp"
@@ -65,6 +70,15 @@ void create_render_context_host(std::unique_ptr<ozarur::renderer::RendererContex
     fs::path data = zarnik::get_data_folder();
     Prism::setShaderCacheDirectory(data / "shader_cache");
     Prism::setDataDirectory(data);
+    // Frames go to the window's swap chain when it was made with Vulkan; in simulation mode a
+    // hidden window gets its frames drawn on the CPU.
+    Prism::PresentSettings present;
+    SDL_Window* sdl_window = main_window();
+    if (sdl_window != nullptr && (SDL_GetWindowFlags(sdl_window) & SDL_WINDOW_VULKAN) != 0) {
+        present.window = sdl_window;
+    }
+    present.software = sim_enabled() && std::getenv("VESSIK_SIM_SHOW") == nullptr;
+    Prism::setPresentSettings(present);
     Prism::create_render_context(out, rdram, window, developer_mode);
 }
 
