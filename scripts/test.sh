@@ -44,7 +44,7 @@ pixels_only='^(RasterGpuTest|FrameDrawingGpuTest|FixedPipelinesGpuTest|TextureDe
 TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp" ctest --test-dir "$tsan" --output-on-failure -j "$jobs" \
   -E "_NOT_BUILT\$|[.]whole\$|$pixels_only"
 
-# libFuzzer targets (the data store's document reader, the Controller Pak repair, the WAV reader, the UI style sheet and markup reader, the menu-input profiles reader, the mod translator, online play's packet and record readers, the ghost file readers, the stored collectibles and records readers, the CHD image reader, disc images and cue sheets, the LZS decoder, the mod system's readers of manifests, packages and the mod list, the ROM patch applier and the mod installer, the DDS and picture decoders, the zip and names.txt readers, the display-list interpreter): a small
+# libFuzzer targets (the data store's document reader, the Controller Pak repair, the WAV reader, the UI style sheet and markup reader, the menu-input profiles reader, the mod translator, online play's packet and record readers, the ghost file readers, the stored collectibles and records readers, the CHD image reader, disc images and cue sheets, the LZS decoder, the mod system's readers of manifests, packages and the mod list, the ROM patch applier and the mod installer, the DDS and picture decoders, the UI's image decoder, the zip and names.txt readers, the display-list interpreter): a small
 # clang build of just the fuzzers and what they need, each run for a few seconds.
 fuzz="$root/build/fuzz"
 fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined"
@@ -55,5 +55,6 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Rel
 cmake --build "$fuzz" -j "$jobs" --target fuzz_pak_repair fuzz_data_store_reader fuzz_wav_reader fuzz_uiengine_sheet_markup fuzz_controls_reader fuzz_config_reader fuzz_mod_translator \
   fuzz_online_host_packets fuzz_online_client_packets fuzz_online_readers fuzz_ghost_reader fuzz_collectibles_reader fuzz_records_reader fuzz_chd_image fuzz_disc_open fuzz_lzs \
   fuzz_ps1_models fuzz_dc_import \
-  fuzz_mod_readers fuzz_rom_patch fuzz_mod_installer fuzz_upscale_dds fuzz_upscale_decode_image fuzz_upscale_zip_reader fuzz_upscale_names_reader fuzz_display_list
+  fuzz_mod_readers fuzz_rom_patch fuzz_mod_installer fuzz_upscale_dds fuzz_upscale_decode_image fuzz_upscale_zip_reader fuzz_upscale_names_reader fuzz_display_list \
+  fuzz_prism_image_bytes
 ctest --test-dir "$fuzz" -R '^fuzz_' --output-on-failure
