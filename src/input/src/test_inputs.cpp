@@ -268,6 +268,8 @@ bool is_scripted_key_down(int32_t scancode) {
     return test_inputs().key_down[scancode].load(std::memory_order_relaxed) != 0;
 }
 
+void set_test_keys_active_for_tests(bool active) { test_inputs().keys_active = active; }
+
 void reset_test_inputs_for_tests() {
     TestInputs& inputs = test_inputs();
     std::lock_guard lock(inputs.mutex);

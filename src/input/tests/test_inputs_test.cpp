@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 
-#include "vessik/input/input_layer.hpp"
 #include "zarnikinput/events.hpp"
 
 namespace vessik::input {
@@ -117,23 +116,6 @@ TEST_F(TestInputsTest, TheVirtualPadPlaysItsScriptThroughSdl) {
     at(3.0);
     EXPECT_EQ(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX), 0);
     EXPECT_EQ(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT), 0);
-}
-
-TEST_F(TestInputsTest, ScriptedKeysReachTheKeyboardRead) {
-    ScriptedKeys keys(parse_key_script("1:Return:0.5"), fake_clock);
-    uint16_t buttons = 0;
-    float x = 0, y = 0;
-    set_fake_seconds(0.5);
-    keys.step();
-    zarnik::input::poll_input();
-    zarnik::input::get_port_input(0, &buttons, &x, &y);
-    EXPECT_EQ(buttons & 0x1000, 0);
-    set_fake_seconds(1.2);
-    keys.step();
-    EXPECT_TRUE(is_scripted_key_down(SDL_SCANCODE_RETURN));
-    zarnik::input::poll_input();
-    zarnik::input::get_port_input(0, &buttons, &x, &y);
-    EXPECT_EQ(buttons & 0x1000, 0x1000);  // Return is the keyboard's START
 }
 
 TEST_F(TestInputsTest, TheSetUpReadsTheVariablesOnce) {

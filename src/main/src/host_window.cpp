@@ -14,7 +14,7 @@
 
 #include "ozarur/error.hpp"
 #include "ozarur/runtime_state.hpp"
-#include "vessik/input/input_layer.hpp"
+#include "vessik/input/ports.hpp"
 #include "vessik/race/simulation.hpp"
 #include "vessik/version.hpp"
 #include "zarnikinput/events.hpp"
@@ -141,7 +141,7 @@ bool push_escape_as_back_button() {
 void pump_host_events(void*) {
     g_window.pump_started = true;
     {
-        std::lock_guard lock(zarnik::input::input_mutex());
+        std::lock_guard lock(vessik::input::get_controller_mutex());
         push_escape_as_back_button();
         zarnik::input::poll_sdl_events();
         vessik::touch::update_touch_overlay();

@@ -9,7 +9,8 @@
 
 #include "ozarur/clock.hpp"
 #include "ozarur/game_memory.hpp"
-#include "vessik/input/input_layer.hpp"
+#include "vessik/input/pad_read.hpp"
+#include "vessik/input/ports.hpp"
 #include "vessik/race/simulation.hpp"
 
 namespace vessik {
@@ -116,9 +117,9 @@ void parse_input_script(std::string_view text) {
     std::vector<InputScriptEntry> entries = parse_input_script_text(text, s.ports);
     s.script.insert(s.script.end(), entries.begin(), entries.end());
     for (int port = 1; port < 4; ++port) {
-        if (s.ports[port]) zarnik::input::set_script_port_active(port);
+        if (s.ports[port]) vessik::input::mark_port_scripted(port);
     }
-    zarnik::input::set_scripted_input_enabled(true);
+    vessik::input::set_scripted_input_mode(true);
 }
 
 const std::vector<InputScriptEntry>& input_script() { return script_state().script; }
@@ -143,8 +144,9 @@ ScriptedPort scripted_port_state(const std::vector<InputScriptEntry>& script, in
 
 bool local_input_with_script(int port, uint16_t* buttons, float* stick_x, float* stick_y) {
     bool present;
-    if (!sim_enabled() || zarnik::input::is_port_local(port) || (port == 0 && vessik::touch::is_touch_active())) {
-        present = zarnik::input::get_port_input(port, buttons, stick_x, stick_y);
+    if (!sim_enabled() || vessik::input::is_port_test_driven(port) ||
+        (port == 0 && vessik::touch::is_test_script_active())) {
+        present = vessik::input::get_port_input(port, buttons, stick_x, stick_y);
     } else {
         *buttons = 0;
         *stick_x = *stick_y = 0.0f;
@@ -170,7 +172,7 @@ bool local_input_with_script(int port, uint16_t* buttons, float* stick_x, float*
         *buttons |= scripted.buttons;
         if (scripted.stick_x != 0.0f) *stick_x = scripted.stick_x;
         if (scripted.stick_y != 0.0f) *stick_y = scripted.stick_y;
-        zarnik::input::note_scripted_buttons(port, scripted.buttons);
+        vessik::input::force_full_pedals(port, scripted.buttons);
         present = true;
     }
     return present;
@@ -191,7 +193,6 @@ uint64_t connected_device_info_host(int port) {
 
 void vi_callback_host() {
     vessik::rumble::frame_step();
-    vessik::vpad::frame_step();
 }
 
 } // namespace vessik

@@ -20,7 +20,10 @@
 #include "vessik/hitch_profiler.hpp"
 #include "vessik/host_callbacks.hpp"
 #include "vessik/host_window.hpp"
-#include "vessik/input/input_layer.hpp"
+#include "vessik/input/bindings.hpp"
+#include "vessik/input/control_profiles.hpp"
+#include "vessik/input/player_controllers.hpp"
+#include "vessik/input/ports.hpp"
 #include "vessik/input_script.hpp"
 #include "vessik/launcher.hpp"
 #include "vessik/progress/ghost_library.hpp"
@@ -81,6 +84,10 @@ int main(int argc, char** argv) {
     vessik::prepare_data_folder(data_folder);
     zarnik::set_data_folder(data_folder);
     vessik::data_store_load_and_migrate();
+    // The players' devices, bindings and control profiles live in the players document.
+    vessik::input::load_profiles_file();
+    vessik::input::load_player_controllers();
+    vessik::input::load_bindings();
 
     for (const zarnik::GameEntry& entry : vessik::builtin_game_table()) {
         zarnik::register_game(entry);
@@ -99,11 +106,11 @@ int main(int argc, char** argv) {
         if (arguments[i] == "--input-script" && i + 1 < arguments.size()) {
             vessik::parse_input_script(arguments[++i]);
         } else if (arguments[i] == "--debug-rumble") {
-            zarnik::input::set_debug_rumble_enabled(true);
+            vessik::input::set_debug_rumble(true);
         }
     }
     if (vessik::sim_enabled()) {
-        zarnik::input::set_scripted_input_enabled(true);
+        vessik::input::set_scripted_input_mode(true);
     }
 
     // The launcher's frame runs from the event pump until the UI draws the launcher.
@@ -113,7 +120,7 @@ int main(int argc, char** argv) {
     ozarur::RendererCallbacks renderer{vessik::create_render_context_host, nullptr};
     ozarur::AudioCallbacks audio{vessik::queue_game_samples, vessik::audio_frames_remaining,
                                  vessik::set_game_audio_rate};
-    ozarur::InputCallbacks input{zarnik::input::poll_input, vessik::get_input_host, zarnik::input::set_rumble,
+    ozarur::InputCallbacks input{vessik::input::poll_input, vessik::get_input_host, vessik::input::set_port_rumble,
                                  vessik::connected_device_info_host};
     ozarur::GfxCallbacks gfx{vessik::create_gfx_sdl, vessik::create_window_sdl, vessik::pump_host_events};
     ozarur::EventsCallbacks events{vessik::vi_callback_host, nullptr};

@@ -3,6 +3,7 @@
 
 namespace vessik::online {
 
+bool race_active() { return first_local_race_player() >= 0; }
 int32_t race_player_count() { return 0; }
 int32_t first_local_race_player() { return -1; }
 int32_t race_player_of_local(int32_t) { return -1; }

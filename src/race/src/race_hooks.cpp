@@ -3,7 +3,7 @@
 
 #include "natives_state.hpp"
 #include "zarnik/game_heap.hpp"
-#include "vessik/input/input_layer.hpp"
+#include "vessik/input/ports.hpp"
 #include "zarnik/sections.hpp"
 
 using ozarur::game_byte;
@@ -137,7 +137,7 @@ void four_player_frame_setup(uint8_t* rdram, GameContext*) {
     }
     game_word(rdram, display_list_end_address) = area + 0x18000;
     for (int port = 0; port < 4; port++) {
-        bool present = vessik::input::is_player_port_active(port) || zarnik::input::script_port_active(port);
+        bool present = vessik::input::is_player_port_active(port) || vessik::input::is_port_scripted(port);
         game_byte(rdram, 0x8010C150 + uint32_t(port)) = present ? uint8_t(port) : 0xFF;
         if (present && port >= 2) {
             game_byte(rdram, 0x800D4E75) |= uint8_t(1u << port);

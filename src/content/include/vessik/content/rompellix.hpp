@@ -18,5 +18,7 @@ public:
 
 // The active source, copied under the source mutex; none when no ROM or disc is loaded.
 std::shared_ptr<Source> current_source();
+// The sequel's tracks are switched on and one of its sources is loaded.
+bool tracks_enabled();
 
 } // namespace vessik::rompellix

@@ -6,9 +6,8 @@
 // Forms: game function void(rdram, context); result int32_t(rdram, context), non-zero "handled"
 // making the calling routine return at once. Each line names the registers (and stack words as
 // sp + offset) read and written; a native writes nothing unless its line says so. "Off" is what
-// it does while the feature behind it is off (no host rumble or haptics, no binding rows of the
-// program's own), the only form built so far. The layout hooks then reproduce the game's own
-// screen: nine rows 17 units apart. All run on the game thread that reached the hook.
+// it does while the feature behind it is off (no host rumble or haptics), the only form built so
+// far for those. All run on the game thread that reached the hook.
 #include <cstdint>
 
 #include "ozarur/game_context.hpp"
@@ -22,34 +21,34 @@ void car_haptics_hook(uint8_t* rdram, ozarur::GameContext* context);
 // player_pedals_update end; s0 car record, s1 car setup record. Off: nothing.
 void analog_pedals_hook(uint8_t* rdram, ozarur::GameContext* context);
 
-// --- Controller layout screen (n rows: 9 while the program lists none; step = min(limit / n, 17),
-// limit 185 in a race (game_state, word 0x8010C0D0, non-zero) and 158 in the front end) ------
-// The word at sp + 0x54 := the first column's set-up record, 0x800C2140 (0x800C2190 when a race
-// shows the third and fourth players, which is off).
+// --- Controller Setup screen, the program's binding editor (control_hooks.hpp) ---------------
+// The screen's natives under the names its routines use; beside each, the name it has there.
+// n rows (9 to 13), step s = min(avail / n, 17), avail 185 in a race (state word 0x8010C0D0 not
+// 0) and 158 in the front end.
+// setup_player_records_hook: the word at sp + 84 := the page's first player record.
 void bindings_first_player_hook(uint8_t* rdram, ozarur::GameContext* context);
-// In a race: a1 := (205 - n x step) / 2 + 6.
+// setup_title_y_hook: a1 := (205 - n x s') / 2 + 6 in a race (s' = min(185 / n, 17)), 0 else.
 void bindings_heading_y_hook(uint8_t* rdram, ozarur::GameContext* context);
-// s6 = the row-label table. Off (no rows of the program's): nothing.
+// setup_name_table_hook: s6 := the row-name table less 36 x the text set, with rows of ours.
 void bindings_labels_hook(uint8_t* rdram, ozarur::GameContext* context);
-// Draws the program's binding rows. Off: nothing.
+// controller_setup_draw: the binding glyphs, prompts and the SAVE / RESET / CANCEL row.
 void bindings_panel_draw_hook(uint8_t* rdram, ozarur::GameContext* context);
-// a3 = the column's player number. Off (two players shown): nothing.
+// setup_player_number_hook: a3 += 2 while a race shows players 3 and 4.
 void bindings_player_number_hook(uint8_t* rdram, ozarur::GameContext* context);
-// After each row; s3 = rows drawn, s2 = y: s3 := 13 once s3 >= n (ends the loop); s2 += step - 17.
+// setup_row_step_hook: s3 := 13 once s3 >= n; s2 += s - 17.
 void bindings_row_step_hook(uint8_t* rdram, ozarur::GameContext* context);
-// s2 := the first row's y: (205 - n x step) / 2 + 22 in a race, (205 - n x step - 47) / 2 + 46 in
-// the front end.
+// setup_rows_top_hook: s2 := the first row's y.
 void bindings_rows_top_hook(uint8_t* rdram, ozarur::GameContext* context);
-// game_loop: the button layout table 0x80125A70 from the controls settings. Off: nothing.
+// controls_frame_hook, from the race loop: game memory to the input code, the fixed button
+// layout at 0x80125A70, the game filter's frame.
 void button_layout_update(uint8_t* rdram, ozarur::GameContext* context);
-// The controller layout screen's frame, handled by the program's controls page. Off: 0 (the
-// game's own screen runs).
+// controller_setup_frame: the screen's input; 1 (the routine's own handling is skipped).
 int32_t controller_layout_input(uint8_t* rdram, ozarur::GameContext* context);
-// Screen set-up; a2 = 0x800C1130. Off: nothing (the game's own object list).
+// controller_setup_enter: a2 := the one-descriptor object list, a3 := 1.
 void controller_layout_setup(uint8_t* rdram, ozarur::GameContext* context);
-// Before player_views_setup in a race: h = n x step, a1 := (205 - h) / 2, a3 := h + a1 + 35.
+// setup_frame_extent: a1 := (205 - n x s') / 2, a3 := a1 + n x s' + 35.
 void controller_layout_view_fit(uint8_t* rdram, ozarur::GameContext* context);
-// Pause panel: v0 := 1 once after the controls page asked to close, else 0.
+// setup_exit_taken: v0 := 1 once after the screen was left in a race, else 0.
 void layout_close_request_take(uint8_t* rdram, ozarur::GameContext* context);
 
 } // extern "C"

@@ -132,5 +132,7 @@ bool test_keys_active();
 bool is_scripted_key_down(int32_t scancode);
 // Stops and forgets both scripts, so that the next set-up reads the variables again (tests only).
 void reset_test_inputs_for_tests();
+// Marks the key script as read without starting it, so a test steps its own `ScriptedKeys`.
+void set_test_keys_active_for_tests(bool active);
 
 } // namespace vessik::input

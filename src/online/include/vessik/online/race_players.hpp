@@ -5,6 +5,8 @@
 
 namespace vessik::online {
 
+// An online race is under way.
+bool race_active();
 // The number of this machine's players in the running online race; 0 offline.
 int32_t race_player_count();
 // The race player of this machine's first player in the running online race; -1 offline.
