@@ -79,6 +79,31 @@ TEST_F(GlyphTest, SheetLoading) {
     EXPECT_EQ(printed_by([&] { load_glyph_sheet(rdram); }), "[Controls] Missing or invalid assets/button_glyphs.bin\n");
 }
 
+// The sheet the build draws: every glyph the bindings choose has a shape with its label cut out.
+TEST_F(GlyphTest, TheBuiltSheetLoadsWhole) {
+    set_glyph_sheet_path_for_tests(VESSIK_BUTTON_GLYPHS);
+    EXPECT_EQ(printed_by([&] { load_glyph_sheet(rdram); }), "");
+    ASSERT_EQ(glyph_count(), max_glyphs);
+    for (uint32_t g = 0; g < max_glyphs; g++) {
+        int opaque = 0;
+        for (uint32_t i = 0; i < glyph_bytes; i++) opaque += (game_byte(rdram, glyph_sheet_address + g * glyph_bytes + i) & 15) == 15;
+        if (g == 48 || g == 65) {
+            EXPECT_EQ(opaque, 0) << g;  // no binding shows these
+        } else {
+            EXPECT_GT(opaque, 300) << g;
+        }
+    }
+    // The key "A": its centre column crosses the keycap and the letter cut out of it.
+    int transitions = 0;
+    uint8_t last = 0;
+    for (uint32_t y = 4; y < 44; y++) {
+        uint8_t alpha = game_byte(rdram, glyph_sheet_address + 66 * glyph_bytes + y * 64 + 32) & 15;
+        transitions += (alpha >= 8) != (last >= 8);
+        last = alpha;
+    }
+    EXPECT_GE(transitions, 3);
+}
+
 TEST(GlyphTable, BindingsToGlyphs) {
     struct Case {
         BindingKind kind;
@@ -105,7 +130,9 @@ TEST(GlyphTable, BindingsToGlyphs) {
     for (const Case& c : cases) {
         GlyphRef g = glyph_for_binding(c.kind, c.value, c.ps);
         EXPECT_EQ(g.index, c.index) << int(c.kind) << " " << c.value;
-        if (c.index != no_glyph) EXPECT_EQ(g.tint, c.tint) << int(c.kind) << " " << c.value;
+        if (c.index != no_glyph) {
+            EXPECT_EQ(g.tint, c.tint) << int(c.kind) << " " << c.value;
+        }
     }
 }
 
