@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cmath>
 
-#include "ozarur/game_memory.hpp"
 #include "vessik/input/control_profiles.hpp"
 #include "vessik/input/ports.hpp"
 #include "vessik/race/input_queries.hpp"
@@ -17,8 +16,6 @@ namespace vessik::input {
 
 namespace {
 
-constexpr uint32_t game_state_word = 0x8010C0D0;
-constexpr uint32_t pause_byte = 0x8002305C;
 constexpr int last_button = 20;
 
 struct PortReadState {
@@ -302,11 +299,7 @@ bool get_port_input(int port, uint16_t* buttons, float* x, float* y) {
     }
 
     ProfileSettings settings = get_port_settings(uint32_t(port));
-    bool race = false;
-    if (uint8_t* rdram = get_game_memory()) {
-        uint32_t state = ozarur::game_word(rdram, game_state_word);
-        race = (state == 3 || state == 9 || state == 10) && ozarur::game_byte(rdram, pause_byte) == 0;
-    }
+    bool race = is_race_mapping_active();
     uint16_t word = 0;
     float sx = 0.0f;
     float sy = 0.0f;
