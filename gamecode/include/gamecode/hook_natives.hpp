@@ -417,3 +417,55 @@ void draw_hook(uint8_t* rdram, ozarur::GameContext* context);
 namespace vessik::battle {
 void draw_icons(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::battle
+
+// --- Race set-up: scenes, placed objects, car reset and handling, effects ---------------------
+extern "C" {
+// track_data_layout: t3 = the last section's size (may be widened).
+void track_section_size_hook(uint8_t* rdram, ozarur::GameContext* context);
+// scene_tree_build before the model lookup (a0 name, 0x800D5790 node): each may repoint a0.
+void model_name_replace_hook(uint8_t* rdram, ozarur::GameContext* context);
+void collectible_key_hook(uint8_t* rdram, ozarur::GameContext* context);
+// scene_models_setup: v0 source, v1 destination, a0 source end of the colour conversion.
+void paint_table_hook(uint8_t* rdram, ozarur::GameContext* context);
+void added_cars_transform_table_hook(uint8_t* rdram, ozarur::GameContext* context);
+// track_objects_reset (zone base in a2) and track_object_triggers_update (in s6).
+void collectibles_reset_hook(uint8_t* rdram, ozarur::GameContext* context);
+void zone_buffer_reset_hook(uint8_t* rdram, ozarur::GameContext* context);
+void zone_buffer_triggers_hook(uint8_t* rdram, ozarur::GameContext* context);
+// track_objects_models_assign: s0 object, t3 instance record, a0 model id (may be replaced).
+void corvane_model_hook(uint8_t* rdram, ozarur::GameContext* context);
+void collectibles_model_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_object_contact entry, in this order: handled (v0 set) returns at once.
+int32_t ghost_contact_hook(uint8_t* rdram, ozarur::GameContext* context);
+int32_t corvane_contact_hook(uint8_t* rdram, ozarur::GameContext* context);
+int32_t collectibles_contact_hook(uint8_t* rdram, ozarur::GameContext* context);
+// cars_respawn_pending: s0 = the respawned car.
+void respawn_gear_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_handling_setup (s2 car throughout; fp car type data and s1 row for the copy; t8 rim).
+void car_type_data_copy_hook(uint8_t* rdram, ozarur::GameContext* context);
+void pellix_car_weight_hook(uint8_t* rdram, ozarur::GameContext* context);
+void computer_car_rims_hook(uint8_t* rdram, ozarur::GameContext* context);
+void wings_car_reset_hook(uint8_t* rdram, ozarur::GameContext* context);
+// The class getters: t9 / t7 class with the offset in f4 / f8; v0 class (handled: f0 set).
+void class_offset_a_hook(uint8_t* rdram, ozarur::GameContext* context);
+void class_offset_b_hook(uint8_t* rdram, ozarur::GameContext* context);
+int32_t class_factor_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_object_frame: first (a0 car, a1 cycles), after the effects switch is stored.
+void surface_fx_car_hook(uint8_t* rdram, ozarur::GameContext* context);
+void online_effects_hook(uint8_t* rdram, ozarur::GameContext* context);
+// Skid marks and spray: spray_emit first (s0 kind, s2 car); t9 marking (may change); the
+// material word's texture before each mark polygon call, put back after it.
+void surface_fx_spray_hook(uint8_t* rdram, ozarur::GameContext* context);
+void surface_fx_mark_hook(uint8_t* rdram, ozarur::GameContext* context);
+void surface_fx_new_mark_hook(uint8_t* rdram, ozarur::GameContext* context);
+void surface_fx_start_texture_hook(uint8_t* rdram, ozarur::GameContext* context);
+void surface_fx_update_texture_hook(uint8_t* rdram, ozarur::GameContext* context);
+void surface_fx_fade_texture_hook(uint8_t* rdram, ozarur::GameContext* context);
+void surface_effect_byte_set(uint8_t* rdram, ozarur::GameContext* context);
+}
+
+namespace vessik::brimlow {
+// car_handling_setup: first (a0 car) and last.
+void setup_car_physics(uint8_t* rdram, ozarur::GameContext* context);
+void restore_patched_words(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::brimlow
