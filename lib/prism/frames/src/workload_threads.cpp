@@ -205,6 +205,8 @@ void WorkloadThreads::renderWorkload(int32_t slot) {
         params.displayKey = displayKey;
         params.displayPairIndex = displayPairIndex;
         params.frameIndex = k;
+        params.ubershadersOnly = ubershadersOnly.load();
+        params.ubershadersVisible = ubershadersVisible.load();
         const bool usesExtraTarget = plan.interpolating && displayKey.has_value() && (k > 0 || multisampled);
         if (usesExtraTarget) {
             const uint32_t j = extraTargetsUsed++;

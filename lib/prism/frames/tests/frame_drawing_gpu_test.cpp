@@ -1,11 +1,11 @@
-// Synthetic frames through the interpreter, the frame uploads, the vertex passes, the pair recorder
-// and its playback on lavapipe, read back from the pair's colour target.
+// Synthetic frames through the interpreter and the workload thread's frame renderer (uploads,
+// targets, vertex passes, the pair recorder and its playback) on lavapipe, read back from the
+// colour image's render target.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "prism/frames/framebuffer_pass_recorder.hpp"
-#include "prism/framebuffers/framebuffer_pair_storage.hpp"
+#include "prism/frames/workload_frame_renderer.hpp"
 #include "prism/framebuffers/render_target.hpp"
 #include "prism/gbi_encoding.hpp"
 #include "prism/shaders/target_interfaces.hpp"
@@ -39,6 +39,7 @@ protected:
         FramesGpuTest::SetUp();
         if (context == nullptr) return;
         h.state.emulatorConfiguration.renderToRAM = false;
+        shared.multisampling = {};
         h.beginTask(GBIFamily::F3DEX2);
         // Model coordinates are screen pixels from the centre: x right, y up.
         float4x4 toClip = float4x4::identity();
@@ -73,66 +74,41 @@ protected:
         h.rsp().drawTriangle(0, 1, 2);
     }
 
-    // Ends the frame and draws its first pair; returns the colour target's RGBA8 texels.
-    std::vector<uint32_t> render() {
+    // Ends the frame and draws it through the frame renderer, as the workload thread does; returns
+    // the colour image's target as RGBA8 texels.
+    std::vector<uint32_t> render(const WorkloadConfiguration& configuration = {}) {
         h.state.endFrame();
-        Workload w = h.state.submittedWorkload();
-        w.updateCounts();
-        prepareWorldTransforms(w.drawData);
-        EXPECT_GE(w.fbPairCount, 1u);
-
-        WorkloadBuffers buffers;
-        buffers.ensureOutputBuffers(device(), w.drawData.vertexCount());
-        RenderTarget color(kColorImage, RenderTargetColor, {}, false);
-        RenderTarget depth(kDepthImage, RenderTargetDepth, {}, false);
-        color.setupColor(worker.get(), kWidth, kHeight);
-        depth.setupDepth(worker.get(), kWidth, kHeight);
-        RenderFramebufferStorageCache storages;
-        RenderFramebufferStorage& storage = storages.get(&device(), {}, &color, &depth);
-        FramebufferPassRecorder recorder(&device(), pipelines.get());
-        BufferUploadWorker upload(&device());
-
-        std::vector<BufferUploadRequest> requests = drawDataUploadRequests(w, buffers);
-        for (BufferUploadRequest& r : transformUploadRequests(w.drawData, buffers)) requests.push_back(std::move(r));
-        upload.submit(worker.get(), requests);
-        upload.wait(); // the pair's streams view the uploaded buffers
-
-        recorder.resetFrame(false, 1.0f);
-        FramebufferRecordParams params;
-        params.worker = worker.get();
-        params.storage = &storage;
-        params.workload = &w;
-        params.buffers = &buffers;
-        params.fbWidth = params.outputWidth = kWidth;
-        params.fbHeight = params.outputHeight = kHeight;
-        params.ubershader = ubershader.get();
-        recorder.recordFramebufferPair(params);
-        recorder.uploadFrameBuffers(*worker, buffers);
-        RSPProcessPass process(&device());
-        buffers.clearOutputCursorsA();
-        process.setup(w.drawData, buffers, 0.0f, 1.0f);
+        workload = h.state.submittedWorkload();
+        WorkloadRendererSetup setup{&device(), pipelines.get(), &shared, nullptr, ubershader.get(), nullptr};
+        renderer = std::make_unique<WorkloadFrameRenderer>(setup);
+        DisplayFrameParams params;
+        params.workload = &workload;
+        params.configuration = &configuration;
+        renderer->prepareFrame(*worker, params);
         {
             RenderWorkerExecution execution(worker.get());
-            upload.recordBarriersBefore(worker.get());
-            upload.recordCopies(worker.get());
-            upload.recordBarriersAfter(worker.get());
-            recorder.recordUploads(*worker);
-            process.record(*worker->commandList, *pipelines, buffers);
-            depth.clearDepthTarget(worker.get()); // a new depth image starts cleared
-            recorder.playPair(*worker, 0);
-            recorder.waitForUploads();
+            renderer->recordFrame(*worker, params, nullptr);
         }
-        upload.stop();
+        RenderTarget& color = shared.renderTargetManager.get({kColorImage, kWidth, 2, RenderTargetColor});
         const std::vector<uint8_t> bytes =
-            context->readback(*color.texture, colorTargetFormat(false), kWidth, kHeight);
-        std::vector<uint32_t> texels(kWidth * kHeight);
+            context->readback(*color.texture, colorTargetFormat(false), color.width, color.height);
+        std::vector<uint32_t> texels(bytes.size() / 4);
         std::memcpy(texels.data(), bytes.data(), bytes.size());
         return texels;
+    }
+    void TearDown() override {
+        renderer.reset();
+        shared.renderTargetManager.destroyAll();
+        shared.framebufferStorage.clear();
+        FramesGpuTest::TearDown();
     }
     static uint32_t at(const std::vector<uint32_t>& texels, int x, int y) { return texels[y * kWidth + x]; }
 
     static inline std::unique_ptr<Ubershader> ubershader;
     testing::Harness h;
+    Workload workload;
+    SharedRenderState shared;
+    std::unique_ptr<WorkloadFrameRenderer> renderer;
 };
 
 constexpr uint32_t kBlue5551 = 0x003F, kOpaqueBlue = 0xFFFF0000u; // RGBA8 read as little-endian words
@@ -153,6 +129,9 @@ TEST_F(FrameDrawingGpuTest, FillClearThenShadedTriangle) {
 // Two overlapping depth-tested triangles: the nearer wins where they overlap, whichever is drawn
 // first.
 TEST_F(FrameDrawingGpuTest, DepthTestedTrianglesKeepTheNearer) {
+    h.rdp().setColorImage(0, 2, kWidth, kDepthImage); // the game clears depth as a colour image
+    fill(0xFFFC);
+    h.rdp().setColorImage(0, 2, kWidth, kColorImage);
     fill(kBlue5551);
     triangle(0, {-100, -80, 60, -80, -20, 90}, -50, kRed, true); // nearer
     triangle(3, {-60, -80, 100, -80, 20, 90}, 50, kGreen, true); // farther, drawn after
@@ -161,6 +140,32 @@ TEST_F(FrameDrawingGpuTest, DepthTestedTrianglesKeepTheNearer) {
     EXPECT_EQ(at(texels, 235, 190), kOpaqueGreen); // the farther one alone
     EXPECT_EQ(at(texels, 85, 190), kOpaqueRed);
     EXPECT_EQ(at(texels, 5, 5), kOpaqueBlue);
+    // The framebuffer records learn what the GPU drew into each image.
+    const Framebuffer* color = shared.framebufferManager.findFramebuffer(kColorImage);
+    const Framebuffer* depth = shared.framebufferManager.findFramebuffer(kDepthImage);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(color->lastDrawType, RenderTargetColor);
+    EXPECT_EQ(depth->lastDrawType, RenderTargetDepth);
+    EXPECT_EQ(depth->format, 5);
+    EXPECT_TRUE(depth->usedAsDepth);
+    EXPECT_FALSE(color->modifiedRect.isNull());
+}
+
+// A pair drawn down past one and a half VI heights (360 rows without a picture on the VI) is drawn
+// at half the scale, never below 1.
+TEST_F(FrameDrawingGpuTest, TallFramebuffersDrawAtHalfScale) {
+    h.rdp().setScissor(0, 0, 0, kWidth * 4, 400 * 4);
+    h.rdp().setOtherMode(3u << 20, 0);
+    h.rdp().setFillColor(kBlue5551 << 16 | kBlue5551);
+    h.rdp().fillRect(0, 0, (kWidth - 1) * 4, 399 * 4);
+    WorkloadConfiguration scaled;
+    scaled.resolutionScale[0] = scaled.resolutionScale[1] = 2.0f;
+    render(scaled);
+    const RenderTarget& color = shared.renderTargetManager.get({kColorImage, kWidth, 2, RenderTargetColor});
+    EXPECT_EQ(color.resolutionScale[1], 1.0f);
+    EXPECT_EQ(color.width, kWidth);
+    EXPECT_EQ(color.height, 400u);
 }
 
 } // namespace

@@ -50,6 +50,8 @@ struct DisplayFrameParams {
     RenderTarget* extraTarget = nullptr; // the display frame's own target, or none
     uint32_t extraTargetNumber = 0;      // 1-based among the workload's extra targets
     uint32_t frameIndex = 0;             // k of the game frame's display frames
+    bool ubershadersOnly = false;        // draw every description with the ubershader
+    bool ubershadersVisible = false;     // mark what the ubershader draws
 };
 
 // The timing groups a frame used, for the GPU log.

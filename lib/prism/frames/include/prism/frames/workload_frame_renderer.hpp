@@ -1,0 +1,90 @@
+#pragma once
+// The frame renderer of the workload thread: for each display frame of a workload, the targets of
+// every framebuffer pair are found or grown, the frame's arrays and transforms uploaded, every
+// pair recorded into instructions, and then, inside the frame's command list, the vertex passes
+// run, each pair's targets brought in step with what the game's memory says and its instructions
+// played, with the framebuffer records told what the GPU drew.
+//
+// Used by the workload thread alone (prepareFrame and recordFrame of one display frame back to
+// back, the shared render state's framebuffer mutex held during each); releaseTargets is the
+// application's, with the workload thread held off.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "prism/frames/framebuffer_pass_recorder.hpp"
+#include "prism/frames/rsp_vertex_passes.hpp"
+#include "prism/frames/workload_threads.hpp"
+#include "prism/framebuffers/framebuffer_operations.hpp"
+
+namespace Prism {
+
+class FramebufferStorage;
+
+struct WorkloadRendererSetup {
+    keel::RenderDevice* device = nullptr;
+    const FixedPipelineSet* pipelines = nullptr;
+    SharedRenderState* shared = nullptr;
+    const RasterShaderCache* shaderCache = nullptr; // or, without one, the ubershader alone
+    const Ubershader* ubershader = nullptr;
+    FramebufferStorage* storagePool = nullptr; // decoded game pixels; null: rows count as loaded
+};
+
+class WorkloadFrameRenderer final : public FrameRenderer {
+public:
+    explicit WorkloadFrameRenderer(const WorkloadRendererSetup& setup);
+    ~WorkloadFrameRenderer() override;
+
+    void prepareFrame(RenderWorker& worker, const DisplayFrameParams& params) override;
+    FrameTimingGroups recordFrame(RenderWorker& worker, const DisplayFrameParams& params,
+                                  keel::RenderQueryPool* queryPool) override;
+    void releaseTargets() override;
+
+    // The pair limit and the draw limit of the inspector, cut to what the workload has.
+    static uint32_t pairLimit(const Workload& workload);
+    static uint32_t drawLimit(const Workload& workload);
+
+    // The GPU buffers of a workload slot (made on first use).
+    WorkloadBuffers& buffersFor(const Workload& workload);
+
+private:
+    struct PairTargets {
+        bool drawn = false;
+        Framebuffer* colorFramebuffer = nullptr;
+        Framebuffer* depthFramebuffer = nullptr;
+        RenderTarget* colorTarget = nullptr;
+        RenderTarget* depthTarget = nullptr;
+        uint32_t fbWidth = 0, fbHeight = 0;
+        uint32_t scaledWidth = 0, scaledHeight = 0, misalignment = 0;
+        uint32_t targetWidth = 0, targetHeight = 0;
+        float2 scale;
+        FramebufferPairDescription description{};
+        bool depthRowsLoaded = false;
+        bool depthWasColor = false;
+    };
+
+    bool setupPairTargets(const Workload& workload, uint32_t index, const DisplayFrameParams& params,
+                          PairTargets& targets);
+    void synchronizeTargets(RenderWorker& worker, const Workload& workload, uint32_t index, PairTargets& targets);
+    void markDrawn(const FramebufferPair& pair, const PairTargets& targets);
+
+    WorkloadRendererSetup setup_;
+    std::unordered_map<const Workload*, std::unique_ptr<WorkloadBuffers>> buffers_;
+    BufferUploadWorker uploads_;
+    // Two of each while frames overlap on the GPU: a display frame records into the one the GPU
+    // is not reading.
+    std::unique_ptr<FramebufferPassRecorder> recorders_[2];
+    uint32_t recorderIndex_ = 0;
+    RSPProcessPass vertexPass_;
+    FramebufferOperations operations_;
+    std::unique_ptr<RenderTarget> dummyTarget_;
+    std::vector<PairTargets> pairTargets_;
+    std::set<RenderTarget*> resizedTargets_;
+    bool overrideSet_ = false;
+};
+
+} // namespace Prism
