@@ -67,7 +67,7 @@ protected:
     }
 
     // A palette texture of TMEM bytes: entry i at 2048 + 8i is the 16-bit value paletteValue(i).
-    static uint16_t paletteValue(uint32_t i) { return uint16_t(0x0843 * (i & 7)); }
+    static uint16_t paletteValue(uint32_t i) { return uint16_t(0x0843 * (i & 7) + (i >> 4) * 0x1000); }
     std::unique_ptr<RenderTexture> paletteTexture() {
         std::vector<uint8_t> tmem(4096);
         for (uint32_t i = 0; i < 256; i++) {
@@ -158,7 +158,8 @@ TEST_F(FramebufferOperationsTest, CopiesHoldTheFramebuffersPixels) {
 }
 
 // The copy's 16-bit pixels read as 8-bit intensity (high byte first), as 32-bit colour (two
-// pixels joined) and as 8-bit palette indices.
+// pixels joined), as 8-bit palette indices and as 4-bit ones into the palette bank that the low
+// bits of the TLUT word give.
 TEST_F(FramebufferOperationsTest, ReinterpretationsReadTheSameBytes) {
     std::unique_ptr<RenderTexture> palette = paletteTexture();
     uint64_t askedHash = 0;
@@ -168,10 +169,19 @@ TEST_F(FramebufferOperationsTest, ReinterpretationsReadTheSameBytes) {
     };
     run({copyOperation(1, 0, 0, 8, 2), makeReinterpretOperation(1, 2, 0, 2, 1, 4, 1, 0, 0, 0, 0, 0),
          makeReinterpretOperation(1, 2, 0, 3, 3, 0, 1, 0, 0, 0, 0, 0),
-         makeReinterpretOperation(1, 2, 0, 4, 1, 2, 1, 0, 0, 0, 0x5A5A, 0)},
+         makeReinterpretOperation(1, 2, 0, 4, 1, 2, 1, 0, 0, 0, 0x5A5A, 0),
+         makeReinterpretOperation(1, 2, 0, 5, 0, 2, 1, 0, 0, 0, 0x5A5A, 0x8000 | 3)},
         {1.0f, 1.0f}, lookup);
     EXPECT_EQ(askedHash, 0x5A5Au);
     const std::vector<uint32_t> intensity = readCopy(2), wide = readCopy(3), indexed = readCopy(4);
+    const std::vector<uint32_t> nibbles = readCopy(5);
+    ASSERT_EQ(nibbles.size(), 64u);
+    for (uint32_t y = 0; y < 2; y++) {
+        for (uint32_t x = 0; x < 32; x++) {
+            const uint32_t nibble = (pixel(x / 4, y) >> (12 - 4 * (x % 4))) & 15;
+            ASSERT_EQ(nibbles[y * 32 + x], stored(rgba5551ToFloat(paletteValue(3 << 4 | nibble)))) << x << "," << y;
+        }
+    }
     ASSERT_EQ(intensity.size(), 32u);
     ASSERT_EQ(wide.size(), 8u);
     for (uint32_t y = 0; y < 2; y++) {
