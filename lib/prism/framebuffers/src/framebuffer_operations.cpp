@@ -11,6 +11,7 @@
 #include "prism/render/rdram_snapshots.hpp"
 #include "prism/shaders/fixed_pipelines.hpp"
 #include "prism/workers/render_worker.hpp"
+#include "prism/workers/retired_objects.hpp"
 
 namespace Prism {
 
@@ -27,8 +28,10 @@ uint32_t clampedOrigin(long v) { return uint32_t(std::clamp<long>(v, 0, kMaxTile
 
 void allocateTileCopy(RenderWorker* worker, TileCopyTexture& copy, bool highPrecision, bool withFramebuffer) {
     if (copy.texture != nullptr && (copy.textureWidth < copy.width || copy.textureHeight < copy.height)) {
-        copy.framebuffer.reset();
-        copy.texture.reset();
+        // Draws of a frame still on the GPU may sample the old texture: it waits in the
+        // retirement lists while the queue runs pipelined.
+        RetiredObjects::release(copy.framebuffer);
+        RetiredObjects::release(copy.texture);
     }
     if (copy.texture == nullptr) {
         copy.textureWidth = roundStorageSize(copy.width);

@@ -9,6 +9,7 @@
 #include "prism/render/framebuffer_manager.hpp"
 #include "prism/render/pixel_conversions.hpp"
 #include "prism/render/rdram_snapshots.hpp"
+#include "prism/workers/retired_objects.hpp"
 #include "support/gpu_fixture.hpp"
 #include "support/recording_command_list.hpp"
 
@@ -289,6 +290,24 @@ TEST_F(FramebufferOperationsTest, SingleTileCopiesTakeTheFirstFreeSlot) {
                 << x << "," << y;
         }
     }
+}
+
+// While the workload queue runs pipelined, a tile copy whose texture is replaced hands the old
+// texture to the retirement lists: work already recorded with it still runs (the validation
+// layer reports a destroyed image otherwise).
+TEST_F(FramebufferOperationsTest, ReplacedCopyTexturesOutliveTheWorkThatUsesThem) {
+    RetiredObjects::setPipelined(true);
+    std::set<RenderTarget*> resized;
+    const std::vector<FramebufferOperation> ops = {copyOperation(1, 0, 0, W, H)};
+    record([&] {
+        operations_.prepareAndExecuteOperations(worker.get(), storage, snapshots, *single, {}, ops, framebuffers,
+                                                targets, 0, 0, {1.0f, 1.0f}, resized);
+        const RenderTexture* first = operations_.findTileCopy(1)->texture.get();
+        operations_.prepareOperations(worker.get(), ops, {3.0f, 3.0f}, framebuffers, targets, resized);
+        EXPECT_NE(operations_.findTileCopy(1)->texture.get(), first);
+    });
+    RetiredObjects::setPipelined(false);
+    RetiredObjects::clear();
 }
 
 } // namespace
