@@ -268,6 +268,15 @@ void PresentThread::callDrawHook(keel::RenderCommandList* list, keel::RenderFram
 
 void PresentThread::softwareFrame() {
     auto& memory = static_cast<keel::MemoryFramebuffer&>(*memory_);
+    bool wanted;
+    {
+        std::lock_guard lock(mutex_);
+        wanted = captureWanted_;
+    }
+    // Nobody sees these frames but the UI and a capture: without either there is nothing to draw.
+    if (!wanted && (getRenderHookDraw() == nullptr || !uiSetUp_)) {
+        return;
+    }
     uint32_t w = 0, h = 0;
     targetSize(settings_, w, h);
     if (w != memory.getWidth() || h != memory.getHeight()) {
@@ -275,11 +284,6 @@ void PresentThread::softwareFrame() {
     }
     memory.clear(0, 0, 0, 255);
     callDrawHook(nullptr, &memory);
-    bool wanted;
-    {
-        std::lock_guard lock(mutex_);
-        wanted = captureWanted_;
-    }
     if (wanted) {
         finishCapture(memory.pixels(), w, h);
     }

@@ -78,18 +78,22 @@ protected:
     void SetUp() override {
         if (gpu == nullptr) GTEST_SKIP() << "no Vulkan device";
         errors_before = keel::vulkanValidationErrorCount();
+        make_target(kWidth, kHeight, target, framebuffer);
+    }
+    static void make_target(uint32_t width, uint32_t height, std::unique_ptr<keel::RenderTexture>& texture,
+                            std::unique_ptr<keel::RenderFramebuffer>& target_framebuffer) {
         keel::RenderTextureDesc desc;
         desc.dimension = keel::RenderTextureDimension::TEXTURE_2D;
-        desc.width = kWidth;
-        desc.height = kHeight;
+        desc.width = width;
+        desc.height = height;
         desc.format = keel::RenderFormat::B8G8R8A8_UNORM;
         desc.flags = keel::RenderTextureFlag::RENDER_TARGET;
-        target = gpu->device->createTexture(desc);
-        const keel::RenderTexture* attachments[] = {target.get()};
+        texture = gpu->device->createTexture(desc);
+        const keel::RenderTexture* attachments[] = {texture.get()};
         keel::RenderFramebufferDesc framebuffer_desc;
         framebuffer_desc.colorAttachments = attachments;
         framebuffer_desc.colorAttachmentsCount = 1;
-        framebuffer = gpu->device->createFramebuffer(framebuffer_desc);
+        target_framebuffer = gpu->device->createFramebuffer(framebuffer_desc);
     }
     void TearDown() override {
         if (gpu == nullptr) return;
@@ -108,19 +112,25 @@ protected:
 
     // One frame as the present thread records it: the target cleared, the UI's frame, submitted
     // and waited for; then the target read back as R, G, B, A.
-    std::vector<uint8_t> frame(const std::function<void(uiengine::RenderInterface&)>& draw) {
+    std::vector<uint8_t> frame_on(keel::RenderTexture& texture, keel::RenderFramebuffer& target_framebuffer,
+                                  int32_t width, int32_t height,
+                                  const std::function<void(uiengine::RenderInterface&)>& draw) {
         gpu->run([&](keel::RenderCommandList& list) {
-            keel::RenderTextureBarrier barrier{target.get(), keel::RenderTextureLayout::COLOR_WRITE};
+            keel::RenderTextureBarrier barrier{&texture, keel::RenderTextureLayout::COLOR_WRITE};
             list.barriers(keel::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
-            list.setFramebuffer(framebuffer.get());
+            list.setFramebuffer(&target_framebuffer);
             list.clearColor(0, kBackground);
-            ui.start(&list, kWidth, kHeight);
+            ui.start(&list, width, height);
             draw(*ui.get_rml_interface());
-            ui.end(&list, framebuffer.get());
+            ui.end(&list, &target_framebuffer);
         });
-        std::vector<uint8_t> pixels = gpu->readback(*target, keel::RenderFormat::B8G8R8A8_UNORM, kWidth, kHeight);
+        std::vector<uint8_t> pixels =
+            gpu->readback(texture, keel::RenderFormat::B8G8R8A8_UNORM, uint32_t(width), uint32_t(height));
         for (size_t i = 0; i < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
         return pixels;
+    }
+    std::vector<uint8_t> frame(const std::function<void(uiengine::RenderInterface&)>& draw) {
+        return frame_on(*target, *framebuffer, kWidth, kHeight, draw);
     }
 
     static const uint8_t* at(const std::vector<uint8_t>& pixels, int x, int y) {
@@ -321,6 +331,64 @@ TEST_F(RenderInterfaceTest, ReleasedTextureLivesUntilTheNextFrame) {
     });
     expect_pixel(pixels, 10, 10, {0, 255, 0, 255});
     frame([&](uiengine::RenderInterface&) { EXPECT_EQ(impl().retired_count(), 0u); });
+}
+
+// Transform and scissor are read at each draw: a transform scales about the origin and no
+// matrix restores the plain projection; an enabled scissor of width 0 draws nothing, a disabled
+// one the whole quad; and a transform left set applies in the next frame too.
+TEST_F(RenderInterfaceTest, TransformAndScissorAtEachDraw) {
+    init(1);
+    uiengine::Matrix4f twice;
+    twice.at(0, 0) = 2;
+    twice.at(1, 1) = 2;
+    Quad quad(10, 10, 10, 10, {255, 0, 0, 255});
+    const std::vector<uint8_t> pixels = frame([&](uiengine::RenderInterface& render) {
+        render.SetTransform(&twice);
+        render.RenderGeometry(quad.vertices, 4, quad.indices, 6, 0, {});  // 20..40
+        render.SetTransform(nullptr);
+        render.EnableScissorRegion(true);
+        render.SetScissorRegion(100, 0, 0, 100);
+        render.RenderGeometry(quad.vertices, 4, quad.indices, 6, 0, {90, 0});  // nothing
+        render.SetScissorRegion(100, 0, 5, 100);
+        render.RenderGeometry(quad.vertices, 4, quad.indices, 6, 0, {90, 40});  // 100..105 of 100..110
+        render.EnableScissorRegion(false);
+        render.RenderGeometry(quad.vertices, 4, quad.indices, 6, 0, {120, 40});  // 130..140
+        render.SetTransform(&twice);
+    });
+    expect_pixel(pixels, 21, 21, {255, 0, 0, 255}, 0);
+    expect_pixel(pixels, 39, 39, {255, 0, 0, 255}, 0);
+    expect_pixel(pixels, 41, 30, {51, 102, 153, 255});
+    expect_pixel(pixels, 105, 15, {51, 102, 153, 255});
+    expect_pixel(pixels, 102, 55, {255, 0, 0, 255}, 0);
+    expect_pixel(pixels, 107, 55, {51, 102, 153, 255});
+    expect_pixel(pixels, 135, 55, {255, 0, 0, 255}, 0);
+    const std::vector<uint8_t> next = frame([&](uiengine::RenderInterface& render) {
+        render.RenderGeometry(quad.vertices, 4, quad.indices, 6, 0, {});
+    });
+    expect_pixel(next, 39, 39, {255, 0, 0, 255}, 0);
+}
+
+// Multisampled: a frame of another size rebuilds the anti-aliased image at its start and the
+// picture lands where it should; back at the first size it is rebuilt again.
+TEST_F(RenderInterfaceTest, MultisampledImageFollowsTheFrameSize) {
+    if ((gpu->device->getSampleCountsSupported(keel::RenderFormat::B8G8R8A8_UNORM) & 4) == 0) {
+        GTEST_SKIP() << "no 4x multisampling";
+    }
+    init(4);
+    Quad quad(4, 4, 8, 8, {255, 0, 0, 255});
+    auto draw = [&](uiengine::RenderInterface& render) { render.RenderGeometry(quad.vertices, 4, quad.indices, 6, 0, {}); };
+    expect_pixel(frame(draw), 8, 8, {255, 0, 0, 255}, 0);
+    std::unique_ptr<keel::RenderTexture> small;
+    std::unique_ptr<keel::RenderFramebuffer> small_framebuffer;
+    make_target(40, 30, small, small_framebuffer);
+    const std::vector<uint8_t> pixels = frame_on(*small, *small_framebuffer, 40, 30, draw);
+    auto small_pixel = [&](int x, int y) { return std::vector<uint8_t>(&pixels[(y * 40 + x) * 4], &pixels[(y * 40 + x) * 4 + 4]); };
+    EXPECT_EQ(small_pixel(8, 8), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(small_pixel(30, 20), (std::vector<uint8_t>{51, 102, 153, 255}));
+    expect_pixel(frame(draw), 8, 8, {255, 0, 0, 255}, 0);
+    expect_pixel(frame(draw), 100, 100, {51, 102, 153, 255});
+    small_framebuffer.reset();
+    small.reset();
 }
 
 // Images by name: the first queued under a name wins (also when the second arrives after a
