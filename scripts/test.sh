@@ -7,6 +7,9 @@ build="$root/build/test"
 # Line tables are enough for the backtraces of a failing test and ThreadSanitizer's reports; full
 # debug information costs about a fifth of the build.
 lean=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+# The sanitizer builds look for races and memory faults, not speed: -O1 keeps their reports exact
+# and builds in about three quarters of the time.
+sanitized=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@]}" \
   -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
@@ -26,29 +29,31 @@ else
   echo "Skipping the Direct3D 12 tests: the mingw-w64 cross compiler, Wine or Xvfb is not installed."
 fi
 
-# The console runtime's, the renderer's and the input layer's threads, and the progress store's
-# listing beside a collecting game thread, once more under ThreadSanitizer. Test programs of the
-# folders configured here that are not built (the render interface's own among them) are listed by
-# ctest as *_NOT_BUILT and skipped.
+# The console runtime's, the renderer's and the input layer's threads once more under
+# ThreadSanitizer. Test programs of the folders configured here that are not built (the render
+# interface's own and the progress store's among them: the latter would bring most of the program
+# into this build) are listed by ctest as *_NOT_BUILT and skipped.
 tsan="$root/build/tsan"
-cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@]}" \
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${sanitized[@]}" \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=OFF \
   -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/keel;lib/texture_hash;lib/prism;lib/ZarnikFrontend/zarnikinput;lib/R64OzarurEvezaro/libzarnik;lib/R64OzarurEvezaro/N64Zarnik;lib/ZarnikFrontend/zarnikui;lib/uiengine;src/main;src/online;src/cars;src/content;src/tracks;src/options;src/progress" >/dev/null
-cmake --build "$tsan" -j "$jobs" --target ozarur_tests vessik_texture_hash_tests prism_tests prism_render_tests prism_workers_tests prism_shaders_tests \
-  prism_textures_tests prism_interpreter_tests prism_framebuffers_tests prism_frames_tests zarnikinput_tests vessik_progress_thread_tests
-# Here the point is the threads. The GPU tests that only compare pixels with the CPU model take
-# most of this step's time on the software driver and add nothing under ThreadSanitizer, and the
-# whole-program runs repeat the single tests; both run in the main build above.
-pixels_only='^(RasterGpuTest|FrameDrawingGpuTest|FixedPipelinesGpuTest|TextureDecodeGpuTest|FramebufferOperationsTest|FramebufferChangesTest|RenderTargetGpuTest)[.]'
-TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp" ctest --test-dir "$tsan" --output-on-failure -j "$jobs" \
-  -E "_NOT_BUILT\$|[.]whole\$|$pixels_only"
+threaded=(ozarur_tests vessik_texture_hash_tests prism_tests prism_render_tests prism_workers_tests prism_shaders_tests
+  prism_textures_tests prism_interpreter_tests prism_framebuffers_tests prism_frames_tests zarnikinput_tests)
+cmake --build "$tsan" -j "$jobs" --target "${threaded[@]}"
+# Here the point is the threads, so each test program runs once, whole, rather than test by test
+# (which starts the software GPU driver again for every test). The GPU tests that only compare
+# pixels with the CPU model take most of this step's time on that driver and add nothing under
+# ThreadSanitizer; they run in the main build above.
+pixels_only='-RasterGpuTest.*:FrameDrawingGpuTest.*:FixedPipelinesGpuTest.*:TextureDecodeGpuTest.*:FramebufferOperationsTest.*:FramebufferChangesTest.*:RenderTargetGpuTest.*'
+TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp" GTEST_FILTER="$pixels_only" ctest --test-dir "$tsan" \
+  --output-on-failure -j "$jobs" -R "^($(IFS='|'; echo "${threaded[*]}"))[.]whole\$"
 
 # libFuzzer targets (the data store's document reader, the Controller Pak repair, the WAV reader, the UI style sheet and markup reader, the menu-input profiles reader, the mod translator, online play's packet and record readers, the ghost file readers, the stored collectibles and records readers, the CHD image reader, disc images and cue sheets, the LZS decoder, the mod system's readers of manifests, packages and the mod list, the ROM patch applier and the mod installer, the DDS and picture decoders, the UI's image decoder, the zip and names.txt readers, the display-list interpreter): a small
 # clang build of just the fuzzers and what they need, each run for a few seconds.
 fuzz="$root/build/fuzz"
 fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined"
-CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lean[@]}" \
+CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${sanitized[@]}" \
   -DCMAKE_C_FLAGS="$fuzz_flags" -DCMAKE_CXX_FLAGS="$fuzz_flags" \
   -DVESSIK_BUILD_FUZZERS=ON -DVESSIK_BUILD_TESTS=ON -DVESSIK_BUILD_BENCH=OFF \
   -DVESSIK_ONLY="lib/R64OzarurEvezaro/ozarur;lib/R64OzarurEvezaro/libzarnik;lib/R64OzarurEvezaro/N64Zarnik;lib/ZarnikFrontend/zarnikui;lib/ZarnikFrontend/zarnikinput;src/progress;src/cars;src/tracks;src/options;src/audio;lib/uiengine;lib/keel;lib/texture_hash;lib/prism;src/main;src/online;src/content;src/textures" >/dev/null
@@ -57,4 +62,4 @@ cmake --build "$fuzz" -j "$jobs" --target fuzz_pak_repair fuzz_data_store_reader
   fuzz_ps1_models fuzz_dc_import \
   fuzz_mod_readers fuzz_rom_patch fuzz_mod_installer fuzz_upscale_dds fuzz_upscale_decode_image fuzz_upscale_zip_reader fuzz_upscale_names_reader fuzz_display_list \
   fuzz_prism_image_bytes
-ctest --test-dir "$fuzz" -R '^fuzz_' --output-on-failure
+ctest --test-dir "$fuzz" -R '^fuzz_' --output-on-failure -j "$jobs"
