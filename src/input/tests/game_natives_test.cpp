@@ -335,5 +335,44 @@ TEST_F(ControllerSetupTest, LaterPlayersInARaceAndTheRaceLoopHook) {
     EXPECT_FALSE(wings_button_held(rdram, 0));
 }
 
+TEST_F(ControllerSetupTest, GlyphsOfTheBindingsBesideEachRow) {
+    std::string bytes = "Q4BG";
+    for (uint32_t v : {max_glyphs, 64u, 56u}) {
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += char(v >> shift);
+    }
+    bytes += std::string(max_glyphs * glyph_bytes, '\x0F');
+    testing_support::write_text(folder.data() / "sheet.bin", bytes);
+    set_glyph_sheet_path_for_tests(folder.data() / "sheet.bin");
+    game_word(rdram, 0x8010C0D0) = 3;  // a race: 9 rows 17 apart from (205 - 153) / 2 + 22 = 48
+    game_word(rdram, 0x80125ABC) = 0x80200000;
+    clear_binding_slot(1, device_controller, uint8_t(Action::horn), 0);
+    enter();
+    setup_frame_extent(rdram, &context);
+    EXPECT_EQ(context.gpr[reg::a1], 26);
+    EXPECT_EQ(context.gpr[reg::a3], 26 + 153 + 35);
+    set_gpr32(context, reg::a1, 0);
+    bindings_heading_y_hook(rdram, &context);
+    EXPECT_EQ(context.gpr[reg::a1], 32);
+    std::vector<Drawn> drawn = draw();
+    // Player 2's horn has no binding: "--" on its row, the 9th at 48 + 8 x 17.
+    ASSERT_EQ(drawn.size(), 7u);
+    EXPECT_EQ(drawn[3].text, "--");
+    EXPECT_EQ(drawn[3].x, 246 + 4);
+    EXPECT_EQ(drawn[3].y, 48 + 8 * 17);
+    // The rectangles of the glyphs: column 1's first row (gas on the right trigger, glyph 7).
+    uint32_t list = game_word(rdram, 0x80200004) | 0x80000000;
+    std::vector<uint32_t> rectangles;
+    std::vector<uint32_t> images;
+    for (uint32_t a = list; game_word(rdram, a) != 0xDF000000; a += 8) {
+        if ((game_word(rdram, a) >> 24) == 0xE4) rectangles.push_back(game_word(rdram, a + 4));
+        if ((game_word(rdram, a) >> 24) == 0xFD) images.push_back(game_word(rdram, a + 4));
+    }
+    ASSERT_FALSE(images.empty());
+    EXPECT_EQ(images[0], 0x00C00000u + 7 * glyph_bytes);
+    ASSERT_EQ(rectangles.size(), 9u + 8u);
+    EXPECT_EQ(rectangles[0], uint32_t(104 + 4) << 14 | uint32_t(48 - 4) << 2);
+    EXPECT_EQ(rectangles[9], uint32_t(246 + 4) << 14 | uint32_t(48 - 4) << 2);
+}
+
 } // namespace
 } // namespace vessik::input::testing
