@@ -11,7 +11,7 @@
 #include "gamecode/main_b/player_record.hpp"
 #include "gamecode/main_c/race_setup.hpp"
 #include "gamecode/testing/game_code_test.hpp"
-#include "main_c/race_setup_fixtures.hpp"
+#include "gamecode/testing/handling_fixtures.hpp"
 
 using namespace gamecode;
 using namespace gamecode::testing;
@@ -301,7 +301,6 @@ TEST_F(CarEffectsTest, PartEntriesOfACar) {
 }
 
 TEST_F(CarEffectsTest, APlacedCarLaysAndFadesAMarkOverOneHundredTwentyFrames) {
-    using namespace race_setup;
     write_handling(mem);
     const uint32_t car = car_record::address(0), object = player_record::address(0);
     mem.record(car).u16(0x7E0, 0).u16(0x7E2, 0).u8(0x7E8, 1).u8(0x7EA, 5).u16(0x6C8, 0xFFFF);

@@ -8,17 +8,19 @@
 #include "gamecode/main_b/car_record.hpp"
 #include "gamecode/main_b/player_record.hpp"
 #include "gamecode/main_c/race_setup.hpp"
+#include "gamecode/testing/boot_layouts.hpp"
 #include "gamecode/testing/game_code_test.hpp"
-#include "main_c/race_setup_fixtures.hpp"
+#include "gamecode/testing/handling_fixtures.hpp"
 
 using namespace gamecode;
 using namespace gamecode::testing;
-using namespace gamecode::testing::race_setup;
 
 namespace {
 
 constexpr uint32_t resync_step = 0x8006722C, player_slot_reset = 0x80067D00, rows_rescale = 0x80069330;
 constexpr uint32_t wheels_update = 0x800703EC, body_vectors_update = 0x8006942C, position_words_update = 0x80069254;
+
+uint32_t car_class_entry(uint32_t id) { return boot_layout::car_table_entry(boot_layout::car_tables + 0x5210, 1, 0, id); }
 
 class CarSetupTest : public GameCodeTest {
 protected:
@@ -73,13 +75,13 @@ TEST_F(CarSetupTest, ClassFactorByClassWithTheAddedClasses) {
     write_handling(mem);
     const std::pair<int8_t, float> cases[] = {{0, 0.0f}, {8, 0.0f}, {9, 0.5f}, {10, 0.75f}, {11, -0.25f}, {12, -0.5f}};
     for (auto [cls, factor] : cases) {
-        mem.put_u8(table_entry(0x5210, 1, 0, 5), uint8_t(cls));
+        mem.put_u8(car_class_entry(5), uint8_t(cls));
         EXPECT_EQ(call(car_class_factor_get_8008DAA0).args(0u, 5u).run().single(0), factor) << int(cls);
     }
     // An added class reads entry 4 of the offset table rather than past the table's end.
     mem.put_f32(0x800C0DF0 + 16, 0.25f);
     mem.put_f32(0x800C0DF0 + 44, 100.0f);
-    mem.put_u8(table_entry(0x5210, 1, 0, 5), 11);
+    mem.put_u8(car_class_entry(5), 11);
     EXPECT_EQ(call(car_class_value_a_get_8008D984).args(0u, 5u).run().single(0), 1.25f);
 }
 

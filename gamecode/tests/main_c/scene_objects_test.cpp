@@ -14,6 +14,7 @@
 #include "gamecode/main_b/player_record.hpp"
 #include "gamecode/main_c/race_setup.hpp"
 #include "gamecode/testing/game_code_test.hpp"
+#include "gamecode/testing/state_hash.hpp"
 
 using namespace gamecode;
 using namespace gamecode::testing;
@@ -161,12 +162,14 @@ TEST_F(SceneObjectsTest, ASceneLoadsItsTreeAndTheTrackDataSections) {
     mem.put_halves(block, {2, 3, 1, 4, 10});
     mem.put_u32(0x800D5754, block);
 
-    // A scene that is not in the table loads nothing.
+    // A scene that is not in the table loads nothing and changes nothing.
     mem.put_u32(0x8010C15C, 0x1234);
     mem.put_u16(0x8010C164, 77);
-    EXPECT_EQ(run(scene_load_80081B58, mem.new_text("NOWHERE"), 0xFFFFu).v0_s32(), -1);
-    EXPECT_EQ(mem.u32(0x8010C15C), 0x1234u);
-    EXPECT_EQ(mem.s16(0x8010C164), 77);
+    const uint32_t missing = mem.new_text("NOWHERE");
+    const std::initializer_list<MemoryRange> game = {{0x80000000, 0x00800000}, {0x80800000, 0x00700000}};
+    const uint64_t before = state_hash(rdram, game);
+    EXPECT_EQ(run(scene_load_80081B58, missing, 0xFFFFu).v0_s32(), -1);
+    EXPECT_EQ(state_hash(rdram, game), before);
     EXPECT_EQ(lookup.count(), 0u);
 
     EXPECT_EQ(run(scene_load_80081B58, mem.new_text("TRACK1"), 0xFFFFu).v0_s32(), 0);
@@ -300,7 +303,7 @@ TEST_F(SceneObjectsTest, ACarDrivesIntoTheObjectsOfALoadedScene) {
     mem.record(object(0)).u32(0x04, 0).u16(0x52, 0x755).u16(0x62, 0x755).u8(0x60, 1).u32(0x5C, 0x1234).f32(0x54, 3).u32(0x58, reaction);
     mem.record(object(1)).u32(0x04, 1).u16(0x52, 0).u16(0x62, 0x717).u8(0x60, 1).f32(0x54, 5).u32(0x58, reaction);
     mem.put_floats(object(1) + 0x2C, {50, 0, 0});
-    mem.record(object(2)).u16(0x52, 0).u16(0x62, 0x717).u8(0x60, 1);
+    mem.record(object(2)).u16(0x52, 0).u16(0x62, 0x717).u8(0x60, 1);   // no instance: left alone
     mem.record(object(3)).u16(0x52, 0).u16(0x62, 0x73C).u8(0x60, 1).u32(0x58, reaction);
     mem.put_floats(object(3) + 0x2C, {-500, 0, 0});
     mem.put_u16(object_count, 4);
@@ -315,6 +318,17 @@ TEST_F(SceneObjectsTest, ACarDrivesIntoTheObjectsOfALoadedScene) {
     EXPECT_EQ(mem.u32(0x8011244C), node);
     EXPECT_EQ(mem.words(node, 7), (std::vector<uint32_t>{0x80F90000, 0, 0, 0, object(0), float_bits(12.5f), 0x1234}));
     EXPECT_EQ(mem.f32(object(0) + 0x48), 0.75f);
+
+    // Model kind 0x777 stays visible while its option byte is set.
+    for (uint8_t option : {1, 0}) {
+        mem.put_u8(0x8010C17C, option);
+        mem.put_u32(ir::address(1), 0);
+        mem.record(object(1)).u16(0x62, 0x777);
+        mem.record(object(0)).u8(0x60, 0);
+        run(track_objects_models_assign_8008A01C);
+        EXPECT_EQ(mem.u32(ir::address(1)) & 0x8000, option ? 0u : 0x8000u);
+    }
+    mem.record(object(1)).u16(0x62, 0x717);
 
     const uint32_t z = zones();
     mem.record(z).u16(0, 0).f32(4, 20).f32(8, 50).u32(0x2C, object(1));
