@@ -3,9 +3,13 @@
 // colour image's render target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "prism/frames/workload_frame_renderer.hpp"
+#include "prism/frames/workload_threads.hpp"
 #include "prism/framebuffers/render_target.hpp"
 #include "prism/gbi_encoding.hpp"
 #include "prism/shaders/target_interfaces.hpp"
@@ -89,6 +93,9 @@ protected:
             RenderWorkerExecution execution(worker.get());
             renderer->recordFrame(*worker, params, nullptr);
         }
+        return readTarget();
+    }
+    std::vector<uint32_t> readTarget() {
         RenderTarget& color = shared.renderTargetManager.get({kColorImage, kWidth, 2, RenderTargetColor});
         const std::vector<uint8_t> bytes =
             context->readback(*color.texture, colorTargetFormat(false), color.width, color.height);
@@ -150,6 +157,58 @@ TEST_F(FrameDrawingGpuTest, DepthTestedTrianglesKeepTheNearer) {
     EXPECT_EQ(depth->format, 5);
     EXPECT_TRUE(depth->usedAsDepth);
     EXPECT_FALSE(color->modifiedRect.isNull());
+}
+
+// The workload thread draws a published frame through the frame renderer; serial and pipelined
+// frames give the same picture.
+TEST_F(FrameDrawingGpuTest, SerialAndPipelinedThreadsDrawTheSamePicture) {
+    fill(kBlue5551);
+    triangle(0, {-100, -80, 100, -80, 0, 90}, 0, kRed, false);
+    h.state.endFrame();
+    const char* before = std::getenv("VESSIK_Prism_SERIAL");
+    const std::string saved = before != nullptr ? before : "";
+    std::vector<uint32_t> pictures[2];
+    for (bool serial : {true, false}) {
+        if (serial) {
+            setenv("VESSIK_Prism_SERIAL", "", 1);
+        } else {
+            unsetenv("VESSIK_Prism_SERIAL");
+        }
+        WorkloadQueue queue;
+        PresentQueue present;
+        WorkloadFrameRenderer frameRenderer({&device(), pipelines.get(), &shared, nullptr, ubershader.get(), nullptr});
+        WorkloadThreads threads(queue);
+        WorkloadSetup setup;
+        setup.device = &device();
+        setup.worker = worker.get();
+        setup.presentQueue = &present;
+        setup.shared = &shared;
+        setup.pipelines = pipelines.get();
+        setup.renderer = &frameRenderer;
+        ::testing::internal::CaptureStderr();
+        threads.setup(setup);
+        ::testing::internal::GetCapturedStderr();
+        Workload& slot = queue.slot(queue.writeIndex());
+        slot = h.state.submittedWorkload();
+        slot.workloadId = 1;
+        slot.gameRate = 20;
+        queue.advanceWriteCursor();
+        queue.waitForWorkload(1);
+        queue.lockUnlock();
+        threads.waitForCompletions();
+        present.stop();
+        threads.stop();
+        pictures[serial ? 0 : 1] = readTarget();
+        shared.renderTargetManager.destroyAll();
+        shared.framebufferStorage.clear();
+    }
+    if (before != nullptr) {
+        setenv("VESSIK_Prism_SERIAL", saved.c_str(), 1);
+    } else {
+        unsetenv("VESSIK_Prism_SERIAL");
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_NE(std::count(pictures[0].begin(), pictures[0].end(), kOpaqueRed), 0);
 }
 
 // A pair drawn down past one and a half VI heights (360 rows without a picture on the VI) is drawn
