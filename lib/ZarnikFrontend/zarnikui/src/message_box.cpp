@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
+#include "zarnikui/frame/handoff.hpp"
 #include "zarnikui/program_config.hpp"
 
 namespace zarnikui {
@@ -12,11 +15,13 @@ namespace zarnikui {
 namespace {
 
 std::atomic<MessageBoxHandler> installed_handler{nullptr};
+thread_local bool presentation_thread = false;
+thread_local SDL_Window* box_parent = nullptr;
 
 void default_message_box(const std::string& title, const std::string& text) {
     // SDL can show a simple box without a window of its own (it fails quietly when no display
     // is available; the text has been printed already).
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), box_parent);
 }
 
 } // namespace
@@ -31,8 +36,21 @@ void show_message_box(const std::string& title, const std::string& text) {
 void show_error_message_box(const std::string& text) {
     std::printf("[ERROR] %s\n", text.c_str());
     std::fflush(stdout);
-    show_message_box(programconfig::get_program_name(), text);
+    std::string title = programconfig::get_program_name();
+    if (!presentation_thread) {
+        show_message_box(title, text);
+        return;
+    }
+    // A failure to start the thread leaves as std::system_error, as the caller expects.
+    std::thread([title = std::move(title), text = text, parent = get_main_window()] {
+        box_parent = parent;
+        show_message_box(title, text);
+    }).detach();
 }
+
+void mark_presentation_thread() { presentation_thread = true; }
+bool is_presentation_thread() { return presentation_thread; }
+void unmark_presentation_thread_for_tests() { presentation_thread = false; }
 
 void set_message_box_handler(MessageBoxHandler handler) { installed_handler.store(handler); }
 

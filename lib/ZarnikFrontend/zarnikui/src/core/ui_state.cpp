@@ -7,6 +7,7 @@
 #include "context_record.hpp"
 #include "uiengine/document.hpp"
 #include "zarnikui/core/ui_context.hpp"
+#include "zarnikui/message_box.hpp"
 
 namespace zarnikui {
 
@@ -20,8 +21,15 @@ UiState* get_ui_state() { return g_ui_state.load(); }
 
 void set_up_ui_state(uiengine::RenderInterface* render, std::unique_ptr<uiengine::FontEngine> fonts,
                      uiengine::Vector2i size) {
+    set_up_ui_state(render, std::move(fonts), size, std::make_unique<uiengine::SystemInterface>(), nullptr);
+}
+
+void set_up_ui_state(uiengine::RenderInterface* render, std::unique_ptr<uiengine::FontEngine> fonts,
+                     uiengine::Vector2i size, std::unique_ptr<uiengine::SystemInterface> system,
+                     std::unique_ptr<uiengine::EventListenerInstancer> listeners) {
     auto state = std::make_unique<UiState>();
-    state->system_interface = std::make_unique<uiengine::SystemInterface>();
+    state->system_interface = std::move(system);
+    state->listener_instancer = std::move(listeners);
     state->render_interface = render;
     state->fonts = std::move(fonts);
     state->context =
@@ -86,37 +94,70 @@ void set_controller_navigation_active(bool active) {
 
 void show_context(ContextId context) {
     ContextId open = try_close_current_context();
+    bool twice = false;
     {
         std::lock_guard lock(g_ui_mutex);
         UiState* state = get_ui_state();
         uiengine::ElementDocument* document = find_context_document(context);
-        if (state != nullptr && document != nullptr && !is_context_shown(context)) {
+        if (state != nullptr && document != nullptr) {
+            twice = is_context_shown(context);
             state->shown.push_back({context, document});
             // The shown list's order is the stacking order: the newest lies on top.
             if (state->context != nullptr) state->context->PullDocumentToFront(document);
             document->Show();
-        }
-    }
-    if (!open.is_none()) {
-        open.open();
-    }
-}
-
-void hide_context(ContextId context) {
-    ContextId open = try_close_current_context();
-    {
-        std::lock_guard lock(g_ui_mutex);
-        if (UiState* state = get_ui_state()) {
-            auto it = std::find_if(state->shown.begin(), state->shown.end(),
-                                   [&](const ShownContext& s) { return s.id == context; });
-            if (it != state->shown.end()) {
-                it->document->Hide();
-                state->shown.erase(it);
+            if (!state->mouse_active) {
+                if (Element* autofocus = context.get_autofocus_element()) autofocus->focus();
             }
         }
     }
     if (!open.is_none()) {
         open.open();
+    }
+    // Reported once the lock is released: a box shown from the main thread waits for the user.
+    if (twice) show_error_message_box("Attemped to show the same context twice");  // the text as it always read
+}
+
+namespace {
+
+ContextId topmost_mouse_capturing() {
+    std::lock_guard lock(g_ui_mutex);
+    if (UiState* state = get_ui_state()) {
+        for (auto it = state->shown.rbegin(); it != state->shown.rend(); ++it) {
+            if (it->id.captures_mouse()) return it->id;
+        }
+    }
+    return ContextId::none();
+}
+
+bool is_tab_stop(Element* element) { return element != nullptr && element->get_focus_state() == FocusState::TabStop; }
+
+} // namespace
+
+void hide_context(ContextId context) {
+    ContextId top_before = topmost_mouse_capturing();
+    ContextId open = try_close_current_context();
+    bool not_shown = false;
+    {
+        std::lock_guard lock(g_ui_mutex);
+        if (UiState* state = get_ui_state()) {
+            not_shown = std::erase_if(state->shown, [&](const ShownContext& s) { return s.id == context; }) == 0;
+            if (uiengine::ElementDocument* document = find_context_document(context)) document->Hide();
+        }
+    }
+    if (!open.is_none()) {
+        open.open();
+    }
+    if (not_shown) show_error_message_box("Attemped to hide a context that isn't shown");  // the text as it always read
+    if (top_before == context && !context.is_none()) {
+        ContextId top = topmost_mouse_capturing();
+        if (!top.is_none()) {
+            Element* last = top.get_last_focused_element();
+            if (is_tab_stop(last)) {
+                last->focus();
+            } else if (Element* autofocus = top.get_autofocus_element()) {
+                autofocus->focus();
+            }
+        }
     }
 }
 

@@ -78,9 +78,9 @@ TEST_F(Contexts, HideAllHidesEveryShownDocumentInOrder) {
     ContextId b = create_context();
     show_context(a);
     show_context(b);
-    show_context(a);  // already shown: stays where it is
-    ASSERT_EQ(get_ui_state()->shown.size(), 2u);
-    EXPECT_EQ(get_ui_state()->shown.back().id, b);
+    show_context(a);  // already shown: reported, and listed again on top
+    ASSERT_EQ(get_ui_state()->shown.size(), 3u);
+    EXPECT_EQ(get_ui_state()->shown.back().id, a);
     EXPECT_TRUE(a.get_document()->IsShown());
     EXPECT_TRUE(is_context_shown(b));
     hide_all_contexts();

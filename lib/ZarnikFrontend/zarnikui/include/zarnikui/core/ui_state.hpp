@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "uiengine/context.hpp"
+#include "uiengine/factory.hpp"
 #include "uiengine/font_engine.hpp"
 #include "uiengine/render_interface.hpp"
 #include "uiengine/system_interface.hpp"
@@ -39,6 +40,8 @@ struct UiState {
     int32_t last_pointer_y = 0;
 
     std::unique_ptr<uiengine::SystemInterface> system_interface;
+    // Owns every listener made for inline event attributes; goes after the context.
+    std::unique_ptr<uiengine::EventListenerInstancer> listener_instancer;
     // Not owned: the renderer's (or a test's rasteriser) outlives the state.
     uiengine::RenderInterface* render_interface = nullptr;
     std::unique_ptr<uiengine::FontEngine> fonts;
@@ -59,6 +62,10 @@ UiState* get_ui_state();
 // Swapped in without the UI mutex; a previous state is destroyed afterwards.
 void set_up_ui_state(uiengine::RenderInterface* render, std::unique_ptr<uiengine::FontEngine> fonts,
                      uiengine::Vector2i size);
+// The same with the program's system interface and listener instancer (the frame's set-up).
+void set_up_ui_state(uiengine::RenderInterface* render, std::unique_ptr<uiengine::FontEngine> fonts,
+                     uiengine::Vector2i size, std::unique_ptr<uiengine::SystemInterface> system,
+                     std::unique_ptr<uiengine::EventListenerInstancer> listeners);
 // Shut-down (the renderer's shut-down hook): every context is destroyed, then the state.
 void shut_down_ui_state();
 
@@ -72,9 +79,13 @@ bool is_any_context_shown();
 // it as input arrives; prompts show that device's bindings.
 bool is_controller_navigation_active();
 void set_controller_navigation_active(bool active);
-// Puts a context on top of the shown list and shows its document; hiding takes it off. Both
-// close the calling thread's open context around their work. A context already shown, or not
-// shown, is left as it is; a handle that does not resolve is ignored.
+// Puts a context on top of the shown list and shows its document, focusing its autofocus element
+// unless the mouse is the active input; hiding takes every entry of it off and gives the focus
+// back to the topmost mouse-capturing context that remains. Both close the calling thread's
+// open context around their work. A context shown twice is reported ("Attemped to show the same
+// context twice") and listed twice; hiding one that is not shown is reported ("Attemped to hide
+// a context that isn't shown") and its document is hidden anyway. A handle that does not
+// resolve is ignored.
 void show_context(ContextId context);
 void hide_context(ContextId context);
 
