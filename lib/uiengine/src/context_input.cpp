@@ -312,6 +312,15 @@ bool Context::ProcessKeyDown(Input::KeyIdentifier key, int modifiers) {
                     {"alt_key", (modifiers & Input::KM_ALT) != 0},
                     {"meta_key", (modifiers & Input::KM_META) != 0}};
   if (!target->DispatchEvent("keydown", params)) return false;
+  // Enter presses the focused element, as a click would, unless a handler took the key (text
+  // fields and drop-downs use it themselves).
+  if ((key == Input::KI_RETURN || key == Input::KI_NUMPADENTER) && focus_ != nullptr && focus_ == target) {
+    const std::string& tag = focus_->GetTagName();
+    if (tag != "input" && tag != "textarea" && tag != "select") {
+      focus_->Click();
+      return false;
+    }
+  }
   if (key == Input::KI_TAB) {
     if (Element* next = find_next_tab_element(focus_, !(modifiers & Input::KM_SHIFT))) {
       next->Focus();

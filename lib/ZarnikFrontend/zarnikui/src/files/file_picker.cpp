@@ -5,6 +5,9 @@
 #include <SDL2/SDL_syswm.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -25,6 +28,11 @@ std::atomic<PickerImplementation> g_modern{nullptr};
 std::atomic<PickerImplementation> g_legacy{nullptr};
 std::atomic<int64_t> g_owner_override{-1};
 std::atomic<bool> g_fail_thread_start{false};
+
+// Picker threads still running (their results not yet queued), for tests that wait for them.
+std::mutex g_running_mutex;
+std::condition_variable g_running_changed;
+int g_running = 0;
 
 struct PickerRequest {
     uint64_t owner = 0;
@@ -89,6 +97,11 @@ void run_request(std::unique_ptr<PickerRequest> request) {
     queue_ui_callback([callback = std::move(request->callback), picked, paths = std::move(paths)]() mutable {
         callback(picked, std::move(paths));
     });
+    {
+        std::lock_guard lock(g_running_mutex);
+        --g_running;
+    }
+    g_running_changed.notify_all();
 }
 
 } // namespace
@@ -102,10 +115,18 @@ void pick_files(bool multiple, std::function<void(bool, std::vector<fs::path>)> 
         return;  // the request is dropped: its callback is never called
     }
     auto request = std::make_unique<PickerRequest>(PickerRequest{owner, multiple, std::move(callback)});
+    {
+        std::lock_guard lock(g_running_mutex);
+        ++g_running;
+    }
     try {
         if (g_fail_thread_start.load()) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         std::thread(run_request, std::move(request)).detach();
     } catch (...) {
+        {
+            std::lock_guard lock(g_running_mutex);
+            --g_running;
+        }
         // Left set, every later request would be refused for the rest of the run.
         g_file_picker_open.store(false);
         throw;
@@ -120,6 +141,11 @@ void set_picker_implementations_for_tests(PickerImplementation modern, PickerImp
 }
 void set_picker_owner_for_tests(int64_t owner) { g_owner_override.store(owner); }
 void fail_picker_thread_start_for_tests(bool fail) { g_fail_thread_start.store(fail); }
+
+bool wait_for_file_pickers_for_tests() {
+    std::unique_lock lock(g_running_mutex);
+    return g_running_changed.wait_for(lock, std::chrono::seconds(30), [] { return g_running == 0; });
+}
 
 } // namespace zarnikui
 

@@ -40,5 +40,7 @@ void set_picker_implementations_for_tests(PickerImplementation modern, PickerImp
 void set_picker_owner_for_tests(int64_t owner);
 // Tests: the thread that would run a request fails to start.
 void fail_picker_thread_start_for_tests(bool fail);
+// Tests: blocks until every picker thread has queued its result (false after 30 s).
+bool wait_for_file_pickers_for_tests();
 
 } // namespace zarnikui
