@@ -117,9 +117,7 @@ void show_context(ContextId context) {
     if (twice) show_error_message_box("Attemped to show the same context twice");  // the text as it always read
 }
 
-namespace {
-
-ContextId topmost_mouse_capturing() {
+ContextId topmost_mouse_capturing_context() {
     std::lock_guard lock(g_ui_mutex);
     if (UiState* state = get_ui_state()) {
         for (auto it = state->shown.rbegin(); it != state->shown.rend(); ++it) {
@@ -129,12 +127,14 @@ ContextId topmost_mouse_capturing() {
     return ContextId::none();
 }
 
+namespace {
+
 bool is_tab_stop(Element* element) { return element != nullptr && element->get_focus_state() == FocusState::TabStop; }
 
 } // namespace
 
 void hide_context(ContextId context) {
-    ContextId top_before = topmost_mouse_capturing();
+    ContextId top_before = topmost_mouse_capturing_context();
     ContextId open = try_close_current_context();
     bool not_shown = false;
     {
@@ -149,7 +149,7 @@ void hide_context(ContextId context) {
     }
     if (not_shown) show_error_message_box("Attemped to hide a context that isn't shown");  // the text as it always read
     if (top_before == context && !context.is_none()) {
-        ContextId top = topmost_mouse_capturing();
+        ContextId top = topmost_mouse_capturing_context();
         if (!top.is_none()) {
             Element* last = top.get_last_focused_element();
             if (is_tab_stop(last)) {

@@ -132,13 +132,6 @@ bool raw_capture_running() {
     return is_player_assignment_active() && !is_pending_assignment_complete();
 }
 
-ContextId topmost_mouse_capturing(const UiState& state) {
-    for (auto it = state.shown.rbegin(); it != state.shown.rend(); ++it) {
-        if (it->id.captures_mouse()) return it->id;
-    }
-    return ContextId::none();
-}
-
 bool is_tab_stop(Element* element) { return element != nullptr && element->get_focus_state() == FocusState::TabStop; }
 
 void update_mouse_mode(UiState& state, bool pointer_input, bool navigation_input) {
@@ -157,7 +150,7 @@ void update_mouse_mode(UiState& state, bool pointer_input, bool navigation_input
         state.mouse_mode_known = true;
     }
     if (state.mouse_mode_known) g_mouse_mode_published.store(state.mouse_active ? 1 : 0);
-    ContextId top = topmost_mouse_capturing(state);
+    ContextId top = topmost_mouse_capturing_context();
     uiengine::ElementDocument* document = top.is_none() ? nullptr : top.get_document();
     if (document == nullptr) return;
     if (uiengine::Element* window = document->GetElementById("window")) {
@@ -171,7 +164,7 @@ void update_mouse_mode(UiState& state, bool pointer_input, bool navigation_input
 }
 
 void update_focus(UiState& state, bool navigation_input) {
-    ContextId top = topmost_mouse_capturing(state);
+    ContextId top = topmost_mouse_capturing_context();
     uiengine::ElementDocument* document = top.is_none() ? nullptr : top.get_document();
     if (document == nullptr) return;
     if (!navigation_input && !state.controller_navigation) {
@@ -422,25 +415,22 @@ void shut_down_ui() {
     g_frame = FrameState{};
 }
 
-bool is_any_context_capturing_input() {
+namespace {
+
+bool any_shown_context(bool (ContextId::*flag)() const) {
     std::lock_guard lock(g_ui_mutex);
     UiState* state = get_ui_state();
     if (state == nullptr) return false;
     for (const ShownContext& s : state->shown) {
-        if (s.id.captures_input()) return true;
+        if ((s.id.*flag)()) return true;
     }
     return false;
 }
 
-bool is_any_context_capturing_mouse() {
-    std::lock_guard lock(g_ui_mutex);
-    UiState* state = get_ui_state();
-    if (state == nullptr) return false;
-    for (const ShownContext& s : state->shown) {
-        if (s.id.captures_mouse()) return true;
-    }
-    return false;
-}
+} // namespace
+
+bool is_any_context_capturing_input() { return any_shown_context(&ContextId::captures_input); }
+bool is_any_context_capturing_mouse() { return any_shown_context(&ContextId::captures_mouse); }
 
 void activate_mouse_mode() {
     std::lock_guard lock(g_ui_mutex);

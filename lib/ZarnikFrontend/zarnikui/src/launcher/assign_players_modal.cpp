@@ -4,6 +4,7 @@
 
 #include "zarnikinput/players.hpp"
 #include "zarnikui/core/document.hpp"
+#include "launcher_elements.hpp"
 #include "zarnikui/core/ui_context.hpp"
 #include "zarnikui/core/ui_state.hpp"
 #include "zarnikui/elements/button.hpp"
@@ -18,10 +19,6 @@ namespace {
 
 ContextId g_context;
 AssignPlayersModal* g_modal = nullptr;
-
-Element* make_div(Element* parent, std::string_view tag = "div") {
-    return get_current_context().create_element<Element>(parent, 0u, tag, false);
-}
 
 void fill_parent(Element* e) {
     e->set_position(Position::Absolute);

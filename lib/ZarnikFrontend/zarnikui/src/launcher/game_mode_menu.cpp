@@ -2,6 +2,7 @@
 
 #include "zarnik/game_start.hpp"
 #include "zarnik/mod_wrappers.hpp"
+#include "launcher_elements.hpp"
 #include "zarnikui/core/ui_context.hpp"
 #include "zarnikui/core/ui_state.hpp"
 #include "zarnikui/elements/button.hpp"
@@ -14,8 +15,6 @@
 namespace zarnikui {
 
 namespace {
-
-Element* make_div(Element* parent) { return get_current_context().create_element<Element>(parent, 0u, "div", false); }
 
 void hide_menu_through_launcher() {
     if (LauncherMenu* launcher = get_launcher_menu()) launcher->hide_game_mode_menu();

@@ -9,6 +9,7 @@
 #include "zarnik/mods/mod_version.hpp"
 #include "zarnikui/config/config_modal.hpp"
 #include "zarnikui/core/document.hpp"
+#include "launcher_elements.hpp"
 #include "zarnikui/core/ui_context.hpp"
 #include "zarnikui/core/ui_state.hpp"
 #include "zarnikui/elements/game_option.hpp"
@@ -32,8 +33,6 @@ struct LauncherGlobals {
     std::vector<zarnik::GameEntry> games;
 };
 LauncherGlobals g_launcher;
-
-Element* make_div(Element* parent) { return get_current_context().create_element<Element>(parent, 0u, "div", false); }
 
 } // namespace
 

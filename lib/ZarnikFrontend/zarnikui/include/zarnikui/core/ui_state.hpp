@@ -74,6 +74,8 @@ uiengine::ElementDocument* create_empty_document();
 // Hides every shown document, in the order shown, and empties the list.
 void hide_all_contexts();
 bool is_context_shown(ContextId context);
+// The topmost shown context that captures the mouse (none without one).
+ContextId topmost_mouse_capturing_context();
 bool is_any_context_shown();
 // The frame's input mode: menus driven by a controller (false without a UI). The frame sets
 // it as input arrives; prompts show that device's bindings.
