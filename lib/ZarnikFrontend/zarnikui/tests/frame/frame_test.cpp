@@ -27,11 +27,18 @@ struct KeyLog : uiengine::EventListener {
     }
 };
 
+// SDL's own table from scancodes to keys needs its video subsystem; the test names both.
 SDL_Event key_down(SDL_Scancode scancode) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = scancode;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    switch (scancode) {
+    case SDL_SCANCODE_ESCAPE: e.key.keysym.sym = SDLK_ESCAPE; break;
+    case SDL_SCANCODE_DOWN: e.key.keysym.sym = SDLK_DOWN; break;
+    case SDL_SCANCODE_F8: e.key.keysym.sym = SDLK_F8; break;
+    case SDL_SCANCODE_A: e.key.keysym.sym = SDLK_a; break;
+    default: ADD_FAILURE() << "no key for scancode " << scancode;
+    }
     return e;
 }
 SDL_Event button(uint32_t type, int b) {
@@ -55,7 +62,7 @@ SDL_Event motion(int x, int y) {
     return e;
 }
 
-class FrameTest : public UiFrameTest {
+class UiFrameInputTest : public UiFrameTest {
 protected:
     void SetUp() override {
         UiFrameTest::SetUp();
@@ -88,7 +95,7 @@ protected:
     KeyLog log;
 };
 
-TEST_F(FrameTest, LauncherShowsWheneverNothingIsShownBeforeAGameStarts) {
+TEST_F(UiFrameInputTest, LauncherShowsWheneverNothingIsShownBeforeAGameStarts) {
     hide_context(context);
     frame();
     EXPECT_TRUE(is_context_shown(get_launcher_context()));
@@ -101,7 +108,7 @@ TEST_F(FrameTest, LauncherShowsWheneverNothingIsShownBeforeAGameStarts) {
     EXPECT_FALSE(is_any_context_shown());
 }
 
-TEST_F(FrameTest, EscapeOpensTheSettingsOnlyDuringAGame) {
+TEST_F(UiFrameInputTest, EscapeOpensTheSettingsOnlyDuringAGame) {
     EXPECT_EQ(run({key_down(SDL_SCANCODE_ESCAPE)}), std::vector<int>{KI::KI_ESCAPE});
     EXPECT_FALSE(is_context_shown(config::get_config_modal_context()));
     ozarur::set_start_request("game", "");
@@ -112,7 +119,7 @@ TEST_F(FrameTest, EscapeOpensTheSettingsOnlyDuringAGame) {
     EXPECT_TRUE(ShownBoxes::take().empty()) << "a shown modal is not shown again";
 }
 
-TEST_F(FrameTest, PointerMovesOnlyCountFromAHundredPixelsInNavigationMode) {
+TEST_F(UiFrameInputTest, PointerMovesOnlyCountFromAHundredPixelsInNavigationMode) {
     struct Case {
         std::vector<SDL_Event> events;
         bool mouse_after;
@@ -133,7 +140,7 @@ TEST_F(FrameTest, PointerMovesOnlyCountFromAHundredPixelsInNavigationMode) {
     }
 }
 
-TEST_F(FrameTest, HeldAcceptRepeatsAfterHalfASecondThenEveryFiftyMilliseconds) {
+TEST_F(UiFrameInputTest, HeldAcceptRepeatsAfterHalfASecondThenEveryFiftyMilliseconds) {
     std::vector<int> once{KI::KI_RETURN};
     EXPECT_EQ(run({button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A)}), once);
     EXPECT_TRUE(state().controller_navigation);
@@ -151,7 +158,7 @@ TEST_F(FrameTest, HeldAcceptRepeatsAfterHalfASecondThenEveryFiftyMilliseconds) {
     EXPECT_TRUE(run({}).empty());
 }
 
-TEST_F(FrameTest, ButtonsWithoutMenuBindingsOnlyTheDpadGivesKeys) {
+TEST_F(UiFrameInputTest, ButtonsWithoutMenuBindingsOnlyTheDpadGivesKeys) {
     EXPECT_EQ(run({button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT)}), std::vector<int>{KI::KI_LEFT});
     run({key_down(SDL_SCANCODE_A), motion(900, 500)});
     EXPECT_FALSE(state().controller_navigation);
@@ -159,7 +166,7 @@ TEST_F(FrameTest, ButtonsWithoutMenuBindingsOnlyTheDpadGivesKeys) {
     EXPECT_TRUE(state().controller_navigation) << "a press without a key still counts as controller input";
 }
 
-TEST_F(FrameTest, LeftStickStepsPastHalfAndStopsBelowFifteenPercent) {
+TEST_F(UiFrameInputTest, LeftStickStepsPastHalfAndStopsBelowFifteenPercent) {
     struct Step {
         SDL_Event event;
         int64_t wait_ms;
@@ -180,7 +187,7 @@ TEST_F(FrameTest, LeftStickStepsPastHalfAndStopsBelowFifteenPercent) {
     }
 }
 
-TEST_F(FrameTest, RawCaptureKeepsEventsFromTheEngineButStillStopsRepeatsAndOpensTheMenu) {
+TEST_F(UiFrameInputTest, RawCaptureKeepsEventsFromTheEngineButStillStopsRepeatsAndOpensTheMenu) {
     EXPECT_EQ(run({button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A)}), std::vector<int>{KI::KI_RETURN});
     start_player_assignment();
     EXPECT_TRUE(run({key_down(SDL_SCANCODE_DOWN), button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A)}).empty());
@@ -191,14 +198,14 @@ TEST_F(FrameTest, RawCaptureKeepsEventsFromTheEngineButStillStopsRepeatsAndOpens
     EXPECT_TRUE(is_context_shown(config::get_config_modal_context()));
 }
 
-TEST_F(FrameTest, FramebufferHeightSetsThePixelRatio) {
+TEST_F(UiFrameInputTest, FramebufferHeightSetsThePixelRatio) {
     for (auto [height, ratio] : {std::pair{1080, 1.0f}, {2160, 2.0f}, {540, 0.5f}}) {
         frame(height);
         EXPECT_FLOAT_EQ(engine().GetDensityIndependentPixelRatio(), ratio);
     }
 }
 
-TEST_F(FrameTest, F8CountsAsNavigationAndTogglesNothingOutsideDebugMode) {
+TEST_F(UiFrameInputTest, F8CountsAsNavigationAndTogglesNothingOutsideDebugMode) {
     queue_sdl_event(motion(800, 400));
     frame();
     ASSERT_TRUE(state().mouse_active);
@@ -208,7 +215,7 @@ TEST_F(FrameTest, F8CountsAsNavigationAndTogglesNothingOutsideDebugMode) {
     EXPECT_EQ(engine().GetNumDocuments(), documents);
 }
 
-TEST_F(FrameTest, EmptyQueuedCallbackIsSkippedAndTheRestRun) {
+TEST_F(UiFrameInputTest, EmptyQueuedCallbackIsSkippedAndTheRestRun) {
     int ran = 0;
     std::function<void()> empty;
     queue_ui_callback(std::move(empty));
@@ -217,7 +224,7 @@ TEST_F(FrameTest, EmptyQueuedCallbackIsSkippedAndTheRestRun) {
     EXPECT_EQ(ran, 1);
 }
 
-TEST_F(FrameTest, ShownListMisuseIsReportedAndCarriedOut) {
+TEST_F(UiFrameInputTest, ShownListMisuseIsReportedAndCarriedOut) {
     show_context(context);
     EXPECT_EQ(ShownBoxes::take(), std::vector<std::string>{"Attemped to show the same context twice"});
     hide_context(context);
@@ -227,7 +234,7 @@ TEST_F(FrameTest, ShownListMisuseIsReportedAndCarriedOut) {
     EXPECT_EQ(ShownBoxes::take(), std::vector<std::string>{"Attemped to hide a context that isn't shown"});
 }
 
-TEST_F(FrameTest, ErrorBoxOnThePresentationThreadDoesNotWait) {
+TEST_F(UiFrameInputTest, ErrorBoxOnThePresentationThreadDoesNotWait) {
     // The box's thread waits at the gate until the frame is over: a frame that waited for the
     // box would never end.
     static std::mutex gate;
