@@ -33,8 +33,11 @@ Colourb CpuRasteriser::pixel(int x, int y) const {
   return {p[0], p[1], p[2], p[3]};
 }
 
-bool CpuRasteriser::write_png(const std::string& path) const {
-  return stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4) != 0;
+bool CpuRasteriser::write_png(const std::string& path) const { return write_png(path, pixels_, width_, height_); }
+
+bool CpuRasteriser::write_png(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+  if (rgba.size() < size_t(width) * size_t(height) * 4) return false;
+  return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
 
 std::string CpuRasteriser::compare_with_golden(const std::string& path, int tolerance) const {

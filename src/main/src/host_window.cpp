@@ -18,6 +18,7 @@
 #include "vessik/race/simulation.hpp"
 #include "vessik/version.hpp"
 #include "zarnikinput/events.hpp"
+#include "zarnikui/frame/handoff.hpp"
 
 namespace vessik {
 
@@ -97,6 +98,7 @@ ozarur::WindowHandle create_window_sdl(void*) {
         std::fprintf(stderr, "Failed to create window: %s\n", SDL_GetError());
         exit_error();
     }
+    zarnikui::set_main_window(g_window.window);
     // The native handle: the X11 window where there is one; with SDL's headless drivers the
     // SDL window itself stands for it.
     void* native = g_window.window;

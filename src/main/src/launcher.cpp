@@ -170,6 +170,7 @@ void launcher_request_start() {
 }
 
 LauncherPhase launcher_phase() { return g_launcher.phase; }
+float launcher_shown_progress() { return g_launcher.shown_progress; }
 void reset_launcher_for_tests(const zarnik::GameEntry* game) {
     g_launcher = Launcher{};
     g_launcher.game = game;

@@ -26,6 +26,7 @@
 #include "vessik/input/ports.hpp"
 #include "vessik/input_script.hpp"
 #include "vessik/launcher.hpp"
+#include "vessik/launcher_screen.hpp"
 #include "vessik/progress/ghost_library.hpp"
 #include "vessik/race/simulation.hpp"
 #include "vessik/rom_import.hpp"
@@ -36,6 +37,8 @@
 #include "zarnik/runtime_start.hpp"
 #include "zarnik/sections.hpp"
 #include "zarnikinput/players.hpp"
+#include "prism/interpreter/interpreter.hpp"
+#include "zarnikui/frame/renderer_hooks.hpp"
 #include "zarnikui/program_config.hpp"
 
 namespace fs = std::filesystem;
@@ -113,8 +116,9 @@ int main(int argc, char** argv) {
         vessik::input::set_scripted_input_mode(true);
     }
 
-    // The launcher's frame runs from the event pump until the UI draws the launcher.
-    vessik::set_pump_frame_hook(vessik::launcher_update);
+    // The UI draws the launcher and runs its frame on the renderer's present thread.
+    vessik::set_up_program_ui();
+    Prism::setRenderHooks(zarnikui::init_ui_renderer, zarnikui::draw_ui_frame, zarnikui::deinit_ui_renderer);
 
     ozarur::RspCallbacks rsp{vessik::get_rsp_microcode_host};
     ozarur::RendererCallbacks renderer{vessik::create_render_context_host, nullptr};

@@ -22,6 +22,8 @@ class CpuRasteriser : public RenderInterface {
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   Colourb pixel(int x, int y) const;
   bool write_png(const std::string& path) const;
+  // Any RGBA8 picture, rows top first.
+  static bool write_png(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
   // Reads a PNG into RGBA8; false when the file is missing or not an image.
   static bool read_png(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height);
   // Compares the picture with a stored one (a PNG at `path`), allowing `tolerance` per channel.

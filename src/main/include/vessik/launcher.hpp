@@ -3,8 +3,8 @@
 // the launcher's per-frame step that starts the game by itself once its ROM is valid and the
 // launch prewarm has finished (there is no start button).
 //
-// Until the UI framework draws the launcher, its frame runs on the main thread from the host's
-// event pump; the state below is touched only there.
+// Its frame runs on the UI's thread from the launcher screen's update (launcher_screen.hpp); the
+// state below is touched only there.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,6 +38,8 @@ void launcher_request_start();
 // What the launcher is doing, for tests and logs.
 enum class LauncherPhase { waiting_for_rom, preparing, start_requested, start_failed };
 LauncherPhase launcher_phase();
+// The progress bar's shown value, 0 to 1.
+float launcher_shown_progress();
 // Starts over with another game in place of the built-in one (tests).
 void reset_launcher_for_tests(const zarnik::GameEntry* game);
 
