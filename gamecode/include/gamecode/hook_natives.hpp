@@ -469,3 +469,31 @@ namespace vessik::brimlow {
 void setup_car_physics(uint8_t* rdram, ozarur::GameContext* context);
 void restore_patched_words(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::brimlow
+
+// --- Car build, paint and decals ------------------------------------------------------------------
+extern "C" {
+// car_paint_build after the grey ramps: styles A and B in the low bytes of sp + 0xD0 and sp + 0xD4,
+// the palette's address at sp + 0xA4.
+void second_ramp_grey_hook(uint8_t* rdram, ozarur::GameContext* context);
+// The patched paint tables: t6 in race_cars_load's second shadow batch, fp (the RGBA 5551 colour
+// table) in car_paint_build.
+void use_patched_paint_table(uint8_t* rdram, ozarur::GameContext* context, int64_t* slot);
+void use_patched_paint_table_5551(uint8_t* rdram, ozarur::GameContext* context, int64_t* slot);
+// Computer cars' rims: fp = the car before each race car build; car_build (v1 car, s5 row, t9
+// rim); car_visual_state_set (race car record at sp + 0x3C, t9 rim).
+void rim_car_remember_hook(uint8_t* rdram, ozarur::GameContext* context);
+void rim_choice_hook(uint8_t* rdram, ozarur::GameContext* context);
+void rim_choice_hook_b(uint8_t* rdram, ozarur::GameContext* context);
+// car_paint_build around the second decal selection: t0 the style before; v0 the decal after.
+void corvane_decal_style_hook(uint8_t* rdram, ozarur::GameContext* context);
+void stamp_corvane_decals(uint8_t* rdram, ozarur::GameContext* context);
+// car_paint_build end; the car index s16 at sp + 0xCA.
+void car_stripes_repaint_hook(uint8_t* rdram, ozarur::GameContext* context);
+// race_cars_load's second shadow batch (plain): the polygon flags for a car.
+uint32_t marker_view_flags_hook(uint8_t* rdram, int32_t car_index, uint32_t flags);
+}
+
+namespace vessik::surface_fx {
+// race_cars_load end: the track's skid-mark texture and spray models.
+void prepare_track(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::surface_fx

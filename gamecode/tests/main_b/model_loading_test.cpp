@@ -247,12 +247,6 @@ protected:
         GameCodeThreadTest::TearDown();
         zarnik::set_rom_contents({});
     }
-    GameContext thread_context(int i) {
-        GameContext c;
-        ozarur::reset_context(c);
-        ozarur::set_gpr32(c, reg::sp, threads.stack_top(i) - 0x200);
-        return c;
-    }
     void start_translated(int i, uint32_t entry, int32_t priority) {
         ozarur::create_thread(rdram, threads.thread_record(i), i, entry, 0, threads.stack_top(i), priority);
         threads.adopt(threads.thread_record(i));

@@ -283,12 +283,6 @@ protected:
         threads.adopt(threads.thread_record(8));
         ozarur::start_thread(rdram, threads.thread_record(8));
     }
-    GameContext thread_context(int i) {
-        GameContext c;
-        ozarur::reset_context(c);
-        ozarur::set_gpr32(c, reg::sp, threads.stack_top(i) - 0x200);
-        return c;
-    }
     uint32_t assign(GameContext& c, uint32_t car, uint32_t id, uint32_t done) {
         gamecode::set_args(&c, car, id, done);
         car_bank_assign_80087E88(rdram, &c);

@@ -73,6 +73,14 @@ protected:
         GameCodeTest::TearDown();
     }
 
+    // A context for calls made from game thread i's host body, its sp below the thread's stack top.
+    GameContext thread_context(int i, uint32_t reserve = 0x400) {
+        GameContext c;
+        ozarur::reset_context(c);
+        ozarur::set_gpr32(c, ozarur::reg::sp, threads.stack_top(i) - reserve);
+        return c;
+    }
+
     ozarur::testing::GameThreads threads{rdram, game_thread_layout()};
 };
 
