@@ -1,6 +1,8 @@
 // Car banks: a race car bound to one of the pre-assigned bank slots, its file reloaded in the
 // background by the model loader thread (one request outstanding at a time, through the loader's
 // ready and request queues), and the car's palette record.
+#include <algorithm>
+
 #include "boot/os_calls.hpp"
 #include "gamecode/game_calls.hpp"
 #include "gamecode/hook_natives.hpp"
@@ -85,7 +87,9 @@ extern "C" void car_bank_assign_80087E88(uint8_t* rdram, GameContext* ctx) {
     const int32_t car = int16_t(a_u32(ctx, reg::a0));
     const int32_t car_id = int16_t(a_u32(ctx, reg::a1));
     const uint32_t done = a_u32(ctx, reg::a2);
-    const uint32_t n = 4 * uint32_t(s16_at(rdram, ml::player_count));
+    // Four entries per player slot, but there are eight in all: with more than two player slots
+    // the game would take game memory past the table for entries.
+    const uint32_t n = std::min(4 * uint32_t(std::max(s16_at(rdram, ml::player_count), 0)), be::count);
 
     for (uint32_t i = 0; i < n; ++i) {
         if (entry_car(rdram, i) == car && entry_loaded(rdram, i)) {

@@ -371,6 +371,20 @@ TEST_F(CarBankTest, ReleaseWaitsForALoadInFlight) {
     EXPECT_EQ(mem.text(mem.u32(ml::model_name_banks + 8 * 20)), "C9A");
 }
 
+// Four players would make sixteen entries of the eight: a ninth car finds none free and nothing
+// past the table changes.
+class CarBankEntriesTest : public GameCodeTest {};
+
+TEST_F(CarBankEntriesTest, MorePlayersThanEntriesStopAtTheTable) {
+    mem.put_u16(ml::player_count, 4);
+    for (uint32_t i = 0; i < be::count; ++i) mem.put_u16(be::address(i) + be::car, uint16_t(i));
+    const uint32_t after = be::address(be::count);
+    mem.put_bytes(after, std::vector<uint8_t>(96, 0xFF));
+    const uint32_t done = mem.alloc(4);
+    EXPECT_EQ(run(car_bank_assign_80087E88, 9u, 3u, done).v0(), 0u);
+    EXPECT_EQ(mem.bytes(after, 96), std::vector<uint8_t>(96, 0xFF));
+}
+
 class PaletteRecordTest : public ArenaTest {};
 
 TEST_F(PaletteRecordTest, BufferArenaOrASharedPalette) {
