@@ -1,6 +1,8 @@
 // Race car models end to end: two cars' banks loaded by the model loader thread from a synthetic
 // cartridge, their part models attached by name, then the race set-up building, painting and
 // stamping both cars inside bank 18's block; and the visual state and wheel placement.
+#include <functional>
+
 #include "gamecode/game_calls.hpp"
 #include "gamecode/main_a/instance_record.hpp"
 #include "gamecode/main_b/car_record.hpp"
@@ -137,17 +139,26 @@ protected:
         GameCodeThreadTest::TearDown();
         zarnik::set_rom_contents({});
     }
+    void run_race(const std::function<void()>& before_load);
+    std::vector<uint8_t> own_texture(uint32_t car) {
+        const std::string name = "C" + std::to_string(car_ids[car]) + "01";
+        return mem.bytes(car_blocks[car] + bank_image_pixels(car_spec(car), name), 32);
+    }
     int32_t instance(uint32_t car, uint32_t offset) { return mem.s16(cm::address(car) + offset + 2); }
     uint32_t model_of(int32_t i) { return mem.u16(ir::address(i) + ir::model); }
-};
 
-TEST_F(RaceCarsTest, TwoCarsBuiltPaintedAndStampedInsideBank18) {
-    FakeRoutine& parts_setup = fakes.at(0x800837E0);
+    FakeRoutine* parts_setup = nullptr;
+    FakeRoutine* effects = nullptr;
     uint32_t next_effect = 1500;
-    FakeRoutine& effects = fakes.at(0x80083454).does([&](uint8_t*, GameContext* c) { ozarur::set_gpr32(*c, reg::v0, next_effect++); });
     std::vector<uint8_t> bank18_block;
     uint32_t low_before = 0, high_before = 0, mark_before = 0;
+};
 
+// Both cars' banks assigned and loaded by the loader thread, their parts attached, bank 18 loaded,
+// then (after `before_load`) the race set-up; the effect instances come from a fake.
+void RaceCarsTest::run_race(const std::function<void()>& before_load) {
+    parts_setup = &fakes.at(0x800837E0);
+    effects = &fakes.at(0x80083454).does([this](uint8_t*, GameContext* c) { ozarur::set_gpr32(*c, reg::v0, next_effect++); });
     threads.create(1, 2, [&](uint32_t) {
         GameContext c = thread_context(1);
         ozarur::create_mesg_queue(rdram, ml::model_load_reply, mem.alloc(4), 1);
@@ -173,6 +184,7 @@ TEST_F(RaceCarsTest, TwoCarsBuiltPaintedAndStampedInsideBank18) {
         low_before = mem.u32(ga::arena_low);
         high_before = mem.u32(ga::arena_high);
         mark_before = mem.u32(ga::arena_high_mark);
+        before_load();
 
         race_cars_load_80086CA4(rdram, &c);
 
@@ -181,7 +193,11 @@ TEST_F(RaceCarsTest, TwoCarsBuiltPaintedAndStampedInsideBank18) {
     });
     ozarur::start_thread(rdram, threads.thread_record(1));
     threads.finish();
+}
 
+TEST_F(RaceCarsTest, TwoCarsBuiltPaintedAndStampedInsideBank18) {
+    run_race([] {});
+    FakeRoutine& effects = *this->effects;
     // The arena is back, bank 28 gone, no region open.
     EXPECT_EQ(mem.u32(ga::arena_low), low_before);
     EXPECT_EQ(mem.u32(ga::arena_high), high_before);
@@ -190,7 +206,7 @@ TEST_F(RaceCarsTest, TwoCarsBuiltPaintedAndStampedInsideBank18) {
     gamecode::set_args(&ctx, 28);
     model_bank_slot_find_8008696C(rdram, &ctx);
     EXPECT_EQ(ctx.gpr[reg::v0], -1);
-    EXPECT_EQ(parts_setup.count(), 2u);
+    EXPECT_EQ(parts_setup->count(), 2u);
     EXPECT_EQ(effects.count(), 2u * 49);
 
     const std::vector<uint16_t> shades = {0x0000, 0x0009, 0x0011, 0x001B, 0x0023, 0x002D, 0x0035, 0x003F};
@@ -265,6 +281,25 @@ TEST_F(RaceCarsTest, TwoCarsBuiltPaintedAndStampedInsideBank18) {
         EXPECT_EQ(last.gpr(reg::s3), uint32_t(root));
         EXPECT_EQ(last.gpr(reg::s4), cm::effect_flags);
     }
+}
+
+// Two cars on one bank directory: the second keeps its textures as loaded (the first car's
+// stamping serves both in the game), but gets its own palette.
+TEST_F(RaceCarsTest, CarsSharingABankGetOneStamping) {
+    run_race([this] { mem.put_u16(be::car_directories + 2, 3); });
+    EXPECT_EQ(own_texture(0)[0], 107);
+    EXPECT_EQ(own_texture(1), std::vector<uint8_t>(32, 1));
+    EXPECT_EQ(mem.u16(mem.u32(pr::address(1) + pr::palette) + 2), 0xF001u);
+}
+
+// With the single-car flag set only car 0 is built, whatever car 1's record says.
+TEST_F(RaceCarsTest, TheSingleCarFlagBuildsCarZeroOnly) {
+    mem.put_u32(cm::address(1), 0x12345678);
+    run_race([this] { mem.put_u8(car_build::single_car_flag, 1); });
+    EXPECT_EQ(parts_setup->count(), 1u);
+    EXPECT_EQ(mem.u32(cm::address(1)), 0x12345678u);
+    EXPECT_EQ(mem.u32(cmod::car_object(1) + cmod::shadow_callback), 0u);
+    EXPECT_GE(instance(0, cm::root), 0);
 }
 
 } // namespace
