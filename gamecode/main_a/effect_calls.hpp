@@ -32,7 +32,6 @@ inline constexpr uint32_t instance_mark_all_views = 0x8005'90ACu;
 inline constexpr uint32_t float_matrix_build = 0x8005'9274u;
 inline constexpr uint32_t instance_transform_aim = 0x8005'93F4u;
 inline constexpr uint32_t vector_transform_mirrored = 0x8005'9AE0u;
-inline constexpr uint32_t matrix3_copy = 0x8005'A28Cu;
 inline constexpr uint32_t instance_transform_set = 0x8005'A2D8u;
 inline constexpr uint32_t matrix3_scale = 0x8005'A340u;
 inline constexpr uint32_t angles_to_matrix = 0x8005'A3B4u;
@@ -114,7 +113,7 @@ inline void transform_set(uint8_t* rdram, GameContext* ctx, int32_t instance, ui
     call(rdram, ctx, routine::instance_transform_set, uint32_t(instance), position, matrix);
 }
 inline void matrix_copy(uint8_t* rdram, GameContext* ctx, uint32_t source, uint32_t destination) {
-    call(rdram, ctx, routine::matrix3_copy, source, destination, 0);
+    call(rdram, ctx, routine_address::matrix3_copy, source, destination, 0);
 }
 inline void lod_image_set(uint8_t* rdram, GameContext* ctx, int32_t instance, uint32_t image) {
     call(rdram, ctx, routine::instance_lod_image_set, uint32_t(instance), image, uint32_t(-1));

@@ -15,10 +15,8 @@ namespace vr = gamecode::view_record;
 
 namespace {
 
-constexpr uint32_t vector_products_routine = 0x8005'4454u;
 constexpr uint32_t float_tan_routine = 0x8005'4700u;
 constexpr uint32_t float_atan_routine = 0x8005'4A08u;
-constexpr uint32_t memory_copy_routine = 0x8000'7610u;
 
 uint32_t caller_word(uint8_t* rdram, const GameContext* ctx, uint32_t offset) {
     return game_word(rdram, a_u32(ctx, reg::sp) + offset);
@@ -49,7 +47,7 @@ void call_projection_set(uint8_t* rdram, GameContext* ctx, const Projection& p) 
 void memory_copy(uint8_t* rdram, GameContext* ctx, uint32_t to, uint32_t from, uint32_t count) {
     GameStackFrame frame(ctx, 0x18);
     set_args(ctx, to, from, count);
-    call_by_address(rdram, ctx, memory_copy_routine);
+    call_by_address(rdram, ctx, routine_address::memory_copy);
 }
 
 int16_t screen_coordinate(uint8_t* rdram, float value, uint32_t bound) {
@@ -85,7 +83,7 @@ extern "C" void view_project_point_800544E8(uint8_t* rdram, GameContext* ctx) {
         game_float(rdram, d + 4 * k) = game_float(rdram, point + 4 * k) - game_float(rdram, camera + 0x24 + 4 * k);
     }
     set_args(ctx, d, c, camera);
-    call_by_address(rdram, ctx, vector_products_routine);
+    call_by_address(rdram, ctx, routine_address::vector_products);
 
     float cz = game_float(rdram, c + 8);
     if (cz < 2.5f) {

@@ -4,11 +4,12 @@
 // draw append too), and calls of other game routines with their o32 arguments.
 #include <cstdint>
 
+#include "gamecode/frame_lists.hpp"
 #include "gamecode/game_calls.hpp"
 
 namespace gamecode::draw_calls {
 
-inline constexpr uint32_t display_list_head = 0x8002'2FD8u;
+using frame_lists::display_list_head;
 
 // Commands appended at a write pointer kept in a host local until it is stored back.
 struct CommandWriter {

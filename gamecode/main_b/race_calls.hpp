@@ -22,8 +22,6 @@ using ozarur::game_half;
 using ozarur::game_word;
 
 // Engine-layer and boot routines the race core calls.
-inline constexpr uint32_t vector_products_routine = 0x8005'4454u;        // a0 v, a1 out, a2 m: m v
-inline constexpr uint32_t matrix3_copy_routine = 0x8005'A28Cu;           // a0 source, a1 destination
 inline constexpr uint32_t vector_inverse_length_routine = 0x8005'91A8u;  // a0 v -> f0
 inline constexpr uint32_t vector_length_routine = 0x8005'9248u;          // a0 v -> f0
 inline constexpr uint32_t rotation_from_angles_routine = 0x8005'EBCCu;   // a0 angles, a1 matrix
@@ -60,11 +58,11 @@ inline void copy_words(uint8_t* rdram, uint32_t destination, uint32_t source, ui
 // out = m v (world to a local frame) through the engine layer's product.
 inline void vector_products(uint8_t* rdram, GameContext* ctx, uint32_t v, uint32_t out, uint32_t m) {
     set_args(ctx, v, out, m);
-    call_by_address(rdram, ctx, vector_products_routine);
+    call_by_address(rdram, ctx, routine_address::vector_products);
 }
 inline void matrix3_copy(uint8_t* rdram, GameContext* ctx, uint32_t source, uint32_t destination) {
     set_args(ctx, source, destination);
-    call_by_address(rdram, ctx, matrix3_copy_routine);
+    call_by_address(rdram, ctx, routine_address::matrix3_copy);
 }
 inline float vector_length(uint8_t* rdram, GameContext* ctx, uint32_t v) {
     set_args(ctx, v);

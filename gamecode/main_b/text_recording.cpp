@@ -12,7 +12,6 @@ namespace gamecode::text {
 
 namespace {
 
-constexpr uint32_t memory_copy_routine = 0x8000'7610u;
 
 } // namespace
 
@@ -50,7 +49,7 @@ void record(uint8_t* rdram, GameContext* ctx, uint32_t text, int32_t limit) {
     auto put = [&](uint32_t value) { game_byte(rdram, command_buffer + length++) = uint8_t(value); };
     auto copy = [&](uint32_t source, uint32_t count) {
         set_args(ctx, command_buffer + length, source, count);
-        call_by_address(rdram, ctx, memory_copy_routine);
+        call_by_address(rdram, ctx, routine_address::memory_copy);
         length += count;
     };
     if (font_changed) {

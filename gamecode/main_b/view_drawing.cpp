@@ -30,7 +30,6 @@ constexpr uint32_t ortho_matrix_routine = 0x8000'7B74u;
 constexpr uint32_t perspective_matrix_routine = 0x8000'7E10u;
 constexpr uint32_t look_at_float_matrix_routine = 0x8000'7E70u;
 constexpr uint32_t identity_matrix_routine = 0x8000'8328u;
-constexpr uint32_t matrix3_copy_routine = 0x8005'A28Cu;
 constexpr uint32_t roll_routine = 0x8005'ADFCu;            // clamped_sincos_a
 constexpr uint32_t texture_load_routine = 0x8007'825Cu;
 constexpr uint32_t view_zone_update_routine = 0x8007'C27Cu;
@@ -385,7 +384,7 @@ extern "C" void view_draw_8007C624(uint8_t* rdram, GameContext* ctx) {
         at[1] = cam_f(0x1C), at[2] = cam_f(0x20), up[1] = cam_f(0x10), up[2] = cam_f(0x14);
     } else {
         const uint32_t m = frame.address(slot_roll);
-        call_with(rdram, ctx, matrix3_copy_routine, cam, m);
+        call_with(rdram, ctx, routine_address::matrix3_copy, cam, m);
         set_freg(ctx, 12, game_float(rdram, vd::view_roll_angle));
         call_with(rdram, ctx, roll_routine, 0, m);
         if (mirrored) {

@@ -15,7 +15,6 @@ namespace op = gamecode::object_pool;
 namespace {
 
 constexpr uint32_t object_create_routine = 0x8006'0104u;        // pushes an object to its widget
-constexpr uint32_t object_spawn_routine = 0x8006'01F8u;         // the image maker
 constexpr uint32_t object_image_derive_routine = 0x8006'0340u;
 constexpr uint32_t object_release_routine = 0x8005'FED8u;
 
@@ -27,7 +26,7 @@ void set_source(uint8_t* rdram, GameContext* ctx, uint32_t object, uint32_t sour
     if (make) {
         frame.set_stack_arg(rdram, 4, 1);
         const int32_t last_bank = int8_t(game_byte(rdram, op::model_bank_count) - 1);
-        call_with(rdram, ctx, object_spawn_routine, source, object + op::image_parameters, 0, uint32_t(last_bank));
+        call_with(rdram, ctx, routine_address::object_spawn, source, object + op::image_parameters, 0, uint32_t(last_bank));
         game_word(rdram, object + op::image) = v0_u32(ctx);
     } else {
         call_with(rdram, ctx, object_image_derive_routine, object);

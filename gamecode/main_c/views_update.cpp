@@ -20,14 +20,11 @@ namespace vr = gamecode::view_record;
 
 namespace {
 
-constexpr uint32_t matrix3_copy_routine = 0x8005'A28Cu;
 constexpr uint32_t vector_rotate_mirrored_routine = 0x8005'9AE0u;
-constexpr uint32_t object_spawn_routine = 0x8006'01F8u;
 constexpr uint32_t polygon_set_batch_routine = 0x8005'4010u;
 constexpr uint32_t polygon_set_routine = 0x8005'3D28u;
 constexpr uint32_t sound_effect_play_routine = 0x8006'4908u;
 constexpr uint32_t string_format_routine = 0x8000'3600u;
-constexpr uint32_t memory_copy_routine = 0x8000'7610u;
 
 uint32_t camera(uint32_t v) { return fs::cameras + fs::camera_size * v; }
 uint32_t chosen_camera(const GameContext* ctx) { return 1 - (a_u32(ctx, reg::a0) & 1); }
@@ -48,7 +45,7 @@ float wrapped(float value) {
 void spawn_digit(uint8_t* rdram, GameContext* ctx, const GameStackFrame& frame, uint32_t name) {
     frame.set_stack_arg(rdram, 4, 1);
     int32_t last_bank = int8_t(game_byte(rdram, fs::model_bank_count) - 1);
-    call_with(rdram, ctx, object_spawn_routine, name, fs::countdown_image, 0, uint32_t(last_bank));
+    call_with(rdram, ctx, routine_address::object_spawn, name, fs::countdown_image, 0, uint32_t(last_bank));
 }
 
 void move_quad(uint8_t* rdram, GameContext* ctx, const GameStackFrame& frame, uint32_t quad, uint32_t vertices) {
@@ -86,7 +83,7 @@ void update_sky_strips(uint8_t* rdram, uint32_t strips, uint32_t cam, float s, f
 
 void copy_camera(uint8_t* rdram, GameContext* ctx, uint32_t to, uint32_t from) {
     GameStackFrame frame(ctx, 0x18);
-    call_with(rdram, ctx, memory_copy_routine, to, from, fs::camera_size);
+    call_with(rdram, ctx, routine_address::memory_copy, to, from, fs::camera_size);
 }
 
 } // namespace
@@ -111,7 +108,7 @@ extern "C" void camera_reset_8008965C(uint8_t* rdram, GameContext* ctx) {
         game_float(rdram, cam + 0x24 + 4 * k) = 0.0f;
     }
     GameStackFrame frame(ctx, 0x18);
-    call_with(rdram, ctx, matrix3_copy_routine, fs::identity_matrix, cam);
+    call_with(rdram, ctx, routine_address::matrix3_copy, fs::identity_matrix, cam);
     game_word(rdram, cam + 0x30) = 0;
 }
 
@@ -238,7 +235,7 @@ extern "C" void views_update_80089564(uint8_t* rdram, GameContext* ctx) {
         for (uint32_t k = 0; k < 3; ++k) {
             word_at(rdram, copy + 0x24 + 4 * k) = word_at(rdram, cam + 0x24 + 4 * k);
         }
-        call_with(rdram, ctx, matrix3_copy_routine, cam, copy);
+        call_with(rdram, ctx, routine_address::matrix3_copy, cam, copy);
         for (uint32_t element : {1u, 2u, 3u, 6u}) {
             word_at(rdram, copy + 4 * element) ^= 0x8000'0000u;
         }

@@ -13,7 +13,7 @@ using ozarur::game_word;
 namespace {
 
 void memory_copy(uint8_t* rdram, GameContext* ctx, uint32_t to, uint32_t from, uint32_t size) {
-    call_args(rdram, ctx, routine::memory_copy, to, from, size);
+    call_args(rdram, ctx, routine_address::memory_copy, to, from, size);
 }
 
 void mark_blocks(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t size) {

@@ -22,7 +22,7 @@ void exchange(T& a, T& b) {
 void exchange_bytes(uint8_t* rdram, uint32_t a, uint32_t b) { exchange(game_byte(rdram, a), game_byte(rdram, b)); }
 
 void memory_copy(uint8_t* rdram, GameContext* ctx, uint32_t to, uint32_t from, uint32_t size) {
-    call_args(rdram, ctx, routine::memory_copy, to, from, size);
+    call_args(rdram, ctx, routine_address::memory_copy, to, from, size);
 }
 
 } // namespace

@@ -39,6 +39,14 @@ inline void set_args(GameContext* ctx, uint32_t a0, uint32_t a1, uint32_t a2, ui
     set_reg(ctx, reg::a3, a3);
 }
 
+// Game addresses of routines that modules of several groups call through the lookup.
+namespace routine_address {
+inline constexpr uint32_t memory_copy = 0x8000'7610u;      // a0 destination, a1 source, a2 count
+inline constexpr uint32_t vector_products = 0x8005'4454u;  // a0 v, a1 out, a2 m: m v
+inline constexpr uint32_t matrix3_copy = 0x8005'A28Cu;     // a0 source, a1 destination
+inline constexpr uint32_t object_spawn = 0x8006'01F8u;     // a0 name, a1 handle out, a2 first, a3 last bank
+} // namespace routine_address
+
 // Calls the routine registered at a game address (a computed call of the game's code).
 inline void call_by_address(uint8_t* rdram, GameContext* ctx, uint32_t vram) {
     zarnik::find_function_by_vram(vram)(rdram, ctx);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "gamecode/game_calls.hpp"
 #include "gamecode/main_a/vector_arithmetic.hpp"
 #include "gamecode/main_b/wrecks.hpp"
 #include "main_b/drone_fixture.hpp"
@@ -20,7 +21,7 @@ namespace reg = ozarur::reg;
 namespace {
 
 constexpr uint32_t drone_target_adjust = 0x80071FBC;
-constexpr uint32_t vector_products = 0x80054454;
+constexpr uint32_t vector_products = routine_address::vector_products;
 
 TEST_F(DroneTest, PairNormaliseAndThePointBefore) {
     struct Pair {

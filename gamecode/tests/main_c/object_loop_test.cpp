@@ -2,6 +2,7 @@
 // selection in a grid (from the left or the right), a source change and a chain moved.
 #include <gtest/gtest.h>
 
+#include "gamecode/game_calls.hpp"
 #include "gamecode/main_c/frame_services.hpp"
 #include "gamecode/testing/game_code_test.hpp"
 
@@ -12,7 +13,7 @@ namespace op = gamecode::object_pool;
 
 namespace {
 
-constexpr uint32_t object_create = 0x80060104, object_spawn = 0x800601F8, object_derive = 0x80060340;
+constexpr uint32_t object_create = 0x80060104, object_spawn = routine_address::object_spawn, object_derive = 0x80060340;
 constexpr uint32_t object_release = 0x8005FED8;
 
 class ObjectLoopTest : public GameCodeTest {

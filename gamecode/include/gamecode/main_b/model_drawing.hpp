@@ -4,6 +4,7 @@
 // colours and the lighting state, then the call of the entry's display list.
 #include <cstdint>
 
+#include "gamecode/frame_lists.hpp"
 #include "ozarur/game_context.hpp"
 
 #ifndef GAMECODE_ROUTINE
@@ -115,7 +116,7 @@ inline constexpr uint32_t turning_mask = 0x800C'8578u;        // track 5's turni
 } // namespace gamecode::zone_visibility
 
 namespace gamecode::view_drawing {
-inline constexpr uint32_t display_list_head = 0x8002'2FD8u;   // u32
+using frame_lists::display_list_head;
 inline constexpr uint32_t frame_matrix_block = 0x8002'2FE0u;  // u32
 inline constexpr uint32_t screen_offset_x = 0x8002'2FECu;     // s16
 inline constexpr uint32_t screen_offset_y = 0x8002'2FEEu;     // s16

@@ -7,6 +7,7 @@
 // countdown's digits.
 #include <cstdint>
 
+#include "gamecode/frame_lists.hpp"
 #include "ozarur/game_context.hpp"
 
 #ifndef GAMECODE_ROUTINE
@@ -65,7 +66,7 @@ inline constexpr uint32_t frame_start_queue = 0x8002'2E90u;
 inline constexpr uint32_t frame_started = 0x8002'305Du;      // u8
 inline constexpr uint32_t frame_start_block = 0x8002'305Eu;  // u8
 inline constexpr uint32_t handoff_pending = 0x8002'305Fu;    // u8
-inline constexpr uint32_t list_pointers = 0x8002'2FD8u;      // u32[2]
+inline constexpr uint32_t list_pointers = frame_lists::display_list_head;  // u32[2]: head and end
 inline constexpr uint32_t list_pointer_copies[2] = {0x8011'963Cu, 0x8011'984Cu};
 inline constexpr uint16_t handoff_message = 2750;
 inline constexpr uint32_t mask_table = 0x800C'F2D0u;

@@ -6,6 +6,8 @@
 // through the accessors (A XOR 3, A XOR 2).
 #include <cstdint>
 
+#include "gamecode/frame_lists.hpp"
+
 namespace gamecode::main_d {
 
 // --- Frame handshake and timing (bytes unless noted) ------------------------------------------
@@ -59,7 +61,7 @@ inline constexpr uint32_t frame_area_0 = 0x80026EE0;
 inline constexpr uint32_t frame_area_1 = 0x80033860;
 inline constexpr uint32_t frame_area = 0x80022FE0;             // words from here on
 inline constexpr uint32_t frame_area_data = 0x80022FE4;
-inline constexpr uint32_t display_list_ptr = 0x80022FD8;
+inline constexpr uint32_t display_list_ptr = frame_lists::display_list_head;
 inline constexpr uint32_t display_list_end = 0x80022FDC;
 inline constexpr uint32_t display_list_offset = 0x5900;        // from the frame area
 inline constexpr uint32_t display_list_end_offset = 0x9780;
@@ -135,7 +137,6 @@ namespace routine {
 // Boot segment.
 inline constexpr uint32_t rom_read = 0x80000770;
 inline constexpr uint32_t memory_set = 0x800036C0;
-inline constexpr uint32_t memory_copy = 0x80007610;
 inline constexpr uint32_t printf_engine = 0x80001940;
 // Main segment A.
 inline constexpr uint32_t render_mode_select = 0x80055944;
