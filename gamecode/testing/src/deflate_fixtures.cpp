@@ -8,6 +8,38 @@
 
 namespace gamecode::testing {
 
+void LzssWriter::item(bool literal) {
+    if (items_ == 8) {
+        flag_at_ = bytes.size();
+        bytes.push_back(0);
+        items_ = 0;
+    }
+    if (literal) {
+        bytes[flag_at_] |= uint8_t(1 << items_);
+    }
+    ++items_;
+}
+
+void LzssWriter::literal(uint8_t byte) {
+    item(true);
+    bytes.push_back(byte);
+    window_ = (window_ + 1) & 0xFFF;
+}
+
+void LzssWriter::reference(uint32_t distance, uint32_t length) {
+    item(false);
+    const uint32_t position = (window_ - distance) & 0xFFF;
+    bytes.push_back(uint8_t(((position >> 8) << 4) | (length - 2)));
+    bytes.push_back(uint8_t(position));
+    window_ = (window_ + length) & 0xFFF;
+}
+
+void LzssWriter::end() {
+    item(false);
+    bytes.push_back(0);
+    bytes.push_back(0);
+}
+
 std::vector<uint8_t> raw_deflate(const std::vector<uint8_t>& data, int level, int strategy) {
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) {

@@ -148,20 +148,12 @@ ModelBankSpec car_bank_spec(const std::string& car_name, const std::vector<std::
 }
 
 std::vector<uint8_t> lzss_literals(const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> out;
-    size_t i = 0;
-    for (;;) {
-        size_t n = std::min<size_t>(8, data.size() - i);
-        out.push_back(uint8_t((1u << n) - 1));
-        out.insert(out.end(), data.begin() + long(i), data.begin() + long(i + n));
-        i += n;
-        if (n < 8) {
-            break;
-        }
+    LzssWriter stream;
+    for (uint8_t byte : data) {
+        stream.literal(byte);
     }
-    out.push_back(0);
-    out.push_back(0);
-    return out;
+    stream.end();
+    return stream.bytes;
 }
 
 uint32_t Cartridge::add_raw_file(GameMemory& mem, uint32_t index, const std::vector<uint8_t>& stored, uint32_t size) {

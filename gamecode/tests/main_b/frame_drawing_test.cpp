@@ -36,21 +36,6 @@ constexpr uint32_t hud_mode_clear = 0x80058828, hud_alpha_set = 0x800587D0, hud_
 constexpr uint32_t hud_band_load = 0x80055F78, hud_band_draw = 0x80055000, hud_fill_rect = 0x800588DC;
 constexpr uint32_t texture_load = 0x8007825C, widget_routine = 0x80F60000;
 
-std::vector<uint16_t> fixed_matrix(const std::array<float, 9>& m, const float (&t)[3]) {
-    int32_t e[16] = {};
-    for (uint32_t r = 0; r < 3; ++r) {
-        for (uint32_t c = 0; c < 3; ++c) e[4 * r + c] = int32_t(m[3 * r + c] * 65536.0f);
-        e[12 + r] = int32_t(t[r] * 1048576.0f);
-    }
-    e[15] = 0x10000;
-    std::vector<uint16_t> out(32);
-    for (int i = 0; i < 16; ++i) {
-        out[size_t(i)] = uint16_t(uint32_t(e[i]) >> 16);
-        out[size_t(16 + i)] = uint16_t(uint32_t(e[i]));
-    }
-    return out;
-}
-
 class FrameDrawTest : public GameCodeTest {
 protected:
     uint32_t start = 0, pool = 0, sub = 0, block = 0;
@@ -191,7 +176,7 @@ TEST_F(FrameDrawTest, TwoViewsOfOneSceneAndTheHud) {
         ASSERT_LT(deferred_at, words.size());
         EXPECT_EQ(words[deferred_at - 1], (CommandWords{0xDA380000, m + 256})) << v;
         float t[3] = {10.0f - float(v), 1, 5};
-        EXPECT_EQ(halves(m), fixed_matrix(turned, t)) << v;
+        EXPECT_EQ(halves(m), fixed_matrix(turned.data(), 3, false, t)) << v;
     }
     EXPECT_EQ(mem.u32(td::sub_list_pointer), sub + 64);
 

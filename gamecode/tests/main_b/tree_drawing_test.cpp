@@ -24,26 +24,6 @@ using Words = std::vector<CommandWords>;
 
 namespace {
 
-// The fixed-point matrix of a rotation (element (r, c) at r * stride + c) and a translation,
-// built on the host as the graphics interface lays it out.
-std::vector<uint16_t> fixed_matrix(const float* rotation, uint32_t stride, bool transpose, const float (&t)[3]) {
-    int32_t e[16] = {};
-    for (uint32_t r = 0; r < 3; ++r) {
-        for (uint32_t c = 0; c < 3; ++c) {
-            float v = transpose ? rotation[c * stride + r] : rotation[r * stride + c];
-            e[4 * r + c] = int32_t(v * 65536.0f);
-        }
-        e[12 + r] = int32_t(t[r] * 1048576.0f);
-    }
-    e[15] = 0x10000;
-    std::vector<uint16_t> out(32);
-    for (int i = 0; i < 16; ++i) {
-        out[i] = uint16_t(uint32_t(e[i]) >> 16);
-        out[16 + i] = uint16_t(uint32_t(e[i]));
-    }
-    return out;
-}
-
 class TreeDrawingTest : public GameCodeTest {
 protected:
     uint32_t pointer_at = 0, start = 0, pool = 0, sub = 0;

@@ -5,8 +5,10 @@
 
 #include "boot/boot_test_support.hpp"
 #include "gamecode/boot/loaders.hpp"
+#include "gamecode/testing/deflate_fixtures.hpp"
 
 using namespace boot_test;
+using gamecode::testing::LzssWriter;
 using ozarur::game_word;
 
 namespace {
@@ -20,40 +22,6 @@ uint32_t lzss(FakeCartridge& cart, const std::vector<uint8_t>& stream, GameConte
     cart.pending.clear();
     return call(lzss_load_80003C6C, ctx, {offset, destination});
 }
-
-// An encoder for the test: literals, and references by distance back from the output.
-struct LzssWriter {
-    std::vector<uint8_t> bytes;
-    size_t flag_at = 0;
-    int items = 8;
-    uint32_t window = 1;
-    void item(bool literal) {
-        if (items == 8) {
-            flag_at = bytes.size();
-            bytes.push_back(0);
-            items = 0;
-        }
-        if (literal) bytes[flag_at] |= uint8_t(1 << items);
-        ++items;
-    }
-    void literal(uint8_t b) {
-        item(true);
-        bytes.push_back(b);
-        window = (window + 1) & 0xFFF;
-    }
-    void reference(uint32_t distance, uint32_t length) {
-        item(false);
-        uint32_t position = (window - distance) & 0xFFF;
-        bytes.push_back(uint8_t(((position >> 8) << 4) | (length - 2)));
-        bytes.push_back(uint8_t(position));
-        window = (window + length) & 0xFFF;
-    }
-    void end() {
-        item(false);
-        bytes.push_back(0);
-        bytes.push_back(0);
-    }
-};
 
 } // namespace
 

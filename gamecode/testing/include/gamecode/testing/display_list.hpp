@@ -62,4 +62,10 @@ struct DlAddressRules {
 // range, or that names a segment without a base; empty when every address is good.
 std::vector<std::string> check_addresses(const std::vector<DlCommand>& list, const DlAddressRules& rules = {});
 
+// The 32 halfwords of the fixed-point matrix a G_MTX loads, built on the host as the graphics
+// interface lays it out (integer halves, then fraction halves): the rotation's element (r, c) at
+// rotation[r * stride + c] (or, transposed, at rotation[c * stride + r]) and the translation t,
+// which the matrix holds times 16.
+std::vector<uint16_t> fixed_matrix(const float* rotation, uint32_t stride, bool transpose, const float (&t)[3]);
+
 } // namespace gamecode::testing
