@@ -4,18 +4,14 @@
 // wrappers that read the registers and stack words and call these.
 #include <cstdint>
 
+#include "gamecode/frame_lists.hpp"
 #include "gamecode/game_calls.hpp"
 #include "gamecode/main_a/draw_2d.hpp"
 
 namespace gamecode::draw_2d {
 
 // Appends one command at display_list_head.
-inline void emit(uint8_t* rdram, uint32_t w0, uint32_t w1) {
-    uint32_t& head = ozarur::game_word(rdram, display_list_head);
-    ozarur::game_word(rdram, head) = w0;
-    ozarur::game_word(rdram, head + 4) = w1;
-    head += 8;
-}
+inline void emit(uint8_t* rdram, uint32_t w0, uint32_t w1) { append_command(rdram, display_list_head, w0, w1); }
 
 void render_mode_set(uint8_t* rdram, int32_t mode);
 void render_flags_set(uint8_t* rdram, uint32_t bits);

@@ -28,9 +28,9 @@ constexpr uint32_t car_wreck = 0x8006'E1A8u;              // a0 car index, a1 ca
 constexpr uint32_t sound_effect_play = 0x8006'4908u;      // a0 request code
 constexpr uint32_t game_mode = 0x8010'C0D0u;             // s32
 
-uint32_t player_of(uint8_t* rdram, uint32_t car) { return pr::address(uint32_t(int32_t(s16(rdram, car + cr::car_index)))); }
+uint32_t player_of(uint8_t* rdram, uint32_t car) { return pr::address(uint32_t(int32_t(s16_at(rdram, car + cr::car_index)))); }
 uint32_t setup_of(uint8_t* rdram, uint32_t car) {
-    return car_setup_record::address(uint32_t(int32_t(s16(rdram, car + cr::car_index))));
+    return car_setup_record::address(uint32_t(int32_t(s16_at(rdram, car + cr::car_index))));
 }
 
 void damage(uint8_t* rdram, GameContext* ctx, uint32_t car, int32_t side) {
@@ -75,7 +75,7 @@ void tag_contact(uint8_t* rdram, GameContext* ctx, uint32_t striker, uint32_t st
     }
     last = clock;
     const uint32_t tagged = striker_it ? struck : striker;
-    set_args(ctx, uint32_t(int32_t(s16(rdram, tagged + cr::car_index))), 0);
+    set_args(ctx, uint32_t(int32_t(s16_at(rdram, tagged + cr::car_index))), 0);
     call_by_address(rdram, ctx, car_wreck);
     set_args(ctx, k::tag_sound);
     call_by_address(rdram, ctx, sound_effect_play);
@@ -95,7 +95,7 @@ void wreck_or_damage(uint8_t* rdram, GameContext* ctx, uint32_t car, bool player
     } else {
         wreck = vector_length(rdram, ctx, force) > 0.5f * f32(rdram, car + cr::crash_threshold);
     }
-    if (wreck && (s8(rdram, player_of(rdram, car) + pr::finish_state) == pr::stopped_for_good ||
+    if (wreck && (s8_at(rdram, player_of(rdram, car) + pr::finish_state) == pr::stopped_for_good ||
                   converted_track_no_wreck_hook(rdram, ctx) != 0)) {
         wreck = false;
     }
@@ -116,7 +116,7 @@ extern "C" void car_car_collision_8006E2A8(uint8_t* rdram, GameContext* ctx) {
     const uint32_t sp = a_u32(ctx, reg::sp);
     const Vec3 p = load_vec3(rdram, game_word(rdram, sp + 16));
 
-    if (s16(rdram, striker + cr::car_index) >= 0 && s16(rdram, struck + cr::car_index) >= 0) {
+    if (s16_at(rdram, striker + cr::car_index) >= 0 && s16_at(rdram, struck + cr::car_index) >= 0) {
         hand_over_flag(rdram, ctx, striker, struck);
         hand_over_flag(rdram, ctx, struck, striker);
     }

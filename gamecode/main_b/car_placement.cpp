@@ -99,11 +99,11 @@ extern "C" void car_place_step_800754B4(uint8_t* rdram, GameContext* ctx) {
     GameStackFrame frame(ctx, 0x98);
     const uint32_t scratch = frame.address(0x28), position = frame.address(0x34);
     const uint32_t rotation = frame.address(0x40), matrix = frame.address(0x50);
-    const int32_t pi = s16(rdram, car + cr::player_index);
+    const int32_t pi = s16_at(rdram, car + cr::player_index);
     const uint32_t mid = k::place_mid + 12 * uint32_t(pi);
     const uint32_t start = car + cr::place_start, end = car + cr::place_end;
 
-    if (s16(rdram, car + cr::control_mode) == 0) {
+    if (s16_at(rdram, car + cr::control_mode) == 0) {
         // The arc's top: the midpoint lifted by an eighth of the flight's length, 100 at most.
         const Vec3 s = load_vec3(rdram, start), e = load_vec3(rdram, end);
         store_vec3(rdram, scratch, {s.x - e.x, s.y - e.y, s.z - e.z});
@@ -115,14 +115,14 @@ extern "C" void car_place_step_800754B4(uint8_t* rdram, GameContext* ctx) {
         game_float(rdram, mid + 4) += lift;
         game_word(rdram, car + cr::status_flags) &= ~flag_placing;
     }
-    game_half(rdram, car + cr::control_mode) = uint16_t(s16(rdram, car + cr::control_mode) + 1);
+    game_half(rdram, car + cr::control_mode) = uint16_t(s16_at(rdram, car + cr::control_mode) + 1);
     const float elapsed = f32(rdram, wrecks::timer_game_time) - f32(rdram, car + cr::place_start_time);
     const uint8_t record_kind = game_byte(rdram, wrecks::slot_surface_records + wrecks::slot_surface_record_size * uint32_t(pi));
 
     if (elapsed > k::flight_time) {
         // Down: the position stays where the last step of the flight left it.
         game_half(rdram, car + cr::control_mode) = uint16_t(k::placed);
-        if (record_kind == 8 || s16(rdram, car + cr::speed_frozen) != 0) {
+        if (record_kind == 8 || s16_at(rdram, car + cr::speed_frozen) != 0) {
             game_byte(rdram, car + cr::place_pending) = 0;
         }
         return;
@@ -142,7 +142,7 @@ extern "C" void car_place_step_800754B4(uint8_t* rdram, GameContext* ctx) {
         const float g = 1.0f - x / k::turn_time;
         const uint32_t player = pr::address(uint32_t(pi));
         set_reg(ctx, reg::t6, player);
-        set_reg(ctx, reg::t7, uint32_t(int32_t(s8(rdram, player + pr::view_index))));
+        set_reg(ctx, reg::t7, uint32_t(int32_t(s8_at(rdram, player + pr::view_index))));
         const int32_t view = vessik::online::hook_car_lane(rdram, ctx);
         set_reg(ctx, reg::t7, uint32_t(view));
         if (view >= 0) {

@@ -23,7 +23,7 @@ constexpr uint32_t car_update = 0x8007'12ECu;
 constexpr uint32_t car_physics_driver = 0x8007'06D0u;
 constexpr uint32_t car_drive_snapshot = 0x8006'9254u;
 
-uint32_t player_of(uint8_t* rdram, uint32_t car) { return pr::address(uint32_t(int32_t(s16(rdram, car + cr::car_index)))); }
+uint32_t player_of(uint8_t* rdram, uint32_t car) { return pr::address(uint32_t(int32_t(s16_at(rdram, car + cr::car_index)))); }
 
 // The share of the brake torque by the wheel's spin: its sign, with a dead band around rest and
 // a slope up to full torque.
@@ -38,11 +38,6 @@ float spin_direction(uint8_t* rdram, float spin) {
         return 0.0f;
     }
     return spin * f32(rdram, k::spin_direction_slope);
-}
-
-void call_with_car(uint8_t* rdram, GameContext* ctx, uint32_t car, uint32_t routine) {
-    set_args(ctx, car);
-    call_by_address(rdram, ctx, routine);
 }
 
 } // namespace
@@ -78,7 +73,7 @@ extern "C" void car_inputs_apply_80071A1C(uint8_t* rdram, GameContext* ctx) {
     uint16_t& gear = game_half(rdram, car + cr::gear);
     uint16_t& selector = game_half(rdram, car + cr::gear_selector);
     const uint16_t gear_input = game_half(rdram, car + cr::gear_input);
-    if (s16(rdram, car + cr::auto_gearbox) == 0) {
+    if (s16_at(rdram, car + cr::auto_gearbox) == 0) {
         gear = gear_input;
     }
     selector = gear_input;
@@ -107,14 +102,14 @@ extern "C" void car_step_80071D78(uint8_t* rdram, GameContext* ctx) {
             game_float(rdram, car + field) = 0.0f;
         }
     }
-    call_with_car(rdram, ctx, car, car_wreck_tests);
-    call_with_car(rdram, ctx, car, car_update);
-    call_with_car(rdram, ctx, car, car_physics_driver);
-    call_with_car(rdram, ctx, car, car_drive_snapshot);
+    call_args(rdram, ctx, car_wreck_tests, car);
+    call_args(rdram, ctx, car_update, car);
+    call_args(rdram, ctx, car_physics_driver, car);
+    call_args(rdram, ctx, car_drive_snapshot, car);
 
     uint16_t& event = game_half(rdram, car + cr::engine_event);
-    if (s16(rdram, car + cr::auto_gearbox) == 0 && f32(rdram, car + cr::throttle) > k::rev_throttle &&
-        std::abs(int32_t(s16(rdram, car + cr::engine_speed_index))) < k::rev_speed_index) {
+    if (s16_at(rdram, car + cr::auto_gearbox) == 0 && f32(rdram, car + cr::throttle) > k::rev_throttle &&
+        std::abs(int32_t(s16_at(rdram, car + cr::engine_speed_index))) < k::rev_speed_index) {
         if (event == 0) {
             event = 1;
         }

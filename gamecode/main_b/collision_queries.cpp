@@ -28,7 +28,7 @@ uint32_t be16(uint8_t* rdram, uint32_t address) {
 
 float coordinate(uint8_t* rdram, uint32_t vertex, uint32_t field, uint32_t fraction_shift) {
     uint32_t fraction = game_half(rdram, vertex + tc::vertex::fractions) >> fraction_shift;
-    return tc::vertex::coordinate(s16(rdram, vertex + field), fraction);
+    return tc::vertex::coordinate(s16_at(rdram, vertex + field), fraction);
 }
 
 // A polygon's vertex list: n indices (a run byte of 0xC0 or more after an entry stands for the
@@ -66,8 +66,8 @@ extern "C" void collision_tree_descend_8006CD60(uint8_t* rdram, GameContext* ctx
     const int32_t x = s16_reg(ctx, reg::a1), z = s16_reg(ctx, reg::a2);
     const uint32_t quadrant_out = a_u32(ctx, reg::a3);
     for (;;) {
-        int32_t mid_x = (s16(rdram, node + tc::node::x_min) + s16(rdram, node + tc::node::x_max)) >> 1;
-        int32_t mid_z = (s16(rdram, node + tc::node::z_min) + s16(rdram, node + tc::node::z_max)) >> 1;
+        int32_t mid_x = (s16_at(rdram, node + tc::node::x_min) + s16_at(rdram, node + tc::node::x_max)) >> 1;
+        int32_t mid_z = (s16_at(rdram, node + tc::node::z_min) + s16_at(rdram, node + tc::node::z_max)) >> 1;
         set_reg(ctx, reg::a0, node);
         set_reg(ctx, reg::t4, uint32_t(mid_x));
         set_reg(ctx, reg::t7, uint32_t(mid_z));
@@ -98,13 +98,13 @@ extern "C" void collision_cell_query_8006CE28(uint8_t* rdram, GameContext* ctx) 
     const int32_t x = s16_reg(ctx, reg::a1), z = s16_reg(ctx, reg::a2);
     for (;;) {
         // The maxima are exclusive: a point on x_max belongs to the next root of the chain.
-        if (s16(rdram, node + tc::node::x_min) <= x && x < s16(rdram, node + tc::node::x_max) &&
-            s16(rdram, node + tc::node::z_min) <= z && z < s16(rdram, node + tc::node::z_max)) {
+        if (s16_at(rdram, node + tc::node::x_min) <= x && x < s16_at(rdram, node + tc::node::x_max) &&
+            s16_at(rdram, node + tc::node::z_min) <= z && z < s16_at(rdram, node + tc::node::z_max)) {
             set_reg(ctx, reg::a0, node);
             collision_tree_descend_8006CD60(rdram, ctx);
             return;
         }
-        int32_t next = s16(rdram, node + tc::node::next_root);
+        int32_t next = s16_at(rdram, node + tc::node::next_root);
         if (next < 0) {
             set_reg(ctx, reg::v0, 0);
             return;
@@ -167,7 +167,7 @@ extern "C" void collision_polygon_test_8006C670(uint8_t* rdram, GameContext* ctx
     const Vec3 p = load_vec3(rdram, point);
     store_vec3(rdram, offset, {p.x - origin.x, p.y - origin.y, p.z - origin.z});
     for (uint32_t i = 0; i < 9; ++i) {
-        game_float(rdram, frame_out + 4 * i) = float(s16(rdram, polygon + tc::polygon::axis_x + 2 * i)) / tc::polygon::axis_one;
+        game_float(rdram, frame_out + 4 * i) = float(s16_at(rdram, polygon + tc::polygon::axis_x + 2 * i)) / tc::polygon::axis_one;
     }
     vector_products(rdram, ctx, offset, local, frame_out);
     const Vec3 l = load_vec3(rdram, local);

@@ -34,7 +34,7 @@ extern "C" void car_display_snapshot_80069004(uint8_t* rdram, GameContext* ctx) 
 extern "C" void car_display_snapshots_update_8006912C(uint8_t* rdram, GameContext* ctx) {
     for (uint32_t i = 0; i < cr::count; ++i) {
         const uint32_t car = cr::address(i);
-        if (s16(rdram, car + cr::car_active) != 0 && s8(rdram, pr::address(i) + pr::finish_state) < pr::stopped_for_good) {
+        if (s16_at(rdram, car + cr::car_active) != 0 && s8_at(rdram, pr::address(i) + pr::finish_state) < pr::stopped_for_good) {
             set_args(ctx, car);
             car_display_snapshot_80069004(rdram, ctx);
         }

@@ -25,10 +25,10 @@ void thrust_update(uint8_t* rdram, GameContext* ctx, uint32_t car) {
     {
         GameStackFrame frame(ctx, 0x20);
         set_reg(ctx, reg::a0, car);
-        set_reg(ctx, reg::a1, uint32_t(int32_t(s16(rdram, car + cr::engine_speed_index))));
+        set_reg(ctx, reg::a1, uint32_t(int32_t(s16_at(rdram, car + cr::engine_speed_index))));
         set_reg(ctx, reg::a2, uint32_t(trunc_to_s32(throttle * 128.0f)));
-        set_reg(ctx, reg::a3, uint32_t(int32_t(s16(rdram, car + cr::engine_running))));
-        frame.set_stack_arg(rdram, 4, uint32_t(int32_t(s16(rdram, car + cr::idle_hold))));
+        set_reg(ctx, reg::a3, uint32_t(int32_t(s16_at(rdram, car + cr::engine_running))));
+        frame.set_stack_arg(rdram, 4, uint32_t(int32_t(s16_at(rdram, car + cr::idle_hold))));
         frame.set_stack_arg(rdram, 5, game_word(rdram, car + cr::torque_curve));
         engine_torque_lookup_80070A78(rdram, ctx);
     }
@@ -52,7 +52,7 @@ void thrust_update(uint8_t* rdram, GameContext* ctx, uint32_t car) {
     }
     const float unit = f32(rdram, engine_gearbox::torque_lookup_scale);
     float& thrust = game_float(rdram, car + cr::extra_forward_force);
-    if (s16(rdram, car + cr::gear_selector) < 0) {
+    if (s16_at(rdram, car + cr::gear_selector) < 0) {
         thrust = unit * (fraction * -1000.0f);
         return;
     }
@@ -73,7 +73,7 @@ extern "C" void engine_clutch_step_80070730(uint8_t* rdram, GameContext* ctx) {
     float& engine_speed = game_float(rdram, car + cr::engine_speed);
     float& drive_inertia = game_float(rdram, car + cr::drive_inverse_inertia);
 
-    if (s16(rdram, car + cr::gear) == 0) {
+    if (s16_at(rdram, car + cr::gear) == 0) {
         clutch_torque = 0.0f;
         game_float(rdram, car + cr::drive_torque) = 0.0f;
         game_float(rdram, car + cr::wheel_engine_speed) = engine;
@@ -132,7 +132,7 @@ extern "C" void car_update_800712EC(uint8_t* rdram, GameContext* ctx) {
         return;
     }
     game_float(rdram, car + cr::extra_forward_force) = 0.0f;
-    if (s16(rdram, car + cr::auto_gearbox) != 0) {
+    if (s16_at(rdram, car + cr::auto_gearbox) != 0) {
         set_args(ctx, car);
         auto_gearbox_step_800711F4(rdram, ctx);
     }

@@ -22,7 +22,7 @@ inline uint32_t lane_point_address(uint8_t* rdram, int32_t lane, int32_t j) {
 }
 inline LanePoint lane_point_at(uint8_t* rdram, int32_t lane, int32_t j) {
     const uint32_t p = lane_point_address(rdram, lane, j);
-    return {s16(rdram, p + lane_point::x), s16(rdram, p + lane_point::y), s16(rdram, p + lane_point::z)};
+    return {s16_at(rdram, p + lane_point::x), s16_at(rdram, p + lane_point::y), s16_at(rdram, p + lane_point::z)};
 }
 inline uint32_t speed_code(uint8_t* rdram, int32_t lane, int32_t j) {
     return game_byte(rdram, lane_point_address(rdram, lane, j) + lane_point::speed);
@@ -31,7 +31,7 @@ inline int32_t lane_point_count(uint8_t* rdram, int32_t lane) {
     return game_half(rdram, drone_lane::lane(uint32_t(lane)) + drone_lane::point_count);
 }
 inline int32_t node_lane_point(uint8_t* rdram, int32_t node, int32_t lane) {
-    return s16(rdram, computer_drivers::node_lane_points + computer_drivers::node_size * uint32_t(node) + 2 * uint32_t(lane));
+    return s16_at(rdram, computer_drivers::node_lane_points + computer_drivers::node_size * uint32_t(node) + 2 * uint32_t(lane));
 }
 
 // The lane point after j, wrapping at the lane's end (through the path points' routine).
@@ -43,7 +43,7 @@ inline int32_t next_lane_point(uint8_t* rdram, GameContext* ctx, int32_t j, int3
 
 // The car's drone state in its player record.
 inline uint32_t state_of(uint8_t* rdram, uint32_t car) {
-    return player_record::address(uint32_t(s16(rdram, car + car_record::player_index))) + player_record::drone_state;
+    return player_record::address(uint32_t(s16_at(rdram, car + car_record::player_index))) + player_record::drone_state;
 }
 
 static_assert(player_record::drone_state + drone_state::respawn_clock == player_record::respawn_clock);

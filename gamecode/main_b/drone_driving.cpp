@@ -108,7 +108,7 @@ extern "C" void drone_drive_80074990(uint8_t* rdram, GameContext* ctx) {
     SavedRegisters saved(ctx, reg::s5, reg::s6, reg::s7);
     GameStackFrame frame(ctx, 0x50);
     const uint32_t state = state_of(rdram, car);
-    const int32_t pi = s16(rdram, car + cr::player_index);
+    const int32_t pi = s16_at(rdram, car + cr::player_index);
     set_reg(ctx, reg::s5, car);
     set_reg(ctx, reg::s6, state);
 
@@ -116,19 +116,19 @@ extern "C" void drone_drive_80074990(uint8_t* rdram, GameContext* ctx) {
     // left its own.
     lane_update(rdram, ctx, 1);
     if (f32(rdram, state + ds::along) >= f32(rdram, state + ds::segment_length)) {
-        const int32_t next = next_lane_point(rdram, ctx, s16(rdram, state + ds::respawn_lane_point), s16(rdram, state + ds::respawn_lane));
+        const int32_t next = next_lane_point(rdram, ctx, s16_at(rdram, state + ds::respawn_lane_point), s16_at(rdram, state + ds::respawn_lane));
         game_half(rdram, state + ds::respawn_lane_point) = uint16_t(next);
         game_word(rdram, state + ds::respawn_clock) = game_word(rdram, wrecks::timer_game_time);
         lane_update(rdram, ctx, 0);
     } else if (f32(rdram, state + ds::along) < 0.0f) {
-        set_args(ctx, uint32_t(int32_t(s16(rdram, state + ds::respawn_lane_point))), uint32_t(int32_t(s16(rdram, state + ds::respawn_lane))));
+        set_args(ctx, uint32_t(int32_t(s16_at(rdram, state + ds::respawn_lane_point))), uint32_t(int32_t(s16_at(rdram, state + ds::respawn_lane))));
         lane_point_prev_800748E8(rdram, ctx);
         game_half(rdram, state + ds::respawn_lane_point) = uint16_t(a_u32(ctx, reg::v0));
         lane_update(rdram, ctx, 0);
     }
 
-    const int32_t lane = s16(rdram, state + ds::respawn_lane);
-    const int32_t pj = s16(rdram, state + ds::respawn_lane_point);
+    const int32_t lane = s16_at(rdram, state + ds::respawn_lane);
+    const int32_t pj = s16_at(rdram, state + ds::respawn_lane_point);
     const int32_t qj = next_lane_point(rdram, ctx, pj, lane);
     const float along = f32(rdram, state + ds::along), length = f32(rdram, state + ds::segment_length);
     const float f = clamp(along / length, 0.0f, 1.0f);
@@ -156,7 +156,7 @@ extern "C" void drone_drive_80074990(uint8_t* rdram, GameContext* ctx) {
     call_by_address(rdram, ctx, drone_target_adjust);
 
     // Speed goal by the speed class, then the pedals.
-    const int32_t speed_class = s8(rdram, k::drone_speed_class);
+    const int32_t speed_class = s8_at(rdram, k::drone_speed_class);
     target = f32(rdram, state + ds::target_speed);
     float goal;
     if (f32(rdram, car + cr::world_velocity + 4) < 0.0f) {
@@ -184,7 +184,7 @@ extern "C" void drone_drive_80074990(uint8_t* rdram, GameContext* ctx) {
     // A car lost beside its lane, or stuck on one lane point past the start, asks for a respawn.
     int16_t request = 0;
     if (f32(rdram, wrecks::timer_game_time) - f32(rdram, state + ds::respawn_clock) > 1.0f) {
-        request = s16(rdram, state + ds::respawn_lane_point) >= first_respawn_lane_point ? 1 : 0;
+        request = s16_at(rdram, state + ds::respawn_lane_point) >= first_respawn_lane_point ? 1 : 0;
     }
     if (std::fabs(f32(rdram, state + ds::along)) > lost_distance || std::fabs(f32(rdram, state + ds::lateral)) > lost_distance) {
         request = 1;

@@ -46,7 +46,7 @@ float lane_score(uint8_t* rdram, GameContext* ctx, uint32_t state, int32_t lane,
     if (mismatch < window) {
         score += (1.0f - mismatch / window) * 0.5f;
     }
-    if (lane == s16(rdram, state + ds::preferred_lane)) {
+    if (lane == s16_at(rdram, state + ds::preferred_lane)) {
         score += 1.0f;
     }
     if (moving) {
@@ -61,14 +61,14 @@ float lane_score(uint8_t* rdram, GameContext* ctx, uint32_t state, int32_t lane,
 // The lane choice of step 2: passes the turn on, then scores the four lanes.
 void choose_lane(uint8_t* rdram, GameContext* ctx, const GameStackFrame& frame, uint32_t car, uint32_t state) {
     const float now = f32(rdram, wrecks::timer_game_time);
-    const int32_t turns = s16(rdram, k::drone_turn_count);
-    int32_t index = s16(rdram, k::drone_path_node_index);
+    const int32_t turns = s16_at(rdram, k::drone_turn_count);
+    int32_t index = s16_at(rdram, k::drone_path_node_index);
     for (int32_t i = 0; i < turns; ++i) {
         if (++index == turns) {
             index = 0;
         }
-        const uint32_t next = cr::address(uint32_t(s16(rdram, k::drone_turn_list + 2 * uint32_t(index))));
-        if (s16(rdram, next + cr::speed_frozen) != 0) {
+        const uint32_t next = cr::address(uint32_t(s16_at(rdram, k::drone_turn_list + 2 * uint32_t(index))));
+        if (s16_at(rdram, next + cr::speed_frozen) != 0) {
             break;
         }
     }
@@ -95,11 +95,11 @@ void choose_lane(uint8_t* rdram, GameContext* ctx, const GameStackFrame& frame, 
     Score best{0, 0.0f};
     int32_t winner = -1;
     for (int32_t lane = 0; lane < lanes; ++lane) {
-        set_reg(ctx, reg::a1, uint32_t(int32_t(s16(rdram, car + cr::path_node))));
+        set_reg(ctx, reg::a1, uint32_t(int32_t(s16_at(rdram, car + cr::path_node))));
         set_reg(ctx, reg::a2, point);
         set_reg(ctx, reg::t0, uint32_t(lane));
-        set_reg(ctx, reg::t2, uint32_t(int32_t(s16(rdram, state + ds::respawn_lane))));
-        set_reg(ctx, reg::t5, uint32_t(int32_t(s16(rdram, state + ds::respawn_lane_point))));
+        set_reg(ctx, reg::t2, uint32_t(int32_t(s16_at(rdram, state + ds::respawn_lane))));
+        set_reg(ctx, reg::t5, uint32_t(int32_t(s16_at(rdram, state + ds::respawn_lane_point))));
         lane_point_nearest_80074068(rdram, ctx);
         const int32_t j = s16_reg(ctx, reg::v0);
         const float score = lane_score(rdram, ctx, state, lane, j, lead, moving, ux, uz, v2);
@@ -108,7 +108,7 @@ void choose_lane(uint8_t* rdram, GameContext* ctx, const GameStackFrame& frame, 
             winner = lane;
         }
     }
-    if (winner >= 0 && winner != s16(rdram, state + ds::respawn_lane)) {
+    if (winner >= 0 && winner != s16_at(rdram, state + ds::respawn_lane)) {
         game_half(rdram, state + ds::respawn_lane_point) = uint16_t(best.point);
         game_half(rdram, state + ds::node_lane_point) = uint16_t(-1);
         game_half(rdram, state + ds::respawn_lane) = uint16_t(winner);
@@ -137,7 +137,7 @@ extern "C" void vec2_normalize_80074008(uint8_t* rdram, GameContext* ctx) {
 
 extern "C" void lane_point_prev_800748E8(uint8_t* rdram, GameContext* ctx) {
     const int32_t j = s16_reg(ctx, reg::a0), lane = s16_reg(ctx, reg::a1);
-    const int32_t loop_start = s16(rdram, k::loop_start_node);
+    const int32_t loop_start = s16_at(rdram, k::loop_start_node);
     int32_t previous;
     if (j != 0) {
         previous = j == node_lane_point(rdram, loop_start, lane) ? lane_point_count(rdram, lane) - 1 : j - 1;
@@ -158,7 +158,7 @@ extern "C" void lane_point_nearest_80074068(uint8_t* rdram, GameContext* ctx) {
     const int32_t diff = int16_t(dk - dc);
     const int32_t count = lane_point_count(rdram, lane);
     int32_t spread;
-    if (node + 1 == s16(rdram, k::last_node_mark)) {
+    if (node + 1 == s16_at(rdram, k::last_node_mark)) {
         spread = (lane_point_count(rdram, current) - count) - diff;
     } else {
         spread = (node_lane_point(rdram, node + 1, lane) - dk) - (node_lane_point(rdram, node + 1, current) - dc);
@@ -171,8 +171,8 @@ extern "C" void lane_point_nearest_80074068(uint8_t* rdram, GameContext* ctx) {
         j -= count;
     }
 
-    const int32_t tx = s16(rdram, target), ty = s16(rdram, target + 2), tz = s16(rdram, target + 4);
-    const int32_t wrap_to = node_lane_point(rdram, s16(rdram, k::loop_start_node), lane);
+    const int32_t tx = s16_at(rdram, target), ty = s16_at(rdram, target + 2), tz = s16_at(rdram, target + 4);
+    const int32_t wrap_to = node_lane_point(rdram, s16_at(rdram, k::loop_start_node), lane);
     float best = f32(rdram, k::search_bound);
     int32_t found = 0;
     for (int32_t i = 0; i < 2 * window + 1; ++i) {
@@ -193,21 +193,21 @@ extern "C" void drone_lane_update_80074284(uint8_t* rdram, GameContext* ctx) {
     const uint32_t car = a_u32(ctx, reg::s5), state = a_u32(ctx, reg::s6);
     GameStackFrame frame(ctx, 0x58);
 
-    if (s16(rdram, state + ds::node_lane_point) >= 0) {
+    if (s16_at(rdram, state + ds::node_lane_point) >= 0) {
         game_word(rdram, state + ds::respawn_clock) = game_word(rdram, wrecks::timer_game_time);
         game_half(rdram, state + ds::node_lane_point) = uint16_t(-1);
     }
 
-    const int32_t turn = s16(rdram, k::drone_path_node_index);
+    const int32_t turn = s16_at(rdram, k::drone_path_node_index);
     if (allowed && f32(rdram, wrecks::timer_game_time) - f32(rdram, k::drone_path_progress) > 0.5f &&
         (turn == -1 ||
-         s16(rdram, k::drone_turn_list + 2 * uint32_t(turn)) == s16(rdram, car + cr::player_index))) {
+         s16_at(rdram, k::drone_turn_list + 2 * uint32_t(turn)) == s16_at(rdram, car + cr::player_index))) {
         choose_lane(rdram, ctx, frame, car, state);
     }
 
     // Projection onto the segment from the current lane point to the next.
-    const int32_t lane = s16(rdram, state + ds::respawn_lane);
-    const int32_t pj = s16(rdram, state + ds::respawn_lane_point);
+    const int32_t lane = s16_at(rdram, state + ds::respawn_lane);
+    const int32_t pj = s16_at(rdram, state + ds::respawn_lane_point);
     const int32_t qj = next_lane_point(rdram, ctx, pj, lane);
     const int32_t rj = next_lane_point(rdram, ctx, qj, lane);
     const LanePoint p = lane_point_at(rdram, lane, pj), q = lane_point_at(rdram, lane, qj), r = lane_point_at(rdram, lane, rj);

@@ -56,7 +56,7 @@ extern "C" void drone_target_adjust_80071FBC(uint8_t* rdram, GameContext* ctx) {
         plain_aim(rdram, car, state, prev, {0.0f, l.y, l.z});
         return;
     }
-    const int32_t lane = s16(rdram, state + ds::respawn_lane), point = s16(rdram, state + ds::respawn_lane_point);
+    const int32_t lane = s16_at(rdram, state + ds::respawn_lane), point = s16_at(rdram, state + ds::respawn_lane_point);
     const float lane_speed = f32(rdram, k::traffic_speed_unit) * float(speed_code(rdram, lane, point));
     if (speed < lane_speed * 0.5f) {
         game_float(rdram, state + ds::target_speed) = lane_speed * 1.5f;
@@ -76,11 +76,11 @@ extern "C" void drone_target_adjust_80071FBC(uint8_t* rdram, GameContext* ctx) {
 
     // The traffic scan. The car examined last stays for the lane behaviour's control-mode test.
     uint32_t examined = car;
-    const int32_t slots = s8(rdram, k::car_slot_count);
+    const int32_t slots = s8_at(rdram, k::car_slot_count);
     for (int32_t i = 0; i < slots; ++i) {
         const uint32_t other = cr::address(uint32_t(i));
         examined = other;
-        set_reg(ctx, reg::v1, uint32_t(int32_t(s16(rdram, other + cr::car_index))));
+        set_reg(ctx, reg::v1, uint32_t(int32_t(s16_at(rdram, other + cr::car_index))));
         ghost_traffic_skip_hook(rdram, ctx);
         if (int16_t(a_u32(ctx, reg::v1)) == pi) {
             continue;
@@ -128,7 +128,7 @@ extern "C" void drone_target_adjust_80071FBC(uint8_t* rdram, GameContext* ctx) {
     if (p.x == 0.0f && p.z == 0.0f) {
         w.x = 0.0f;
         target *= 1.0f - (1.0f - m) * lane_mode_factor(rdram, 0);
-    } else if (mode == mode_scaled || s16(rdram, examined + cr::control_mode) >= 0) {
+    } else if (mode == mode_scaled || s16_at(rdram, examined + cr::control_mode) >= 0) {
         // Kept: the control mode is that of the last car of the scan, not this car's.
         w.x *= lane_mode_factor(rdram, 1);
     } else if (mode == mode_straight) {

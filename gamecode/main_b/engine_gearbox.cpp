@@ -26,8 +26,8 @@ float torque_from(uint8_t* rdram, GameContext* ctx, const GameStackFrame& frame,
     set_reg(ctx, reg::a0, car);
     set_reg(ctx, reg::a1, uint32_t(index));
     set_reg(ctx, reg::a2, uint32_t(trunc_to_s32(f32(rdram, car + cr::throttle) * 128.0f)));
-    set_reg(ctx, reg::a3, uint32_t(int32_t(s16(rdram, car + cr::engine_running))));
-    frame.set_stack_arg(rdram, 4, uint32_t(int32_t(s16(rdram, car + cr::idle_hold))));
+    set_reg(ctx, reg::a3, uint32_t(int32_t(s16_at(rdram, car + cr::engine_running))));
+    frame.set_stack_arg(rdram, 4, uint32_t(int32_t(s16_at(rdram, car + cr::idle_hold))));
     frame.set_stack_arg(rdram, 5, table);
     engine_torque_lookup_80070A78(rdram, ctx);
     return float(int16_t(a_u32(ctx, reg::v0)));
@@ -39,7 +39,7 @@ int32_t speed_index(uint8_t* rdram, uint32_t car, uint32_t scale) {
 
 float gear_ratio_of(uint8_t* rdram, uint32_t data, int32_t gear) { return f32(rdram, data + cd::gear_ratio(gear)); }
 
-int32_t top_gear(uint8_t* rdram, uint32_t data) { return s16(rdram, data + cd::forward_gears); }
+int32_t top_gear(uint8_t* rdram, uint32_t data) { return s16_at(rdram, data + cd::forward_gears); }
 
 } // namespace
 
@@ -62,7 +62,7 @@ extern "C" void engine_torque_lookup_80070A78(uint8_t* rdram, GameContext* ctx) 
     const bool idle_hold = (game_word(rdram, sp + 16) & 0xFFFF) != 0;
     const uint32_t table = game_word(rdram, sp + 20);
     auto entry = [&](int32_t row, int32_t column) {
-        return int32_t(s16(rdram, table + k::table_row * uint32_t(row) + 2 * uint32_t(column)));
+        return int32_t(s16_at(rdram, table + k::table_row * uint32_t(row) + 2 * uint32_t(column)));
     };
     const int32_t idle = entry(0, 0);
     int32_t torque;
@@ -118,13 +118,13 @@ extern "C" void engine_torque_step_80070DB8(uint8_t* rdram, GameContext* ctx) {
         boost_torque_hook_b(rdram, ctx);
         engine_torque = freg(ctx, 10);
     } else {
-        const int32_t gear = s16(rdram, car + cr::gear);
+        const int32_t gear = s16_at(rdram, car + cr::gear);
         const uint32_t index_scale = gear == 1 ? k::gear1_index_scale : gear == 2 ? k::gear2_index_scale : k::other_index_scale;
         const uint32_t torque_scale = gear == 1 ? cd::torque_scale_gear1 : gear == 2 ? cd::torque_scale_gear2 : cd::torque_scale_other;
         engine_torque = torque_from(rdram, ctx, frame, car, speed_index(rdram, car, index_scale), game_word(rdram, car + cr::torque_curve)) *
                         f32(rdram, data + torque_scale);
     }
-    if (s16(rdram, car + cr::auto_gearbox) != 0 && s16(rdram, car + cr::gear) != top_gear(rdram, data)) {
+    if (s16_at(rdram, car + cr::auto_gearbox) != 0 && s16_at(rdram, car + cr::gear) != top_gear(rdram, data)) {
         engine_torque = engine_torque * f32(rdram, k::below_top_gear_factor);
     }
 }
@@ -132,14 +132,14 @@ extern "C" void engine_torque_step_80070DB8(uint8_t* rdram, GameContext* ctx) {
 extern "C" void gear_ratio_update_800709E8(uint8_t* rdram, GameContext* ctx) {
     const uint32_t car = a_u32(ctx, reg::a0);
     const uint32_t data = game_word(rdram, car + cr::car_data);
-    const float ratio = f32(rdram, k::gear_ratio_scale) * gear_ratio_of(rdram, data, s16(rdram, car + cr::gear));
+    const float ratio = f32(rdram, k::gear_ratio_scale) * gear_ratio_of(rdram, data, s16_at(rdram, car + cr::gear));
     game_float(rdram, car + cr::gear_ratio) = ratio;
     game_float(rdram, car + cr::total_ratio) = f32(rdram, data + cd::final_drive) * ratio;
 }
 
 extern "C" void gear_down_800710D4(uint8_t* rdram, GameContext* ctx) {
     const uint32_t car = a_u32(ctx, reg::a0);
-    const int32_t gear = s16(rdram, car + cr::gear);
+    const int32_t gear = s16_at(rdram, car + cr::gear);
     const float time = f32(rdram, car + cr::physics_time);
     if (gear >= 2 && time > f32(rdram, car + cr::next_shift_time)) {
         game_half(rdram, car + cr::gear) = uint16_t(gear - 1);
@@ -149,7 +149,7 @@ extern "C" void gear_down_800710D4(uint8_t* rdram, GameContext* ctx) {
 
 extern "C" void gear_up_8007111C(uint8_t* rdram, GameContext* ctx) {
     const uint32_t car = a_u32(ctx, reg::a0);
-    const int32_t gear = s16(rdram, car + cr::gear);
+    const int32_t gear = s16_at(rdram, car + cr::gear);
     const float time = f32(rdram, car + cr::physics_time);
     if (gear < top_gear(rdram, game_word(rdram, car + cr::car_data)) && time > f32(rdram, car + cr::next_shift_time)) {
         game_half(rdram, car + cr::gear) = uint16_t(gear + 1);
@@ -184,12 +184,12 @@ extern "C" void auto_gearbox_step_800711F4(uint8_t* rdram, GameContext* ctx) {
     const float scale = f32(rdram, k::shift_speed_scale);
     const float up = (f32(rdram, data + cd::upshift_factor) * scale) * k_throttle;
     const float down = (f32(rdram, data + cd::downshift_factor) * scale) * k_throttle;
-    const int32_t selector = s16(rdram, car + cr::gear_selector);
+    const int32_t selector = s16_at(rdram, car + cr::gear_selector);
     if (selector == 0 || selector == -1) {
         game_half(rdram, car + cr::gear) = uint16_t(selector);
         return;
     }
-    const int32_t gear = s16(rdram, car + cr::gear);
+    const int32_t gear = s16_at(rdram, car + cr::gear);
     if (gear == 0 || gear == -1) {
         set_args(ctx, car, float_bits(up));
         gear_pick_for_speed_8007116C(rdram, ctx);

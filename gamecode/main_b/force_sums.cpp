@@ -58,7 +58,7 @@ extern "C" void car_yaw_torque_compute_80069E74(uint8_t* rdram, GameContext* ctx
     }
     const float yaw_rate = f32(rdram, car + cr::angular_velocity + 4);
     float& yaw = game_float(rdram, out + 4);
-    if (s16(rdram, car + cr::speed_frozen) != 0) {
+    if (s16_at(rdram, car + cr::speed_frozen) != 0) {
         if (velocity.x * yaw_rate > 0.0f) {
             yaw = velocity.x * -100.0f;
         }

@@ -78,7 +78,7 @@ void set_lights(uint8_t* rdram, int32_t level) {
 }
 
 void palette_load(uint8_t* rdram, GameContext* ctx, uint32_t palette, uint32_t format, uint32_t size) {
-    call_with(rdram, ctx, hud_palette_load, palette, format, size, 0);
+    call_args(rdram, ctx, hud_palette_load, palette, format, size, 0);
 }
 
 void draw_image_widget(uint8_t* rdram, GameContext* ctx, const GameStackFrame& frame, uint32_t w, int32_t x, int32_t y) {
@@ -103,12 +103,12 @@ void draw_image_widget(uint8_t* rdram, GameContext* ctx, const GameStackFrame& f
     const int32_t row_count = s16_at(rdram, w + fd::widget_last_row) - first_row + 1;
     const int32_t column_count = s16_at(rdram, w + fd::widget_last_column) - first_column + 1;
     const bool top_down = game_byte(rdram, w + fd::widget_flags) & 0x08;
-    call_with(rdram, ctx, top_down ? hud_mode_clear : hud_mode_set, 8);
+    call_args(rdram, ctx, top_down ? hud_mode_clear : hud_mode_set, 8);
     const uint32_t alpha = game_byte(rdram, w + fd::widget_alpha);
     if (alpha == 255) {
-        call_with(rdram, ctx, hud_mode_clear, 32);
+        call_args(rdram, ctx, hud_mode_clear, 32);
     } else {
-        call_with(rdram, ctx, hud_alpha_set, alpha);
+        call_args(rdram, ctx, hud_alpha_set, alpha);
     }
 
     const uint32_t palette = game_word(rdram, w + fd::widget_word0);
@@ -143,10 +143,10 @@ void draw_image_widget(uint8_t* rdram, GameContext* ctx, const GameStackFrame& f
         for (int k = 0; k < 7; ++k) {
             frame.set_stack_arg(rdram, 4 + k, uint32_t(stack[k]));
         }
-        call_with(rdram, ctx, hud_texture_band_load, game_word(rdram, image + 0x18), format, size, uint32_t(width));
+        call_args(rdram, ctx, hud_texture_band_load, game_word(rdram, image + 0x18), format, size, uint32_t(width));
         frame.set_stack_arg(rdram, 4, uint32_t(first_column));
         frame.set_stack_arg(rdram, 5, uint32_t(texture_first));
-        call_with(rdram, ctx, hud_texture_band_draw, uint32_t(x), uint32_t(screen_y), uint32_t(x + column_count - 1),
+        call_args(rdram, ctx, hud_texture_band_draw, uint32_t(x), uint32_t(screen_y), uint32_t(x + column_count - 1),
                   uint32_t(screen_y + count - 1));
         first = end + 1;
         screen_y += count;
@@ -164,27 +164,27 @@ void draw_widget(uint8_t* rdram, GameContext* ctx, const GameStackFrame& frame, 
     const uint32_t routine = game_word(rdram, w + fd::widget_image);
     if (flags & 0x80) {
         if (routine != 0) {
-            call_with(rdram, ctx, routine, game_word(rdram, w + fd::widget_word0));
+            call_args(rdram, ctx, routine, game_word(rdram, w + fd::widget_word0));
         }
         return;
     }
     const int32_t x = s16_at(rdram, w + fd::widget_x), y = s16_at(rdram, w + fd::widget_y);
     const int32_t width = s16_at(rdram, w + fd::widget_width), height = s16_at(rdram, w + fd::widget_height);
-    call_with(rdram, ctx, hud_clip_set, uint32_t(x), uint32_t(y), uint32_t(x + width - 1), uint32_t(y + height - 1));
+    call_args(rdram, ctx, hud_clip_set, uint32_t(x), uint32_t(y), uint32_t(x + width - 1), uint32_t(y + height - 1));
     const uint32_t depth = game_half(rdram, w + fd::widget_depth);
     if (depth != 0) {
-        call_with(rdram, ctx, hud_depth_set, depth);
+        call_args(rdram, ctx, hud_depth_set, depth);
     } else {
-        call_with(rdram, ctx, hud_mode_clear, 16);
+        call_args(rdram, ctx, hud_mode_clear, 16);
     }
-    call_with(rdram, ctx, (flags & 0x04) ? hud_mode_set : hud_mode_clear, 4);
+    call_args(rdram, ctx, (flags & 0x04) ? hud_mode_set : hud_mode_clear, 4);
     if (width == 0 || height == 0) {
         return;
     }
     if (routine == 0) {
-        call_with(rdram, ctx, game_byte(rdram, w + fd::widget_alpha) == 255 ? hud_mode_clear : hud_mode_set, 32);
+        call_args(rdram, ctx, game_byte(rdram, w + fd::widget_alpha) == 255 ? hud_mode_clear : hud_mode_set, 32);
         frame.set_stack_arg(rdram, 4, game_word(rdram, w + fd::widget_word0));
-        call_with(rdram, ctx, hud_fill_rect, uint32_t(x), uint32_t(y), uint32_t(x + width), uint32_t(y + height));
+        call_args(rdram, ctx, hud_fill_rect, uint32_t(x), uint32_t(y), uint32_t(x + width), uint32_t(y + height));
         return;
     }
     draw_image_widget(rdram, ctx, frame, w, x, y);
@@ -207,7 +207,7 @@ extern "C" void frame_draw_8007D9DC(uint8_t* rdram, GameContext* ctx) {
     game_word(rdram, vd::vertex_next) = vd::vertex_buffer + vd::vertex_buffer_half * uint32_t(s8_at(rdram, fd::frame_parity));
     const uint32_t views = game_byte(rdram, vr::view_count);
     for (uint32_t v = 0; v < views; ++v) {
-        call_with(rdram, ctx, view_draw_routine, v, 0, 0, fd::cameras + 64 * v);
+        call_args(rdram, ctx, view_draw_routine, v, 0, 0, fd::cameras + 64 * v);
     }
 
     emit(rdram, 0xD9FE'FFFFu, 0);

@@ -153,7 +153,7 @@ extern "C" void car_scenery_contacts_8006EF94(uint8_t* rdram, GameContext* ctx) 
 
 extern "C" void car_mover_contacts_8006EC78(uint8_t* rdram, GameContext* ctx) {
     const uint32_t car = a_u32(ctx, reg::a0);
-    const uint32_t slot = uint32_t(s16(rdram, car + cr::car_index));
+    const uint32_t slot = uint32_t(s16_at(rdram, car + cr::car_index));
     if (game_byte(rdram, wrecks::slot_surface_records + wrecks::slot_surface_record_size * slot) != 8) {
         return;
     }
@@ -165,7 +165,7 @@ extern "C" void car_mover_contacts_8006EC78(uint8_t* rdram, GameContext* ctx) {
     corvane_mover_sizes(rdram, ctx);
     const float reach = freg(ctx, 24), height = freg(ctx, 20);
 
-    const int32_t movers = s8(rdram, path_movers::count);
+    const int32_t movers = s8_at(rdram, path_movers::count);
     const uint32_t first = game_word(rdram, path_movers::first_car);
     const Vec3 lead = load_vec3(rdram, car + cr::lead_point);
     const float limit = f32(rdram, car + cr::car_radius) + reach;
@@ -193,7 +193,7 @@ extern "C" void car_object_contacts_8006F3C0(uint8_t* rdram, GameContext* ctx) {
     }
     SavedRegisters saved(ctx, reg::s2, reg::s3);  // the pair, for the ghost filters
     set_reg(ctx, reg::s3, car);
-    set_reg(ctx, reg::t9, uint32_t(int32_t(s16(rdram, car + cr::collision_enabled))));
+    set_reg(ctx, reg::t9, uint32_t(int32_t(s16_at(rdram, car + cr::collision_enabled))));
     ghost_contact_filter_self(rdram, ctx);
     if (a_u32(ctx, reg::t9) == 0) {
         return;
@@ -205,9 +205,9 @@ extern "C" void car_object_contacts_8006F3C0(uint8_t* rdram, GameContext* ctx) {
     const PairScratch scratch = pair_scratch(frame);
     for (uint32_t other = car + cr::size; other < cars_end; other += cr::size) {
         set_reg(ctx, reg::s2, other);
-        set_reg(ctx, reg::t0, uint32_t(int32_t(s16(rdram, other + cr::car_active))));
+        set_reg(ctx, reg::t0, uint32_t(int32_t(s16_at(rdram, other + cr::car_active))));
         ghost_contact_filter_other(rdram, ctx);
-        if (a_u32(ctx, reg::t0) == 0 || s16(rdram, other + cr::collision_enabled) == 0) {
+        if (a_u32(ctx, reg::t0) == 0 || s16_at(rdram, other + cr::collision_enabled) == 0) {
             continue;
         }
         const Vec3 d = sub(load_vec3(rdram, car + cr::lead_point), load_vec3(rdram, other + cr::lead_point));

@@ -23,7 +23,7 @@ struct Point {
 };
 Point point_at(uint8_t* rdram, uint32_t mover, uint32_t index) {
     const uint32_t p = game_word(rdram, mover + k::points) + k::point_size * index;
-    return {f32(rdram, p + k::point_x), f32(rdram, p + k::point_z), s16(rdram, p + k::point_target_speed),
+    return {f32(rdram, p + k::point_x), f32(rdram, p + k::point_z), s16_at(rdram, p + k::point_target_speed),
             f32(rdram, p + k::point_heading)};
 }
 
@@ -140,13 +140,13 @@ extern "C" void path_movers_step_80075FB8(uint8_t* rdram, GameContext* ctx) {
     if (corvane_bus_step(rdram, ctx) != 0) {
         return;
     }
-    if (s8(rdram, k::count) <= 0) {
+    if (s8_at(rdram, k::count) <= 0) {
         return;
     }
     SavedRegisters saved(ctx, reg::s0, fpr_register(22));
     GameStackFrame frame(ctx, 0x48);
     uint32_t car = game_word(rdram, k::first_car);
-    for (uint32_t mover = k::records; mover < k::records + k::size * uint32_t(int32_t(s8(rdram, k::count)));
+    for (uint32_t mover = k::records; mover < k::records + k::size * uint32_t(int32_t(s8_at(rdram, k::count)));
          mover += k::size, car += cr::size) {
         const float step = dt * f32(rdram, mover + k::speed);
         const Point target = point_at(rdram, mover, game_byte(rdram, mover + k::point_index));

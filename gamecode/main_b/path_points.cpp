@@ -24,9 +24,9 @@ constexpr int32_t main_path = -1;
 
 // Node n's point on the main path (path -1) or on respawn lane k.
 int32_t node_point(uint8_t* rdram, int32_t node, int32_t path) {
-    return s16(rdram, path_checkpoint::address(uint32_t(node)) + path_checkpoint::crossings + 2 * uint32_t(path + 1));
+    return s16_at(rdram, path_checkpoint::address(uint32_t(node)) + path_checkpoint::crossings + 2 * uint32_t(path + 1));
 }
-int32_t loop_start(uint8_t* rdram) { return s16(rdram, k::loop_start_node); }
+int32_t loop_start(uint8_t* rdram) { return s16_at(rdram, k::loop_start_node); }
 
 uint32_t main_point(uint8_t* rdram, int32_t j) {
     return game_word(rdram, route_network::address + route_network::spine_points) + route_point::size * uint32_t(j);
@@ -47,7 +47,7 @@ uint32_t branch_point(uint8_t* rdram, int32_t b, int32_t j) {
 struct Point {
     int32_t x, y, z;
 };
-Point point_at(uint8_t* rdram, uint32_t address) { return {s16(rdram, address), s16(rdram, address + 2), s16(rdram, address + 4)}; }
+Point point_at(uint8_t* rdram, uint32_t address) { return {s16_at(rdram, address), s16_at(rdram, address + 2), s16_at(rdram, address + 4)}; }
 Vec3 as_floats(Point p) { return {float(p.x), float(p.y), float(p.z)}; }
 
 void rotate_y(uint8_t* rdram, GameContext* ctx, uint32_t m, float s, float c) {
@@ -72,7 +72,7 @@ extern "C" void track_segment_lookup_8006DB00(uint8_t* rdram, GameContext* ctx) 
 
 extern "C" void path_node_next_8006DDF4(uint8_t* rdram, GameContext* ctx) {
     const int32_t next = s16_reg(ctx, reg::a0) + 1;
-    set_reg(ctx, reg::v0, uint32_t(next == s16(rdram, k::node_count) ? loop_start(rdram) : next));
+    set_reg(ctx, reg::v0, uint32_t(next == s16_at(rdram, k::node_count) ? loop_start(rdram) : next));
 }
 
 extern "C" void path_point_orientation_8006D348(uint8_t* rdram, GameContext* ctx) {
@@ -96,7 +96,7 @@ extern "C" void path_point_orientation_8006D348(uint8_t* rdram, GameContext* ctx
         p = point_at(rdram, branch_point(rdram, b, j));
         if (uint32_t(j + 1) == game_half(rdram, record + route_branch::point_count)) {
             // The end of a branch looks toward the point where it joins the following path.
-            const int32_t following = s8(rdram, record + route_branch::to_path);
+            const int32_t following = s8_at(rdram, record + route_branch::to_path);
             const int32_t join = game_half(rdram, record + route_branch::to_index);
             q = point_at(rdram, following < 0 ? main_point(rdram, join) : branch_point(rdram, following, join));
         } else {
@@ -136,7 +136,7 @@ extern "C" void path_point_orientation_8006D348(uint8_t* rdram, GameContext* ctx
 
 extern "C" void respawn_lane_point_set_8006DA90(uint8_t* rdram, GameContext* ctx) {
     const uint32_t car = a_u32(ctx, reg::a0);
-    const uint32_t player = pr::address(uint32_t(s16(rdram, car + cr::player_index)));
+    const uint32_t player = pr::address(uint32_t(s16_at(rdram, car + cr::player_index)));
     game_half(rdram, player + pr::respawn_lane_point) = uint16_t(a_u32(ctx, reg::a1));
     game_half(rdram, player + pr::node_lane_point) = uint16_t(-1);
     game_word(rdram, player + pr::respawn_clock) = game_word(rdram, wrecks::timer_game_time);
@@ -148,9 +148,9 @@ extern "C" void respawn_lane_point_select_8006DB70(uint8_t* rdram, GameContext* 
     const uint32_t car = a_u32(ctx, reg::a0);
     const int32_t b = s16_reg(ctx, reg::a1), j = s16_reg(ctx, reg::a2);
     const Vec3 target = as_floats(point_at(rdram, b < 0 ? main_point(rdram, j) : branch_point(rdram, b, j)));
-    const uint32_t player = pr::address(uint32_t(s16(rdram, car + cr::player_index)));
-    const int32_t lane = s16(rdram, player + pr::respawn_lane);
-    const int32_t node = s16(rdram, car + cr::path_node), next = s16(rdram, car + cr::next_path_node);
+    const uint32_t player = pr::address(uint32_t(s16_at(rdram, car + cr::player_index)));
+    const int32_t lane = s16_at(rdram, player + pr::respawn_lane);
+    const int32_t node = s16_at(rdram, car + cr::path_node), next = s16_at(rdram, car + cr::next_path_node);
     const int32_t from = node_point(rdram, node, lane);
     // Over the lap's end the search runs to the end of the lane.
     const int32_t to = next < node ? int32_t(lane_count(rdram, lane)) : node_point(rdram, next, lane);
@@ -167,7 +167,7 @@ extern "C" void respawn_lane_point_select_8006DB70(uint8_t* rdram, GameContext* 
         }
     }
     // Cars respawn one lane point apart in car order.
-    for (int32_t i = 0; i < s16(rdram, car + cr::car_index); ++i) {
+    for (int32_t i = 0; i < s16_at(rdram, car + cr::car_index); ++i) {
         chosen = next_lane_point(rdram, ctx, chosen, lane);
     }
     set_args(ctx, car, uint32_t(chosen));

@@ -14,25 +14,12 @@ using namespace gamecode::race_frame;
 
 namespace {
 
-void call_a0(uint8_t* rdram, GameContext* ctx, uint32_t routine, uint32_t a0) {
-    set_args(ctx, a0);
-    call_by_address(rdram, ctx, routine);
-}
-void call_a0_a1(uint8_t* rdram, GameContext* ctx, uint32_t routine, uint32_t a0, uint32_t a1) {
-    set_args(ctx, a0, a1);
-    call_by_address(rdram, ctx, routine);
-}
-void call_f12(uint8_t* rdram, GameContext* ctx, uint32_t routine, float f12) {
-    set_freg(ctx, 12, f12);
-    call_by_address(rdram, ctx, routine);
-}
 void car_control_step(uint8_t* rdram, GameContext* ctx, uint32_t car, float clock) {
-    call_a0_a1(rdram, ctx, routine::car_control_step, car, float_bits(clock));
+    call_args(rdram, ctx, routine::car_control_step, car, float_bits(clock));
 }
 
-int16_t s16_of(uint8_t* rdram, uint32_t address) { return int16_t(game_half(rdram, address)); }
 int16_t table_entry(uint8_t* rdram, int32_t row, int32_t column) {
-    return s16_of(rdram, computer_step_table + uint32_t(6 * row + 2 * column));
+    return s16_at(rdram, computer_step_table + uint32_t(6 * row + 2 * column));
 }
 
 // The port whose vibration level is set: the player's, which online play may replace.
@@ -70,7 +57,7 @@ bool stop_test(uint8_t* rdram, uint32_t car, uint32_t player, uint32_t setup) {
         return false;
     }
     float speed = f32(rdram, car + car_record::speed);
-    if (!(speed < float(stopping_speed)) && s16_of(rdram, car + car_record::drive_active) != 0) {
+    if (!(speed < float(stopping_speed)) && s16_at(rdram, car + car_record::drive_active) != 0) {
         return false;
     }
     game_byte(rdram, player + player_record::finish_state) = 2;
@@ -78,21 +65,21 @@ bool stop_test(uint8_t* rdram, uint32_t car, uint32_t player, uint32_t setup) {
     game_half(rdram, car + car_record::drive_active) = 0;
     game_float(rdram, car + car_record::speed) = 0.0f;
     if (setup != 0) {
-        int16_t counter = s16_of(rdram, car_physics_counter);
+        int16_t counter = s16_at(rdram, car_physics_counter);
         if (counter >= player_car_weight) {
             game_half(rdram, car_physics_counter) = uint16_t(counter - player_car_weight);
         }
         game_byte(rdram, port_vibration_level + game_byte(rdram, setup + 1)) = 0;
         return true;
     }
-    int32_t n = s16_of(rdram, race_car_count) - 1;
-    int32_t j = s16_of(rdram, car_physics_state);
+    int32_t n = s16_at(rdram, race_car_count) - 1;
+    int32_t j = s16_at(rdram, car_physics_state);
     for (int32_t e = j + 1; e <= n; ++e) {
         game_half(rdram, computer_car_list + 2 * uint32_t(e - 1)) = game_half(rdram, computer_car_list + 2 * uint32_t(e));
     }
     game_half(rdram, race_car_count) = uint16_t(n);
     game_half(rdram, car_physics_state) = uint16_t(j - 1);
-    game_half(rdram, car_physics_counter) = uint16_t(s16_of(rdram, car_physics_counter) - 1);
+    game_half(rdram, car_physics_counter) = uint16_t(s16_at(rdram, car_physics_counter) - 1);
     return true;
 }
 
@@ -119,46 +106,46 @@ extern "C" void car_control_step_80075880(uint8_t* rdram, GameContext* ctx) {
         dt = f32(rdram, control_dt_low);
     }
     game_float(rdram, car + car_record::last_control_time) = t;
-    float gain = (1.0f + f32(rdram, control_trim_scale) * float(s16_of(rdram, car + car_record::wheel_surface_value))) *
+    float gain = (1.0f + f32(rdram, control_trim_scale) * float(s16_at(rdram, car + car_record::wheel_surface_value))) *
                  (f32(rdram, car + car_record::control_gain_b) * f32(rdram, car + car_record::control_gain_a));
     game_float(rdram, car + car_record::control_gain) = gain;
     game_float(rdram, car + car_record::control_step) = dt * gain;
 
     bool mode_three = int32_t(game_word(rdram, game_mode)) == 3;
-    if (s16_of(rdram, car + car_record::control_mode) >= 0) {
-        call_a0(rdram, ctx, routine::car_place_step, car);
+    if (s16_at(rdram, car + car_record::control_mode) >= 0) {
+        call_args(rdram, ctx, routine::car_place_step, car);
         if (setup != 0) {
             if (first_or_finished_heard(rdram, i)) {
-                call_a0_a1(rdram, ctx, routine::car_sound_step, 0, 0);
+                call_args(rdram, ctx, routine::car_sound_step, 0, 0);
             }
             if (mode_three) {
                 game_byte(rdram, port_vibration_level + vibration_port(rdram, ctx, setup)) = 0;
             }
         }
     } else {
-        if (s16_of(rdram, car + car_record::drive_active) == 0) {
+        if (s16_at(rdram, car + car_record::drive_active) == 0) {
             return;
         }
         if (setup == 0) {
-            call_a0(rdram, ctx, routine::drone_drive, car);
-            call_a0(rdram, ctx, routine::car_step, car);
+            call_args(rdram, ctx, routine::drone_drive, car);
+            call_args(rdram, ctx, routine::car_step, car);
         } else {
-            call_a0(rdram, ctx, routine::car_step, car);
+            call_args(rdram, ctx, routine::car_step, car);
             if (first_or_finished_heard(rdram, i)) {
-                call_a0_a1(rdram, ctx, routine::car_sound_step, 1, 0);
+                call_args(rdram, ctx, routine::car_sound_step, 1, 0);
             }
             if (mode_three) {
                 vibration_step(rdram, ctx, car, setup);
             }
         }
     }
-    call_a0_a1(rdram, ctx, routine::car_motion_publish, i, float_bits(f32(rdram, physics_dt_scale)));
+    call_args(rdram, ctx, routine::car_motion_publish, i, float_bits(f32(rdram, physics_dt_scale)));
 }
 
 extern "C" void computer_cars_step_80075C3C(uint8_t* rdram, GameContext* ctx) {
     float t = freg(ctx, 12);
-    int32_t s = s16_of(rdram, drone_tick_state);
-    int32_t r = s16_of(rdram, drone_tick_counter);
+    int32_t s = s16_at(rdram, drone_tick_state);
+    int32_t r = s16_at(rdram, drone_tick_counter);
     // Column s + 1 of row r: past the last column it is the next row's first entry.
     int16_t next = table_entry(rdram, r, s + 1);
     game_half(rdram, drone_tick_state) = uint16_t(s + 1);
@@ -166,29 +153,29 @@ extern "C" void computer_cars_step_80075C3C(uint8_t* rdram, GameContext* ctx) {
         game_half(rdram, drone_tick_state) = 0;
         game_half(rdram, drone_tick_counter) = game_half(rdram, car_physics_counter);
     }
-    int16_t n = table_entry(rdram, s16_of(rdram, drone_tick_counter), s16_of(rdram, drone_tick_state));
+    int16_t n = table_entry(rdram, s16_at(rdram, drone_tick_counter), s16_at(rdram, drone_tick_state));
     for (int16_t k = 0; k < n; ++k) {
-        int32_t j = s16_of(rdram, car_physics_state);
-        car_control_step(rdram, ctx, uint32_t(s16_of(rdram, computer_car_list + 2 * uint32_t(j))), t);
+        int32_t j = s16_at(rdram, car_physics_state);
+        car_control_step(rdram, ctx, uint32_t(s16_at(rdram, computer_car_list + 2 * uint32_t(j))), t);
         if (game_byte(rdram, car_sounds_on) != 0) {
-            int32_t now = s16_of(rdram, car_physics_state);
-            call_a0(rdram, ctx, routine::car_tyre_sound_update,
-                    uint32_t(int32_t(s16_of(rdram, computer_car_list + 2 * uint32_t(now)))));
+            int32_t now = s16_at(rdram, car_physics_state);
+            call_args(rdram, ctx, routine::car_tyre_sound_update,
+                    uint32_t(int32_t(s16_at(rdram, computer_car_list + 2 * uint32_t(now)))));
         }
-        int32_t m = s16_of(rdram, race_car_count);
-        int32_t advanced = int16_t(s16_of(rdram, car_physics_state) + 1);
+        int32_t m = s16_at(rdram, race_car_count);
+        int32_t advanced = int16_t(s16_at(rdram, car_physics_state) + 1);
         game_half(rdram, car_physics_state) = uint16_t(m > advanced ? advanced : 0);
     }
 }
 
 extern "C" void player_cars_step_80075DC0(uint8_t* rdram, GameContext* ctx) {
     float t = freg(ctx, 12);
-    for (int32_t k = 0; k < s16_of(rdram, setup_record_count); ++k) {
+    for (int32_t k = 0; k < s16_at(rdram, setup_record_count); ++k) {
         uint32_t i = game_byte(rdram, car_setup_record::address(uint32_t(k)));
         if (s8_at(rdram, player_record::address(i) + player_record::finish_state) < 2) {
             car_control_step(rdram, ctx, i, t);
         } else {
-            call_a0(rdram, ctx, routine::car_object_contacts, car_record::address(i));
+            call_args(rdram, ctx, routine::car_object_contacts, car_record::address(i));
         }
     }
 }
@@ -197,7 +184,7 @@ extern "C" void car_speeds_update_800763FC(uint8_t* rdram, GameContext* ctx) {
     for (uint32_t i = 0; i < 8; ++i) {
         uint32_t car = car_record::address(i);
         if (game_word(rdram, player_record::address(i) + player_record::setup_record) != 0 ||
-            s16_of(rdram, car + car_record::speed_frozen) != 0) {
+            s16_at(rdram, car + car_record::speed_frozen) != 0) {
             continue;
         }
         Vec3 v = load_vec3(rdram, car + car_record::velocity);
@@ -217,7 +204,7 @@ extern "C" void race_frame_step_80076578(uint8_t* rdram, GameContext* ctx) {
         return;
     }
     car_speeds_update_800763FC(rdram, ctx);
-    call_f12(rdram, ctx, routine::path_movers_step, frame_time);
+    call_float(rdram, ctx, routine::path_movers_step, frame_time);
     tick_movers(rdram, ctx);
     set_freg(ctx, 12, f32(rdram, physics_dt_scale));
     player_cars_step_80075DC0(rdram, ctx);
@@ -229,10 +216,10 @@ extern "C" void race_frame_step_80076578(uint8_t* rdram, GameContext* ctx) {
     explosive_car_blew_up(rdram, ctx);
     time_sprint_tick(rdram, ctx);
     vessik::wings::smoke_hook(rdram, ctx);
-    if (s16_of(rdram, car_physics_state) == 0) {
+    if (s16_at(rdram, car_physics_state) == 0) {
         call_by_address(rdram, ctx, routine::car_display_snapshots_update);
     }
-    call_a0_a1(rdram, ctx, routine::car_sound_step, 1, 1);
+    call_args(rdram, ctx, routine::car_sound_step, 1, 1);
 }
 
 extern "C" void race_clock_reset_80076DD0(uint8_t* rdram, GameContext* ctx) {

@@ -66,7 +66,7 @@ extern "C" void car_body_integrate_8006942C(uint8_t* rdram, GameContext* ctx) {
     set_args(ctx, angles, m);
     call_by_address(rdram, ctx, rotation_from_angles_routine);
 
-    const int32_t car_index = s16(rdram, car + cr::car_index);
+    const int32_t car_index = s16_at(rdram, car + cr::car_index);
     if (int32_t(uint32_t(game_half(rdram, k::physics_substep_count)) & k::renormalise_period_mask) ==
         car_index * k::renormalise_car_spacing) {
         if (game_byte(rdram, k::renormalise_scaled) != 0) {
@@ -121,7 +121,7 @@ extern "C" void car_velocity_integrate_800697D0(uint8_t* rdram, GameContext* ctx
     for (uint32_t i = 0; i < 12; i += 4) {
         game_float(rdram, velocity + i) = f32(rdram, velocity + i) + dt * f32(rdram, car + cr::accel + i);
     }
-    const uint32_t player = player_record::address(uint32_t(s16(rdram, car + cr::car_index)));
+    const uint32_t player = player_record::address(uint32_t(s16_at(rdram, car + cr::car_index)));
     if (game_byte(rdram, player + player_record::finish_state) != player_record::stopped_for_good) {
         game_float(rdram, car + cr::speed) = vector_length(rdram, ctx, velocity);
     }

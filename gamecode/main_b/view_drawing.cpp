@@ -57,7 +57,7 @@ void track_draw(uint8_t* rdram, GameContext* ctx, uint32_t instance, uint32_t vi
     call.set_stack_arg(rdram, 5, 0);
     call.set_stack_arg(rdram, 6, 0);
     call.set_stack_arg(rdram, 7, last_word);
-    call_with(rdram, ctx, track_draw_routine, vd::display_list_head, ir::address(int32_t(instance)), view, 0);
+    call_args(rdram, ctx, track_draw_routine, vd::display_list_head, ir::address(int32_t(instance)), view, 0);
 }
 
 void look_at(uint8_t* rdram, GameContext* ctx, uint32_t to, const float (&eye)[3], const float (&at)[3], const float (&up)[3]) {
@@ -66,7 +66,7 @@ void look_at(uint8_t* rdram, GameContext* ctx, uint32_t to, const float (&eye)[3
         call.set_stack_arg(rdram, 4 + k, float_bits(at[k]));
         call.set_stack_arg(rdram, 7 + k, float_bits(up[k]));
     }
-    call_with(rdram, ctx, look_at_float_matrix_routine, to, float_bits(eye[0]), float_bits(eye[1]), float_bits(eye[2]));
+    call_args(rdram, ctx, look_at_float_matrix_routine, to, float_bits(eye[0]), float_bits(eye[1]), float_bits(eye[2]));
 }
 
 // The two-cycle fog state, or the one-cycle state without fog.
@@ -290,7 +290,7 @@ extern "C" void view_draw_8007C624(uint8_t* rdram, GameContext* ctx) {
     vessik::scenery_fill::on_viewport_camera(rdram, ctx);
     drone_cars_view_begin(rdram, ctx);
     set_reg(ctx, reg::a3, cam);
-    call_with(rdram, ctx, view_zone_update_routine, v, cam + 0x24, 0, cam);
+    call_args(rdram, ctx, view_zone_update_routine, v, cam + 0x24, 0, cam);
 
     // Viewport in quarter pixels.
     const int32_t offset_x = s16_at(rdram, vd::screen_offset_x), offset_y = s16_at(rdram, vd::screen_offset_y);
@@ -355,7 +355,7 @@ extern "C" void view_draw_8007C624(uint8_t* rdram, GameContext* ctx) {
         call.set_stack_arg(rdram, 5, float_bits(16.0f * near));
         call.set_stack_arg(rdram, 6, float_bits(16.0f * far));
         call.set_stack_arg(rdram, 7, float_bits(1.0f));
-        call_with(rdram, ctx, ortho_matrix_routine, projection, float_bits(flip_sign(w / 2.0f)), float_bits(w / 2.0f),
+        call_args(rdram, ctx, ortho_matrix_routine, projection, float_bits(flip_sign(w / 2.0f)), float_bits(w / 2.0f),
                   float_bits(flip_sign(h / 2.0f)));
     } else {
         GameStackFrame call(ctx, 0x28);
@@ -368,7 +368,7 @@ extern "C" void view_draw_8007C624(uint8_t* rdram, GameContext* ctx) {
         call.set_stack_arg(rdram, 6, float_bits(1.0f));
         const uint32_t normalisation = frame.address(slot_normalisation);
         const float fov = game_float(rdram, rec + vr::fov_y) * game_float(rdram, vd::fov_to_degrees);
-        call_with(rdram, ctx, perspective_matrix_routine, projection, normalisation, float_bits(fov), float_bits(w / h));
+        call_args(rdram, ctx, perspective_matrix_routine, projection, normalisation, float_bits(fov), float_bits(w / h));
         emit(rdram, 0xDB0E'0000u, game_half(rdram, normalisation));
     }
     set_reg(ctx, reg::v0, emit(rdram, 0xDA38'0007u, projection));
@@ -384,9 +384,9 @@ extern "C" void view_draw_8007C624(uint8_t* rdram, GameContext* ctx) {
         at[1] = cam_f(0x1C), at[2] = cam_f(0x20), up[1] = cam_f(0x10), up[2] = cam_f(0x14);
     } else {
         const uint32_t m = frame.address(slot_roll);
-        call_with(rdram, ctx, routine_address::matrix3_copy, cam, m);
+        call_args(rdram, ctx, routine_address::matrix3_copy, cam, m);
         set_freg(ctx, 12, game_float(rdram, vd::view_roll_angle));
-        call_with(rdram, ctx, roll_routine, 0, m);
+        call_args(rdram, ctx, roll_routine, 0, m);
         if (mirrored) {
             game_word(rdram, m + 12) ^= 0x8000'0000u;
             game_word(rdram, m + 24) ^= 0x8000'0000u;
@@ -405,7 +405,7 @@ extern "C" void view_draw_8007C624(uint8_t* rdram, GameContext* ctx) {
             }
         }
     }
-    call_with(rdram, ctx, 0x8007'BF2Cu, td::heading_rotation);
+    call_args(rdram, ctx, 0x8007'BF2Cu, td::heading_rotation);
 
     const uint32_t fixed_vertex = block + 0x40 + 16 * v;
     const bool players = s16_at(rdram, vd::human_players) > 1;
@@ -415,10 +415,10 @@ extern "C" void view_draw_8007C624(uint8_t* rdram, GameContext* ctx) {
     }
 
     const uint32_t rotation = block + 0x180 + 64 * v;
-    call_with(rdram, ctx, 0x8007'BE08u, vd::look_at_matrix, rotation);
+    call_args(rdram, ctx, 0x8007'BE08u, vd::look_at_matrix, rotation);
     emit(rdram, 0xDA38'0005u, rotation);
     const uint32_t base = block + 0x280;
-    call_with(rdram, ctx, identity_matrix_routine, base);
+    call_args(rdram, ctx, identity_matrix_routine, base);
     if (!mirrored) {
         game_word(rdram, base) = 0xFFFF'0000u;
     }

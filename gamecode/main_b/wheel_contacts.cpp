@@ -122,14 +122,14 @@ void tube_refine(uint8_t* rdram, GameContext* ctx, const GameStackFrame& frame, 
 
 // A surface may wreck the car only while it races under the game's control and has not stopped.
 bool surface_may_wreck(uint8_t* rdram, uint32_t car) {
-    const uint32_t player = pr::address(uint32_t(s16(rdram, car + cr::car_index)));
+    const uint32_t player = pr::address(uint32_t(s16_at(rdram, car + cr::car_index)));
     return game_byte(rdram, player + pr::finish_state) == 0 && game_byte(rdram, player + pr::wreck_state) == 0 &&
-           s16(rdram, car + cr::control_mode) < 0;
+           s16_at(rdram, car + cr::control_mode) < 0;
 }
 
 void surface_wrecks_car(uint8_t* rdram, GameContext* ctx, uint32_t car) {
     game_byte(rdram, car + cr::surface_wreck) = 1;
-    set_args(ctx, uint32_t(int32_t(s16(rdram, car + cr::car_index))), 1);
+    set_args(ctx, uint32_t(int32_t(s16_at(rdram, car + cr::car_index))), 1);
     car_wreck_8006E1A8(rdram, ctx);
 }
 
@@ -384,7 +384,7 @@ extern "C" void body_point_contact_8006FC94(uint8_t* rdram, GameContext* ctx) {
 
     if (wrecking && surface_may_wreck(rdram, car)) {
         surface_wrecks_car(rdram, ctx, car);
-        const uint32_t slot = uint32_t(s16(rdram, car + cr::car_index));
+        const uint32_t slot = uint32_t(s16_at(rdram, car + cr::car_index));
         if (game_byte(rdram, wrecks::slot_surface_records + wrecks::slot_surface_record_size * slot) == 8) {
             play_wreck_sound(rdram, ctx);
         }

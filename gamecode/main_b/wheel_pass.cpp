@@ -89,11 +89,11 @@ extern "C" void car_wheel_and_drag_forces_8006AFD8(uint8_t* rdram, GameContext* 
     wheel_force(rdram, ctx, frame, car, data, 2);
     wheel_force(rdram, ctx, frame, car, data, 3);
 
-    const uint32_t player = player_record::address(uint32_t(s16(rdram, car + cr::car_index)));
-    const bool sheltered = s8(rdram, player + player_record::wind_shelter) != 0;
+    const uint32_t player = player_record::address(uint32_t(s16_at(rdram, car + cr::car_index)));
+    const bool sheltered = s8_at(rdram, player + player_record::wind_shelter) != 0;
     const bool no_yaw_torque = (game_word(rdram, car + cr::status_flags) & force_sums::no_yaw_torque) != 0;
     const uint32_t m = car + cr::orientation;
-    const float wind = float(s8(rdram, k::track_wind));
+    const float wind = float(s8_at(rdram, k::track_wind));
     float& drag_x = game_float(rdram, car + cr::drag_force);
     float& drag_y = game_float(rdram, car + cr::drag_force + 4);
     float& drag_z = game_float(rdram, car + cr::drag_force + 8);

@@ -17,7 +17,7 @@ bool takes_no_damage(uint8_t model) { return model == 20 || model == 18 || model
 
 extern "C" void car_wreck_tests_800715E8(uint8_t* rdram, GameContext* ctx) {
     const uint32_t car = a_u32(ctx, reg::a0);
-    const int32_t p = s16(rdram, car + cr::player_index);
+    const int32_t p = s16_at(rdram, car + cr::player_index);
     const uint8_t model = game_byte(rdram, car + cr::car_model);
     const bool players_car = game_byte(rdram, car + cr::driver_type) == cr::driven_by_player;
     const bool invulnerable = game_byte(rdram, k::player_invulnerable) != 0;

@@ -18,7 +18,7 @@ constexpr uint32_t object_create_routine = 0x8006'0104u;        // pushes an obj
 constexpr uint32_t object_image_derive_routine = 0x8006'0340u;
 constexpr uint32_t object_release_routine = 0x8005'FED8u;
 
-void push_to_widget(uint8_t* rdram, GameContext* ctx, uint32_t object) { call_with(rdram, ctx, object_create_routine, object); }
+void push_to_widget(uint8_t* rdram, GameContext* ctx, uint32_t object) { call_args(rdram, ctx, object_create_routine, object); }
 
 void set_source(uint8_t* rdram, GameContext* ctx, uint32_t object, uint32_t source, bool make) {
     GameStackFrame frame(ctx, 0x20);
@@ -26,10 +26,10 @@ void set_source(uint8_t* rdram, GameContext* ctx, uint32_t object, uint32_t sour
     if (make) {
         frame.set_stack_arg(rdram, 4, 1);
         const int32_t last_bank = int8_t(game_byte(rdram, op::model_bank_count) - 1);
-        call_with(rdram, ctx, routine_address::object_spawn, source, object + op::image_parameters, 0, uint32_t(last_bank));
+        call_args(rdram, ctx, routine_address::object_spawn, source, object + op::image_parameters, 0, uint32_t(last_bank));
         game_word(rdram, object + op::image) = v0_u32(ctx);
     } else {
-        call_with(rdram, ctx, object_image_derive_routine, object);
+        call_args(rdram, ctx, object_image_derive_routine, object);
     }
     push_to_widget(rdram, ctx, object);
 }
@@ -93,13 +93,13 @@ extern "C" void objects_update_80080F48(uint8_t* rdram, GameContext* ctx) {
             ++k;
             continue;
         }
-        call_with(rdram, ctx, callback, object);
+        call_args(rdram, ctx, callback, object);
         if (v0_u32(ctx) != 0) {
             ++k;
             continue;
         }
         // Released: another object now stands at k.
-        call_with(rdram, ctx, object_release_routine, object);
+        call_args(rdram, ctx, object_release_routine, object);
     }
 }
 

@@ -45,13 +45,13 @@ float wrapped(float value) {
 void spawn_digit(uint8_t* rdram, GameContext* ctx, const GameStackFrame& frame, uint32_t name) {
     frame.set_stack_arg(rdram, 4, 1);
     int32_t last_bank = int8_t(game_byte(rdram, fs::model_bank_count) - 1);
-    call_with(rdram, ctx, routine_address::object_spawn, name, fs::countdown_image, 0, uint32_t(last_bank));
+    call_args(rdram, ctx, routine_address::object_spawn, name, fs::countdown_image, 0, uint32_t(last_bank));
 }
 
 void move_quad(uint8_t* rdram, GameContext* ctx, const GameStackFrame& frame, uint32_t quad, uint32_t vertices) {
     frame.set_stack_arg(rdram, 4, fs::countdown_template);
     frame.set_stack_arg(rdram, 5, 0);
-    call_with(rdram, ctx, polygon_set_routine, quad, 4, vertices, uint32_t(s16_at(rdram, fs::countdown_image)));
+    call_args(rdram, ctx, polygon_set_routine, quad, 4, vertices, uint32_t(s16_at(rdram, fs::countdown_image)));
 }
 
 void update_sky_strips(uint8_t* rdram, uint32_t strips, uint32_t cam, float s, float t, int32_t threshold) {
@@ -83,7 +83,7 @@ void update_sky_strips(uint8_t* rdram, uint32_t strips, uint32_t cam, float s, f
 
 void copy_camera(uint8_t* rdram, GameContext* ctx, uint32_t to, uint32_t from) {
     GameStackFrame frame(ctx, 0x18);
-    call_with(rdram, ctx, routine_address::memory_copy, to, from, fs::camera_size);
+    call_args(rdram, ctx, routine_address::memory_copy, to, from, fs::camera_size);
 }
 
 } // namespace
@@ -108,7 +108,7 @@ extern "C" void camera_reset_8008965C(uint8_t* rdram, GameContext* ctx) {
         game_float(rdram, cam + 0x24 + 4 * k) = 0.0f;
     }
     GameStackFrame frame(ctx, 0x18);
-    call_with(rdram, ctx, routine_address::matrix3_copy, fs::identity_matrix, cam);
+    call_args(rdram, ctx, routine_address::matrix3_copy, fs::identity_matrix, cam);
     game_word(rdram, cam + 0x30) = 0;
 }
 
@@ -193,7 +193,7 @@ extern "C" void start_countdown_update_80088DF0(uint8_t* rdram, GameContext* ctx
         for (uint32_t k = 0; k < 4; ++k) {
             const uint32_t from = fs::countdown_vertices + 12 * k, to = vertices + 12 * k;
             game_float(rdram, from + 8) = z;
-            call_with(rdram, ctx, vector_rotate_mirrored_routine, from, to, copy);
+            call_args(rdram, ctx, vector_rotate_mirrored_routine, from, to, copy);
             for (uint32_t axis = 0; axis < 3; ++axis) {
                 game_float(rdram, to + 4 * axis) += game_float(rdram, copy + 0x24 + 4 * axis);
             }
@@ -201,7 +201,7 @@ extern "C" void start_countdown_update_80088DF0(uint8_t* rdram, GameContext* ctx
         if (quad_slot == 0) {
             spawn_digit(rdram, ctx, frame, fs::first_digit_name);
             frame.set_stack_arg(rdram, 4, (1u << i) | 0x8080);
-            call_with(rdram, ctx, polygon_set_batch_routine, 4, vertices, uint32_t(s16_at(rdram, fs::countdown_image)),
+            call_args(rdram, ctx, polygon_set_batch_routine, 4, vertices, uint32_t(s16_at(rdram, fs::countdown_image)),
                       fs::countdown_template);
             quad_slot = v0_u32(ctx);
             game_half(rdram, fs::countdown_shown) = 4;
@@ -214,13 +214,13 @@ extern "C" void start_countdown_update_80088DF0(uint8_t* rdram, GameContext* ctx
             continue;
         }
         if (i + 1 == n) {
-            call_with(rdram, ctx, string_format_routine, name, fs::digit_name_format, uint32_t(c));
+            call_args(rdram, ctx, string_format_routine, name, fs::digit_name_format, uint32_t(c));
             spawn_digit(rdram, ctx, frame, name);
             game_half(rdram, fs::countdown_shown) = uint16_t(c);
             const int32_t cue = c == 3 ? 3 : c == 2 ? 2 : 1;
             const uint32_t sound = c == 3 ? 0x71 : c == 2 ? 0x72 : 0x69;
             announcer_cue_hook(rdram, ctx, cue);
-            call_with(rdram, ctx, sound_effect_play_routine, sound, 0);
+            call_args(rdram, ctx, sound_effect_play_routine, sound, 0);
         }
         move_quad(rdram, ctx, frame, quad_slot, vertices);
         game_half(rdram, quad_slot + 2) &= 0x7FFF;
@@ -235,7 +235,7 @@ extern "C" void views_update_80089564(uint8_t* rdram, GameContext* ctx) {
         for (uint32_t k = 0; k < 3; ++k) {
             word_at(rdram, copy + 0x24 + 4 * k) = word_at(rdram, cam + 0x24 + 4 * k);
         }
-        call_with(rdram, ctx, routine_address::matrix3_copy, cam, copy);
+        call_args(rdram, ctx, routine_address::matrix3_copy, cam, copy);
         for (uint32_t element : {1u, 2u, 3u, 6u}) {
             word_at(rdram, copy + 4 * element) ^= 0x8000'0000u;
         }

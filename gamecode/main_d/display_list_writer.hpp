@@ -4,7 +4,7 @@
 // the pointer word is read for every command and advances by 8.
 #include <cstdint>
 
-#include "ozarur/game_memory.hpp"
+#include "gamecode/frame_lists.hpp"
 
 namespace gamecode::main_d {
 
@@ -13,13 +13,7 @@ public:
     DisplayListWriter(uint8_t* rdram, uint32_t pointer_word) : rdram_(rdram), pointer_word_(pointer_word) {}
 
     // Returns the command's address.
-    uint32_t append(uint32_t w0, uint32_t w1) const {
-        uint32_t at = ozarur::game_word(rdram_, pointer_word_);
-        ozarur::game_word(rdram_, at) = w0;
-        ozarur::game_word(rdram_, at + 4) = w1;
-        ozarur::game_word(rdram_, pointer_word_) = at + 8;
-        return at;
-    }
+    uint32_t append(uint32_t w0, uint32_t w1) const { return append_command(rdram_, pointer_word_, w0, w1); }
 
 private:
     uint8_t* rdram_;

@@ -34,26 +34,6 @@ inline void video_mode_vertical_set(uint8_t* rdram, uint32_t mode, uint32_t vsta
     ozarur::game_word(rdram, mode + 0x40) = yscale;
 }
 
-// Calls of other routines with o32 arguments in a0..a3 (a frame is the caller's).
-inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address) { call_by_address(rdram, ctx, address); }
-inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t a0) {
-    set_args(ctx, a0);
-    call_by_address(rdram, ctx, address);
-}
-inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t a0, uint32_t a1) {
-    set_args(ctx, a0, a1);
-    call_by_address(rdram, ctx, address);
-}
-inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t a0, uint32_t a1, uint32_t a2) {
-    set_args(ctx, a0, a1, a2);
-    call_by_address(rdram, ctx, address);
-}
-inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t a0, uint32_t a1, uint32_t a2,
-                      uint32_t a3) {
-    set_args(ctx, a0, a1, a2, a3);
-    call_by_address(rdram, ctx, address);
-}
-
 inline void sound_effect(uint8_t* rdram, GameContext* ctx, uint32_t sound) {
     call_args(rdram, ctx, routine::sound_effect_play, sound);
 }

@@ -29,11 +29,6 @@ void start_thread(uint8_t* rdram, GameContext* ctx, uint32_t thread) {
     ozarur::start_thread_if_stopped(rdram, ctx);
 }
 
-void call_with(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t a0) {
-    set_args(ctx, a0);
-    call_by_address(rdram, ctx, address);
-}
-
 void start_up(uint8_t* rdram, GameContext* ctx) {
     // Display settings (read by the frame preamble).
     for (uint32_t word : {0x80023328u, 0x8002332Cu}) {
@@ -49,8 +44,8 @@ void start_up(uint8_t* rdram, GameContext* ctx) {
     uint32_t tv = game_word(rdram, television);
     uint32_t mode = video_mode_table + 80 * (tv == 1 ? 2 : tv == 0 ? 16 : 30);
     game_word(rdram, video_mode_ptr) = mode;
-    call_with(rdram, ctx, os::address::osViSetMode, mode);
-    call_with(rdram, ctx, os::address::osViBlack, 1);
+    call_args(rdram, ctx, os::address::osViSetMode, mode);
+    call_args(rdram, ctx, os::address::osViBlack, 1);
     game_word(rdram, saved_vstart) = game_word(rdram, mode + 0x30);
     game_word(rdram, saved_yscale) = game_word(rdram, mode + 0x2C);
     game_word(rdram, pal_vstart) = 0x002C0259;
@@ -114,7 +109,7 @@ void frame_start(uint8_t* rdram, GameContext* ctx) {
     game_float(rdram, frame_time) = float(per_frame) * spr;
     online_frame_time_override(rdram, ctx);
 
-    call_with(rdram, ctx, routine::frame_display_begin, task_record(rdram));
+    call_args(rdram, ctx, routine::frame_display_begin, task_record(rdram));
     game_byte(rdram, frame_start_pending) = 1;
     os::send_message(rdram, ctx, frame_start_queue, frame_start_msg, 1);
     game_word(rdram, frames_started) += 1;
@@ -135,7 +130,7 @@ void retrace(uint8_t* rdram, GameContext* ctx) {
 [[noreturn]] void reset(uint8_t* rdram, GameContext* ctx) {
     video_mode_vertical_set(rdram, game_word(rdram, video_mode_ptr), game_word(rdram, saved_vstart),
                             game_word(rdram, saved_yscale));
-    call_with(rdram, ctx, os::address::osViBlack, 1);
+    call_args(rdram, ctx, os::address::osViBlack, 1);
     game_half(rdram, 0x800201E4) = 0;  // the rumble thread's flag
     call_by_address(rdram, ctx, routine::rumble_stop_all);
     ozarur::idle_loop(rdram);
@@ -168,13 +163,13 @@ extern "C" void main_thread_scheduler_800B4EB0(uint8_t* rdram, GameContext* ctx)
             if (game_byte(rdram, framebuffer_hold) == 0) {
                 game_word(rdram, framebuffer_index) ^= 1;
                 game_word(rdram, frames_pending) -= 1;
-                call_with(rdram, ctx, os::address::osViBlack, 0);
+                call_args(rdram, ctx, os::address::osViBlack, 0);
             }
             break;
         }
         case int16_t(message_frame_done):
             game_byte(rdram, frame_done_pending) = 0;
-            call_with(rdram, ctx, routine::graphics_task_submit, task_record(rdram));
+            call_args(rdram, ctx, routine::graphics_task_submit, task_record(rdram));
             if (game_byte(rdram, framebuffer_hold) == 0) {
                 game_byte(rdram, gfx_buffer_index) ^= 1;
                 game_word(rdram, frames_pending) += 1;
@@ -260,14 +255,14 @@ void menu_object_frame(uint8_t* rdram, GameContext* ctx) {
         for (uint32_t object = game_word(rdram, head); object != 0; object = game_word(rdram, object + 0x3C)) {
             uint32_t callback = game_word(rdram, object + 0x28);
             if (callback != 0) {
-                call_with(rdram, ctx, callback, object);
+                call_args(rdram, ctx, callback, object);
             }
         }
     }
-    call_with(rdram, ctx, routine::controller_pak_manager, 0);
+    call_args(rdram, ctx, routine::controller_pak_manager, 0);
     call_by_address(rdram, ctx, routine::entry_table_scan);
     call_by_address(rdram, ctx, routine::active_objects_step);
-    call_with(rdram, ctx, routine::hud_draw, 0);
+    call_args(rdram, ctx, routine::hud_draw, 0);
 }
 
 } // namespace

@@ -52,6 +52,27 @@ inline void call_by_address(uint8_t* rdram, GameContext* ctx, uint32_t vram) {
     zarnik::find_function_by_vram(vram)(rdram, ctx);
 }
 
+// The same with o32 arguments in a0..a3 (stack arguments go in the caller's frame first); the
+// argument registers not given keep what they hold.
+inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address) { call_by_address(rdram, ctx, address); }
+inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t a0) {
+    set_args(ctx, a0);
+    call_by_address(rdram, ctx, address);
+}
+inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t a0, uint32_t a1) {
+    set_args(ctx, a0, a1);
+    call_by_address(rdram, ctx, address);
+}
+inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t a0, uint32_t a1, uint32_t a2) {
+    set_args(ctx, a0, a1, a2);
+    call_by_address(rdram, ctx, address);
+}
+inline void call_args(uint8_t* rdram, GameContext* ctx, uint32_t address, uint32_t a0, uint32_t a1, uint32_t a2,
+                      uint32_t a3) {
+    set_args(ctx, a0, a1, a2, a3);
+    call_by_address(rdram, ctx, address);
+}
+
 // A stack frame in game memory for the life of a scope: sp moves down by `size` bytes (a
 // multiple of 8) and is put back on exit. Outgoing stack arguments go at offset 16 and on.
 class GameStackFrame {
