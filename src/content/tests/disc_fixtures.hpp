@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/scratch_folder.hpp"
+
 namespace vessik::content::testing {
 
 // An ISO 9660 image in 2048-byte sectors; the volume descriptor sits at sector 16.
@@ -101,15 +103,6 @@ inline std::vector<uint8_t> wrap(const std::vector<uint8_t>& iso, uint32_t secto
 // A fresh folder per test, removed after it.
 class ScratchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vessik_content_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::filesystem::path save(const std::string& name, const std::vector<uint8_t>& bytes) {
         auto path = dir_ / name;
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -119,7 +112,8 @@ protected:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
-    std::filesystem::path dir_;
+    testsupport::ScratchFolder scratch_{"vessik_content"};
+    std::filesystem::path dir_ = scratch_.path();
 };
 
 } // namespace vessik::content::testing

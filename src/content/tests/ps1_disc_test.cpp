@@ -55,8 +55,7 @@ TEST_F(DiscTest, EveryFormMountsWithTheLayoutThatFits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picked);
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        clear();
         save(c.data_name, c.sector_size == 2048 ? iso.bytes() : wrap(iso.bytes(), c.sector_size, c.data_offset));
         if (!c.sheet.empty()) save(c.picked, bytes_of(c.sheet));
         Disc disc;
@@ -181,8 +180,7 @@ TEST_F(DiscTest, DamagedDiscsFailWithTheirMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        clear();
         for (const auto& [name, bytes] : c.files) save(name, bytes);
         Disc disc;
         std::string error;

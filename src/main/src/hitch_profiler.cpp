@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,9 +94,7 @@ struct Profiler {
     std::unordered_map<uint64_t, uint32_t> stacks;
     uint64_t watchdog_written = 0;
     // Finished ticks, a counter that only grows; tests block on it instead of sleeping.
-    std::mutex tick_lock;
-    std::condition_variable tick_done;
-    uint64_t ticks = 0;
+    std::atomic<uint64_t> ticks{0};
 };
 
 // Never destroyed: its threads run until the process ends.
@@ -351,11 +348,8 @@ void profiler_thread(Profiler* p) {
             std::fflush(p->log);
             last_flush = begin;
         }
-        {
-            std::lock_guard lock(p->tick_lock);
-            p->ticks++;
-        }
-        p->tick_done.notify_all();
+        p->ticks.fetch_add(1, std::memory_order_release);
+        p->ticks.notify_all();
         int64_t wait = std::max(min_wait_us, tick_us - (now_us() - begin));
         std::this_thread::sleep_for(std::chrono::microseconds(wait));
     }
@@ -416,9 +410,12 @@ void hitch_present_event(int flag) { hitch_profiler_event(flag ? "P" : "p"); }
 
 void hitch_profiler_wait_ticks(uint64_t count) {
     if (g_profiler == nullptr) return;
-    std::unique_lock lock(g_profiler->tick_lock);
-    uint64_t until = g_profiler->ticks + count;
-    g_profiler->tick_done.wait(lock, [&] { return g_profiler->ticks >= until; });
+    uint64_t seen = g_profiler->ticks.load(std::memory_order_acquire);
+    const uint64_t until = seen + count;
+    while (seen < until) {
+        g_profiler->ticks.wait(seen, std::memory_order_acquire);
+        seen = g_profiler->ticks.load(std::memory_order_acquire);
+    }
 }
 
 void hitch_profiler_flush() {

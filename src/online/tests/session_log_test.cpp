@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "peer_process.hpp"
+#include "testsupport/scratch_folder.hpp"
 
 namespace {
 
@@ -16,9 +17,8 @@ namespace fs = std::filesystem;
 using online_test::PeerProcess;
 
 TEST(OnlineSessionLog, TheFirstLineKeepsTheTwentyNewestSessionFilesAndWritesTimedLines) {
-    char pattern[] = "/tmp/vessik_online_log_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    fs::path data = pattern;
+    testsupport::ScratchFolder scratch("vessik_online_log");
+    const fs::path& data = scratch.path();
     fs::path folder = data / "VessikZarniked" / "online";
     fs::create_directories(folder);
     for (int i = 0; i < 25; i++) {
@@ -54,7 +54,6 @@ TEST(OnlineSessionLog, TheFirstLineKeepsTheTwentyNewestSessionFilesAndWritesTime
     EXPECT_TRUE(std::regex_match(first, std::regex(R"(\d\d:\d\d:\d\d \[online\] first z+)")));
     EXPECT_EQ(first.size(), 9u + 2046u);
     EXPECT_TRUE(std::regex_match(second, std::regex(R"(\d\d:\d\d:\d\d \[online\] second)"))) << second;
-    fs::remove_all(data);
 }
 
 } // namespace

@@ -29,12 +29,6 @@ std::string narrow(const fs::path& path) { return path.string(); }
 
 bool listable(const Header& header) { return header.tick_count != 0 && cars::car_available(header.car); }
 
-fs::path twin(const fs::path& path) {
-    fs::path out = path;
-    out += ".tmp";
-    return out;
-}
-
 } // namespace
 
 std::string file_name(const Key& key) {
@@ -178,7 +172,7 @@ void Library::write(const Save& save) {
         if (kept != cache.end() && kept->second == save.record) {
             saved = !zarnik::move_synced_twin_into_place(save.path);
         } else {
-            fs::remove(twin(save.path), ignored);
+            zarnik::discard_synced_twin(save.path);
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testsupport/scratch_folder.hpp"
 #include "vessik/progress/ghost.hpp"
 
 namespace vessik::ghost::testing {
@@ -51,18 +52,9 @@ inline Ghost golden_ghost() {
 // A fresh folder under the system's temporary folder, open to every user, removed afterwards.
 class ScratchFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vessik-ghosts-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        ::chmod(root_.c_str(), 0777);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::permissions(root_, std::filesystem::perms::all, ignored);
-        std::filesystem::remove_all(root_, ignored);
-    }
-    std::filesystem::path root_;
+    void SetUp() override { ::chmod(root_.c_str(), 0777); }
+    testsupport::ScratchFolder folder_{"vessik-ghosts"};
+    const std::filesystem::path root_ = folder_.path();
 };
 
 } // namespace vessik::ghost::testing

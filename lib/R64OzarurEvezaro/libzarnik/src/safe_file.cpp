@@ -209,6 +209,11 @@ std::error_code move_synced_twin_into_place(const fs::path& path, const char* te
     return {};
 }
 
+void discard_synced_twin(const fs::path& path, const char* temporary_suffix) {
+    std::error_code ignored;
+    fs::remove(with_suffix(path, temporary_suffix), ignored);
+}
+
 std::error_code write_file_replacing(const fs::path& path, std::span<const uint8_t> bytes,
                                      const char* temporary_suffix) {
     if (std::error_code ec = write_synced_twin(path, bytes, temporary_suffix)) {

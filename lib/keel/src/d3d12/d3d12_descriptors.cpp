@@ -119,7 +119,7 @@ void D3D12DescriptorSet::setBuffer(uint32_t descriptorIndex, const RenderBuffer*
         D3D12_CONSTANT_BUFFER_VIEW_DESC cbv{};
         cbv.BufferLocation = d3dBuffer->getDeviceAddress();
         // Constant views are whole 256-byte units; never more units than the resource holds.
-        const uint64_t units = std::min(d3d12::roundUp(size, 256), resourceSize / 256 * 256);
+        const uint64_t units = std::min(roundUp(size, 256), resourceSize / 256 * 256);
         if (units == 0) {
             return;
         }

@@ -48,8 +48,8 @@ void prebuildSizes(ID3D12Device5* device, const D3D12_BUILD_RAYTRACING_ACCELERAT
     }
     D3D12_RAYTRACING_ACCELERATION_STRUCTURE_PREBUILD_INFO prebuild{};
     device->GetRaytracingAccelerationStructurePrebuildInfo(&inputs, &prebuild);
-    *scratchSize = d3d12::roundUp(prebuild.ScratchDataSizeInBytes, 256);
-    *structureSize = d3d12::roundUp(prebuild.ResultDataMaxSizeInBytes, 256);
+    *scratchSize = roundUp(prebuild.ScratchDataSizeInBytes, 256);
+    *structureSize = roundUp(prebuild.ResultDataMaxSizeInBytes, 256);
 }
 
 } // namespace
@@ -212,7 +212,7 @@ void D3D12Device::setTopLevelASBuildInfo(RenderTopLevelASBuildInfo& buildInfo,
                                          const RenderTopLevelASInstance* instances, uint32_t instanceCount,
                                          bool preferFastBuild, bool preferFastTrace) {
     buildInfo.instancesBufferData.assign(
-        d3d12::roundUp(uint64_t(instanceCount) * sizeof(D3D12_RAYTRACING_INSTANCE_DESC), 256), 0);
+        roundUp(uint64_t(instanceCount) * sizeof(D3D12_RAYTRACING_INSTANCE_DESC), 256), 0);
     auto* descs = reinterpret_cast<D3D12_RAYTRACING_INSTANCE_DESC*>(buildInfo.instancesBufferData.data());
     for (uint32_t i = 0; i < instanceCount; i++) {
         const RenderTopLevelASInstance& instance = instances[i];
@@ -238,20 +238,16 @@ void D3D12Device::setShaderBindingTableInfo(RenderShaderBindingTableInfo& tableI
     const auto* raytracing = static_cast<const D3D12RaytracingPipeline*>(pipeline);
     const D3D12PipelineLayout* layout = raytracing->pipelineLayout;
     const uint32_t rootCount = layout != nullptr ? layout->rootCount : 0;
-    const uint32_t stride = uint32_t(d3d12::roundUp(D3D12_SHADER_IDENTIFIER_SIZE_IN_BYTES + 8ull * rootCount,
+    const uint32_t stride = uint32_t(roundUp(D3D12_SHADER_IDENTIFIER_SIZE_IN_BYTES + 8ull * rootCount,
                                                     D3D12_RAYTRACING_SHADER_TABLE_BYTE_ALIGNMENT));
     const RenderShaderBindingGroup* source[4] = {&groups.rayGen, &groups.miss, &groups.hitGroup, &groups.callable};
-    RenderShaderBindingGroupInfo* target[4] = {&tableInfo.groups.rayGen, &tableInfo.groups.miss,
-                                               &tableInfo.groups.hitGroup, &tableInfo.groups.callable};
-    uint64_t total = 0;
-    for (int g = 0; g < 4; g++) {
-        *target[g] = {};
-        if (source[g]->pipelineProgramsCount > 0) {
-            *target[g] = {total, uint64_t(stride) * source[g]->pipelineProgramsCount, stride, 0};
-            total += target[g]->size;
-        }
-    }
-    tableInfo.tableBufferData.assign(d3d12::roundUp(total, 256), 0);
+    const RenderShaderBindingTableLayout tableLayout =
+        bindingTableLayout(stride, groups.rayGen.pipelineProgramsCount, groups.miss.pipelineProgramsCount,
+                           groups.hitGroup.pipelineProgramsCount, groups.callable.pipelineProgramsCount);
+    tableInfo.groups = tableLayout.groups;
+    const RenderShaderBindingGroupInfo* target[4] = {&tableInfo.groups.rayGen, &tableInfo.groups.miss,
+                                                     &tableInfo.groups.hitGroup, &tableInfo.groups.callable};
+    tableInfo.tableBufferData.assign(tableLayout.tableSize, 0);
 
     auto& arguments = scratch<uint64_t>();
     arguments.assign(rootCount, 0);

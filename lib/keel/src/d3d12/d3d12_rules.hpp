@@ -5,6 +5,7 @@
 
 #include "d3d12_common.hpp"
 #include "keel/render_records.hpp"
+#include "../table_layout.hpp"
 
 namespace keel::d3d12 {
 
@@ -46,6 +47,5 @@ PresentParameters presentParametersOf(bool vsyncEnabled, bool presentWaitEnabled
 D3D12_PLACED_SUBRESOURCE_FOOTPRINT placedFootprintOf(RenderFormat format, uint32_t width, uint32_t height,
                                                      uint32_t depth, uint32_t rowWidth, uint64_t offset);
 
-inline uint64_t roundUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
 } // namespace keel::d3d12

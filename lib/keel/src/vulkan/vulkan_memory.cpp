@@ -1,6 +1,7 @@
 #include "vulkan_memory.hpp"
 
 #include "../free_ranges.hpp"
+#include "../table_layout.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -28,14 +29,6 @@ struct MemoryPoolState {
     uint32_t maxBlockCount = 0;
     std::vector<MemoryBlock*> blocks;
 };
-
-namespace {
-
-VkDeviceSize alignUp(VkDeviceSize value, VkDeviceSize alignment) {
-    return (value + alignment - 1) / alignment * alignment;
-}
-
-} // namespace
 
 MemoryAllocator::MemoryAllocator(VkPhysicalDevice physicalDevice, VkDevice device, bool bufferDeviceAddress)
     : device(device), deviceAddress(bufferDeviceAddress) {
@@ -169,7 +162,7 @@ VkResult MemoryAllocator::allocate(const VkMemoryRequirements& requirements, con
     if (hostVisible) {
         alignment = std::max(alignment, atomSize);
     }
-    const VkDeviceSize size = alignUp(requirements.size, alignment);
+    const VkDeviceSize size = roundUp(requirements.size, alignment);
     const VkDeviceSize blockSize = blockSizeFor(memoryType);
 
     std::lock_guard lock(mutex);

@@ -111,29 +111,8 @@ RenderShaderBindingTableLayout shaderBindingTableLayout(uint32_t handleSize, uin
                                                         uint32_t baseAlignment, uint32_t rayGenCount,
                                                         uint32_t missCount, uint32_t hitGroupCount,
                                                         uint32_t callableCount) {
-    auto alignUp = [](uint64_t value, uint64_t alignment) {
-        return alignment > 1 ? (value + alignment - 1) / alignment * alignment : value;
-    };
-    const uint32_t stride = uint32_t(alignUp(alignUp(handleSize, handleAlignment), baseAlignment));
-    RenderShaderBindingTableLayout layout;
-    uint64_t total = 0;
-    const std::pair<uint32_t, RenderShaderBindingGroupInfo*> groups[] = {{rayGenCount, &layout.groups.rayGen},
-                                                                         {missCount, &layout.groups.miss},
-                                                                         {hitGroupCount, &layout.groups.hitGroup},
-                                                                         {callableCount, &layout.groups.callable}};
-    for (const auto& [count, info] : groups) {
-        if (count == 0) {
-            *info = {};
-            continue;
-        }
-        info->offset = total;
-        info->stride = stride;
-        info->size = uint64_t(stride) * count;
-        info->startIndex = 0;
-        total += info->size;
-    }
-    layout.tableSize = roundUp256(total);
-    return layout;
+    const uint32_t stride = uint32_t(roundUp(roundUp(handleSize, handleAlignment), baseAlignment));
+    return bindingTableLayout(stride, rayGenCount, missCount, hitGroupCount, callableCount);
 }
 
 } // namespace keel::rules

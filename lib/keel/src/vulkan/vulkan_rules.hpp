@@ -6,14 +6,8 @@
 #include <vector>
 
 #include "keel/render_records.hpp"
+#include "../table_layout.hpp"
 
-namespace keel {
-// Where each group of a shader binding table lies, and the table's whole size.
-struct RenderShaderBindingTableLayout {
-    RenderShaderBindingGroupsInfo groups;
-    uint64_t tableSize = 0;
-};
-} // namespace keel
 
 namespace keel::rules {
 
@@ -68,6 +62,6 @@ bool requiredExtensionsPresent(const std::vector<std::string>& required, const s
                                const char* what);
 
 // Round up to a multiple of 256 (acceleration-structure sizes and binding tables).
-inline uint64_t roundUp256(uint64_t size) { return (size + 255) & ~uint64_t(255); }
+inline uint64_t roundUp256(uint64_t size) { return roundUp(size, 256); }
 
 } // namespace keel::rules

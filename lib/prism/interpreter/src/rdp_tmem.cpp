@@ -60,14 +60,10 @@ RowSkip rowsThatSurvive(uint32_t rows, uint32_t pitch, uint32_t area, bool narro
     return {0, rows};
 }
 
-// One 64-bit word of the source into TMEM at byte d; the swizzle of an odd row swaps its two
-// 32-bit halves.
-void copyWord(uint8_t* tmem, const uint8_t* b, uint32_t d, uint32_t swizzle, bool split) {
-    if (!split) {
-        std::memcpy(tmem + d, b + (swizzle & 4), 4);
-        std::memcpy(tmem + d + 4, b + (~swizzle & 4), 4);
-        return;
-    }
+// One 64-bit word of the source into split TMEM at byte d: its first and third 16-bit pieces go
+// to the low half of TMEM, the second and fourth to the high half; the swizzle of an odd row
+// swaps the 32-bit halves.
+void copySplitWord(uint8_t* tmem, const uint8_t* b, uint32_t d, uint32_t swizzle) {
     const uint8_t low[4] = {b[0], b[1], b[4], b[5]};
     const uint8_t high[4] = {b[2], b[3], b[6], b[7]};
     std::memcpy(tmem + (d ^ swizzle), low, 4);
@@ -80,7 +76,7 @@ void copyRun(uint8_t* tmem, const uint8_t* source, uint32_t dst, uint32_t count,
              uint32_t mask) {
     if (split) {
         for (uint32_t i = 0; i < count; i++) {
-            copyWord(tmem, source + 8 * i, (dst + 4 * i) & mask, swizzle, true);
+            copySplitWord(tmem, source + 8 * i, (dst + 4 * i) & mask, swizzle);
         }
         return;
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch_folder.hpp"
+#include "testsupport/scratch_folder.hpp"
 #include "vessik/upscale/codecs.hpp"
 
 namespace vessik::upscale {
@@ -229,7 +229,7 @@ TEST(DdsTest, DecodeRefusesSizesTheDataCannotHold) {
 }
 
 TEST(PngTest, WrittenFilesPassPngcheckAndReadBack) {
-    ScratchFolder folder;
+    testsupport::ScratchFolder folder{"vessik_upscale"};
     Image image = gradient(7, 5);
     ASSERT_TRUE(write_png(folder / "t.png", image));
     std::string command = "pngcheck -q '" + (folder / "t.png").string() + "' >/dev/null";

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "scratch_folder.hpp"
+#include "testsupport/scratch_folder.hpp"
 #include "vessik/upscale/command.hpp"
 
 namespace vessik::upscale {
@@ -50,7 +50,7 @@ std::string readAll(const std::filesystem::path& path) {
 }
 
 TEST(CommandTest, RunsTheProgramWithItsWordsAndNoShell) {
-    ScratchFolder folder;
+    testsupport::ScratchFolder folder{"vessik_upscale"};
     const std::string out = (folder / "arg").string();
     // A folder with blanks, quotes and shell characters reaches the child as one argument and
     // runs nothing of its own.
@@ -97,7 +97,7 @@ TEST(CommandTest, BatchWordsTakeTheFoldersAfterSplitting) {
 }
 
 TEST(CommandTest, BatchFoldersWithQuotesReachTheProgram) {
-    ScratchFolder folder;
+    testsupport::ScratchFolder folder{"vessik_upscale"};
     const auto in = folder / "in \"x\" y", out = folder / "out's";
     std::filesystem::create_directories(in);
     std::filesystem::create_directories(out);

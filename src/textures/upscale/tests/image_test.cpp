@@ -8,7 +8,7 @@
 
 #include <xxhash.h>
 
-#include "scratch_folder.hpp"
+#include "testsupport/scratch_folder.hpp"
 #include "vessik/upscale/image.hpp"
 
 namespace vessik::upscale {
@@ -183,7 +183,7 @@ TEST(PictureTest, Resamplers) {
 }
 
 TEST(FilesTest, WriteReplacesWholeAndReadRefusesWhatIsNotAFile) {
-    ScratchFolder folder;
+    testsupport::ScratchFolder folder{"vessik_upscale"};
     auto target = folder / "b.png";
     std::vector<uint8_t> first = {1, 2, 3}, second = {4, 5};
     ASSERT_TRUE(write_file(target, first));

@@ -7,7 +7,7 @@
 
 #include <zarnik/game_registry.hpp>
 
-#include "scratch_folder.hpp"
+#include "testsupport/scratch_folder.hpp"
 #include "vessik/upscale/folders.hpp"
 #include "vessik/upscale/image.hpp"
 #include "vessik/upscale/names.hpp"
@@ -38,14 +38,14 @@ public:
     fs::path operator/(const std::string& name) const { return scratch_ / name; }
 
 private:
-    ScratchFolder scratch_;
+    testsupport::ScratchFolder scratch_{"vessik_upscale"};
     fs::path previous_;
 };
 
 const std::string kHeader = "# <image path> <image key>. Written by Dump Textures, read by Install Upscaled.\n";
 
 TEST(NamesTest, WritesTheFileByteForByte) {
-    ScratchFolder folder;
+    testsupport::ScratchFolder folder{"vessik_upscale"};
     write_names(folder.path(), {});
     EXPECT_EQ(get(folder / "names.txt"), kHeader);
     EXPECT_EQ(kHeader.size(), 80u);
@@ -69,7 +69,7 @@ TEST(NamesTest, WritesTheFileByteForByte) {
 }
 
 TEST(NamesTest, ReadsWhatTheRuleAccepts) {
-    ScratchFolder folder;
+    testsupport::ScratchFolder folder{"vessik_upscale"};
     put(folder / "names.txt", kHeader +
                                   "cars/PICKUP/TRK_D0_1 0123456789abcdef\r\n"
                                   "\n"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "scratch_folder.hpp"
+#include "testsupport/scratch_folder.hpp"
 #include "vessik/upscale/image.hpp"
 #include "vessik/upscale/pack_files.hpp"
 
@@ -57,7 +57,7 @@ TEST(ManifestTest, ModJsonByteForByte) {
 std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
 TEST(ZipTest, WrittenArchivesPassUnzipAndReadBack) {
-    ScratchFolder folder;
+    testsupport::ScratchFolder folder{"vessik_upscale"};
     const fs::path path = folder / "pack.prz";
     std::vector<uint8_t> big(300000);
     for (size_t i = 0; i < big.size(); i++) {
@@ -87,7 +87,7 @@ TEST(ZipTest, WrittenArchivesPassUnzipAndReadBack) {
 }
 
 TEST(ZipTest, AFailedWriterLeavesNothing) {
-    ScratchFolder folder;
+    testsupport::ScratchFolder folder{"vessik_upscale"};
     ZipWriter writer = zip_writer_open(folder / "a.zip");
     EXPECT_FALSE(zip_writer_add(writer, "", {1}));
     EXPECT_FALSE(zip_writer_add(writer, "b", {1}));
@@ -124,7 +124,7 @@ void claimSize(std::vector<uint8_t>& zip, uint32_t size) {
 }
 
 TEST(ZipTest, ReaderCases) {
-    ScratchFolder folder;
+    testsupport::ScratchFolder folder{"vessik_upscale"};
     const fs::path path = folder / "a.zip";
     ZipWriter writer = zip_writer_open(path);
     const std::string longName = std::string(600, 'n');

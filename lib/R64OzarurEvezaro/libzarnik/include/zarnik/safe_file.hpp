@@ -63,10 +63,11 @@ std::error_code write_file_replacing(const std::filesystem::path& path, std::spa
                                      const char* temporary_suffix = ".tmp");
 // Its two halves, for a writer that decides only at the end whether the file still belongs in
 // place: the twin P + ".tmp" written and flushed to disk (removed on failure), then renamed over
-// P (removed when that fails). A twin never moved into place can be removed by the caller.
+// P (removed when that fails). A twin never moved into place is discarded instead.
 std::error_code write_synced_twin(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                                   const char* temporary_suffix = ".tmp");
 std::error_code move_synced_twin_into_place(const std::filesystem::path& path, const char* temporary_suffix = ".tmp");
+void discard_synced_twin(const std::filesystem::path& path, const char* temporary_suffix = ".tmp");
 
 // The steps of a finalisation, each just done, for crash tests that end the process there.
 enum class ReplaceStep { backup_copied, backup_in_place, file_in_place };

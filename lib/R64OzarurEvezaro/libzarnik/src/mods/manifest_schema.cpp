@@ -10,20 +10,6 @@ using nlohmann::json;
 
 namespace {
 
-bool equal_ignoring_case(const std::string& a, const std::string& b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-// The position of the choice named `text` (any letter case), if there is one.
-std::optional<uint32_t> find_choice(const std::vector<config::EnumChoice>& choices, const std::string& text) {
-    for (const config::EnumChoice& choice : choices) {
-        if (equal_ignoring_case(choice.key, text)) return choice.value;
-    }
-    return std::nullopt;
-}
-
 ModOpenError fail(ModOpenError error, std::string& error_param, const std::string& param) {
     error_param = param;
     return error;
@@ -69,13 +55,13 @@ ModOpenError read_option(const json& element, config::ConfigOption& option, std:
             for (const json& choice : *choices) {
                 if (!choice.is_string()) return fail(incorrect_config_schema_type, error_param, "options");
                 std::string text = choice.get<std::string>();
-                if (find_choice(data.choices, text)) return fail(duplicate_enum_strings, error_param, "options");
+                if (config::find_choice(data.choices, text)) return fail(duplicate_enum_strings, error_param, "options");
                 data.choices.push_back({uint32_t(data.choices.size()), text, text});
             }
         }
         if (default_value != nullptr) {
             if (!default_value->is_string()) return fail(incorrect_config_schema_type, error_param, "default");
-            auto position = find_choice(data.choices, default_value->get<std::string>());
+            auto position = config::find_choice(data.choices, default_value->get<std::string>());
             if (!position) return fail(invalid_config_schema_default, error_param, "default");
             data.default_value = *position;
         }
@@ -141,7 +127,7 @@ std::optional<std::pair<std::string, std::vector<config::ConfigValue>>> read_opt
     } else if (source.type == config::ConfigOptionType::Enum && matches->is_array()) {
         const auto& choices = std::get<config::ConfigOptionEnum>(source.data).choices;
         for (const json& match : *matches) {
-            auto position = match.is_string() ? find_choice(choices, match.get<std::string>()) : std::nullopt;
+            auto position = match.is_string() ? config::find_choice(choices, match.get<std::string>()) : std::nullopt;
             if (!position) break;
             values.emplace_back(*position);
         }

@@ -3,9 +3,29 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace zarnik::config {
+
+std::optional<uint32_t> find_choice(const std::vector<EnumChoice>& choices, const std::string& key) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (const EnumChoice& choice : choices) {
+        if (choice.key.size() == key.size() &&
+            std::equal(key.begin(), key.end(), choice.key.begin(), [&](char a, char b) { return lower(a) == lower(b); })) {
+            return choice.value;
+        }
+    }
+    return std::nullopt;
+}
+
+int32_t truncate_to_int32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    if (value >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    return int32_t(value);
+}
 
 ConfigValue ConfigOption::default_value() const {
     return std::visit([](const auto& type_data) -> ConfigValue { return type_data.default_value; }, data);

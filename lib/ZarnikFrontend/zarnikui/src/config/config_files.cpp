@@ -23,23 +23,6 @@ namespace {
 // Far beyond any settings file; a larger one is treated as unreadable.
 constexpr std::size_t max_config_file_bytes = 4u << 20;
 
-bool ascii_iequal(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-// Toward zero, saturating: a value outside the 32-bit range (or NaN) has no integer of its own.
-int32_t truncate_to_int32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    if (value >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    return int32_t(value);
-}
-
 json encode_value(const ConfigOption& option, const ConfigValue& value, bool& skip) {
     skip = false;
     switch (option.type) {
@@ -73,9 +56,7 @@ ConfigValue decode_value(const ConfigOption& option, const json& stored) {
     case ConfigOptionType::Enum:
         if (stored.is_string()) {
             const auto& text = stored.get_ref<const std::string&>();
-            for (const auto& choice : std::get<ConfigOptionEnum>(option.data).choices) {
-                if (ascii_iequal(choice.key, text)) return choice.value;
-            }
+            if (auto value = find_choice(std::get<ConfigOptionEnum>(option.data).choices, text)) return *value;
         }
         return fallback;
     case ConfigOptionType::Number: {

@@ -33,13 +33,6 @@ int32_t enum_field(const Config& config, const std::string& id) {
     return int32_t(std::get<uint32_t>(config.get_option_value(id)));
 }
 
-int32_t truncated(double value) {
-    if (std::isnan(value)) return 0;
-    if (value <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    if (value >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    return int32_t(value);
-}
-
 const char* downsampling_text(uint32_t resolution, uint32_t downsampling) {
     switch (resolution) {
     case 0:
@@ -181,7 +174,7 @@ void apply_graphics_config() {
     record.msaa_option = enum_field(config, "msaa_option");
     record.rr_option = enum_field(config, "rr_option");
     record.hpfb_option = enum_field(config, "hpfb_option");
-    record.rr_manual_value = truncated(std::get<double>(config.get_option_value("rr_manual_value")));
+    record.rr_manual_value = zarnik::config::truncate_to_int32(std::get<double>(config.get_option_value("rr_manual_value")));
     record.ds_option = enum_field(config, "ds_option");
     ozarur::renderer::set_graphics_config(record);
 }

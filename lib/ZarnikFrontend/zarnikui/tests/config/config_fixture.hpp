@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "testsupport/scratch_folder.hpp"
 #include "zarnik/data_folder.hpp"
 #include "zarnikui/config/registry.hpp"
 
@@ -36,18 +37,13 @@ std::string runtime_error_of(F&& f) {
 
 class ConfigFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("zarnikui_config_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        zarnik::set_data_folder(folder);
-    }
+    void SetUp() override { zarnik::set_data_folder(folder); }
     void TearDown() override {
         zarnikui::config::reset_config_registry();
         zarnik::set_data_folder({});
-        std::filesystem::remove_all(folder);
     }
-    std::filesystem::path folder;
+    testsupport::ScratchFolder scratch_{"zarnikui_config"};
+    std::filesystem::path folder = scratch_.path();
 };
 
 } // namespace zarnik::config

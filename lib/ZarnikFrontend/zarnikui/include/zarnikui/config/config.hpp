@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -39,6 +40,13 @@ struct ConfigOptionEnum {
     std::vector<EnumChoice> choices;
     uint32_t default_value = 0;
 };
+
+// The value of the choice whose key is `key` in any ASCII letter case: stored files and mod
+// manifests both name choices that way.
+std::optional<uint32_t> find_choice(const std::vector<EnumChoice>& choices, const std::string& key);
+
+// Toward zero, saturating: a value outside the 32-bit range (or NaN) has no integer of its own.
+int32_t truncate_to_int32(double value);
 struct ConfigOptionNumber {
     double min = 0, max = 0, step = 0;
     int32_t precision = 0;  // 0 also stores the value as an integer
