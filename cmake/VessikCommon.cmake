@@ -51,6 +51,11 @@ function(vessik_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   vessik_target_defaults(${name})
+  # The code under test keeps its library's optimisation; the tests' own sources, mostly
+  # assertion macros and fixtures, compile about a quarter faster without full optimisation.
+  if(CMAKE_BUILD_TYPE MATCHES "^Rel")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   vessik_test_runs(${name})
 endfunction()
 
