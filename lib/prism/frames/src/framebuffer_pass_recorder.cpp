@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "prism/framebuffers/framebuffer_operations.hpp"
 #include "prism/framebuffers/framebuffer_pair_storage.hpp"
 #include "prism/framebuffers/render_target.hpp"
+#include "prism/render/renderer_settings.hpp"
 #include "prism/shaders/fixed_pipelines.hpp"
 #include "prism/shaders/raster_shader_cache.hpp"
 #include "prism/workers/render_worker.hpp"
@@ -20,7 +22,7 @@ namespace RenderBufferFlag = keel::RenderBufferFlag;
 namespace {
 
 constexpr int32_t NoOrigin = 0x800;
-constexpr uint32_t TextureCapacity = 16;
+constexpr uint32_t MaxTextureSetCapacity = 8192;
 
 bool hasOrigin(int32_t origin) { return origin != NoOrigin; }
 
@@ -102,44 +104,200 @@ FramebufferPassRecorder::FramebufferPassRecorder(keel::RenderDevice* device, con
     }
     uploader_ = std::make_unique<BufferUploadWorker>(device_);
     commonSet_ = std::make_unique<RasterCommonDescriptorSet>(*pipelines_, device_->getCapabilities().raytracing, device_);
-    textureSet_.begin();
-    textureSet_.addTexture(0, 8192);
-    textureSet_.end(true, TextureCapacity);
-    textureSet_.create(device_);
     vertexTestSet_ = std::make_unique<RSPVertexTestZDescriptorSet>(device_);
     // Bindings of arrays a frame may leave empty (no tiles, no textured draw) point here.
     emptyBuffer_ = device_->createBuffer({256, keel::RenderHeapType::DEFAULT,
                                           RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS |
                                               RenderBufferFlag::INDEX,
                                           false});
-    ensureDummies();
+    keel::RenderTextureDesc blank;
+    blank.dimension = keel::RenderTextureDimension::TEXTURE_2D;
+    blank.width = blank.height = 1;
+    blank.format = keel::RenderFormat::R8G8B8A8_UNORM;
+    blankTexture_ = device_->createTexture(blank);
 }
 
 FramebufferPassRecorder::~FramebufferPassRecorder() {
     if (uploader_ != nullptr) uploader_->stop();
 }
 
-void FramebufferPassRecorder::ensureDummies() {
-    keel::RenderTextureDesc desc;
-    desc.dimension = keel::RenderTextureDimension::TEXTURE_2D;
-    desc.width = desc.height = 1;
-    desc.format = keel::RenderFormat::R8G8B8A8_UNORM;
-    colorDummy_ = device_->createTexture(desc);
-    desc.format = keel::RenderFormat::D32_FLOAT;
-    desc.flags = keel::RenderTextureFlag::DEPTH_TARGET;
-    depthDummy_ = device_->createTexture(desc);
-    for (uint32_t i = 0; i < TextureCapacity; i++) {
-        textureSet_.descriptorSet->setTexture(i, colorDummy_.get(), RenderTextureLayout::SHADER_READ);
-    }
+void FramebufferPassRecorder::releaseDummyTargets() {
+    colorDummy_.reset();
+    depthDummy_.reset();
 }
 
-void FramebufferPassRecorder::resetFrame(bool ubershadersVisible, float ditherNoiseStrength) {
+void FramebufferPassRecorder::resetFrame(bool ubershadersVisible, float ditherNoiseStrength,
+                                         const keel::RenderMultisampling& multisampling) {
     instructions_.clear();
     renderIndices_.clear();
     pairCount_ = 0;
-    frameParams_.frameCount++;
     frameParams_.viewUbershaders = ubershadersVisible ? 1 : 0;
     frameParams_.ditherNoiseStrength = ditherNoiseStrength;
+    if (device_ == nullptr) {
+        return;
+    }
+    keel::RenderTextureDesc desc;
+    desc.dimension = keel::RenderTextureDimension::TEXTURE_2D;
+    desc.width = desc.height = 4;
+    desc.multisampling = multisampling;
+    if (colorDummy_ == nullptr) {
+        desc.format = colorTargetFormat(pipelines_->usesHDR);
+        desc.flags = keel::RenderTextureFlag::RENDER_TARGET;
+        colorDummy_ = device_->createTexture(desc);
+        colorDummyInLayout_ = false;
+    }
+    if (depthDummy_ == nullptr) {
+        desc.format = keel::RenderFormat::D32_FLOAT;
+        desc.flags = keel::RenderTextureFlag::DEPTH_TARGET;
+        depthDummy_ = device_->createTexture(desc);
+        depthDummyInLayout_ = false;
+    }
+}
+
+void FramebufferPassRecorder::snapshotTextures(TextureCache* cache) {
+    TextureCacheSnapshot snapshot = std::move(textures_);
+    if (cache != nullptr) {
+        cache->snapshot(snapshot);
+    } else {
+        snapshot = {};
+    }
+    snapshotTextures(std::move(snapshot));
+}
+
+void FramebufferPassRecorder::snapshotTextures(TextureCacheSnapshot snapshot) {
+    textures_ = std::move(snapshot);
+    textureCount_ = uint32_t(textures_.textures.size());
+    targetTextures_.clear();
+    targetBarriers_.clear();
+    std::swap(previousTargetIndices_, targetIndices_);
+    targetIndices_.clear();
+}
+
+uint32_t FramebufferPassRecorder::allocateTargetTextureIndex(const keel::RenderTexture* texture) {
+    uint32_t index;
+    do {
+        if (!textures_.freeIndices.empty()) {
+            index = textures_.freeIndices.back();
+            textures_.freeIndices.pop_back();
+        } else {
+            index = textureCount_++;
+        }
+    } while (previousTargetIndices_.count(index) != 0);
+    targetIndices_.insert(index);
+    targetTextures_.push_back({texture, index});
+    targetBarriers_.push_back({const_cast<keel::RenderTexture*>(texture), RenderTextureLayout::SHADER_READ});
+    return index;
+}
+
+void FramebufferPassRecorder::resolveTextureSlots(const DrawCallTile* tiles, uint32_t count, GPUTile* gpuTiles,
+                                                  FramebufferOperations& tileCopies, TextureCache* cache,
+                                                  uint64_t frameNumber) {
+    const uint32_t anisotropy = std::min(texture_anisotropy_level.load(std::memory_order_relaxed), 4u);
+    const bool mipmapsOption = texture_mipmaps_enabled.load(std::memory_order_relaxed);
+    for (uint32_t i = 0; i < count; i++) {
+        const DrawCallTile& tile = tiles[i];
+        GPUTile& out = gpuTiles[i];
+        if (tile.used == 0) {
+            continue;
+        }
+        if (tile.framebufferTile != 0) {
+            const TileCopyTexture* copy = tileCopies.findTileCopy(tile.texture);
+            if (copy == nullptr || copy->texture == nullptr) {
+                continue; // the slot keeps what it had
+            }
+            // A tile of no size samples the copy as it is.
+            out.tcScale = {tile.framebufferTileWidth != 0 ? float(copy->width) / float(tile.framebufferTileWidth) : 1.0f,
+                           tile.framebufferTileHeight != 0 ? float(copy->height) / float(tile.framebufferTileHeight)
+                                                           : 1.0f};
+            out.ulScale = {(copy->flag & 1) != 0 ? out.tcScale.x : 1.0f, (copy->flag & 2) != 0 ? out.tcScale.y : 1.0f};
+            out.texelShift[0] = uint32_t(copy->texelOffset[0]);
+            out.texelShift[1] = uint32_t(copy->texelOffset[1]);
+            out.texelMask[0] = uint32_t(copy->texelMask[0]);
+            out.texelMask[1] = uint32_t(copy->texelMask[1]);
+            out.textureIndex = allocateTargetTextureIndex(copy->texture.get());
+            out.textureDimensions[0] = float(copy->textureWidth);
+            out.textureDimensions[1] = float(copy->textureHeight);
+            out.textureDimensions[2] = 1.0f;
+            out.flags = (out.flags & ~(0x1Fu | 0xE00u)) | (uint32_t(tile.framebufferTileFlags[0]) ^ 7u);
+            continue;
+        }
+        TextureLookup found;
+        if (cache != nullptr) {
+            cache->useTexture(tile.texture, frameNumber, found);
+        }
+        out.tcScale = found.scale;
+        out.ulScale = found.scale;
+        out.texelShift[0] = uint32_t(found.offset);
+        out.texelShift[1] = uint32_t(found.offset >> 32);
+        out.texelMask[0] = out.texelMask[1] = 0xFFFFFFFFu;
+        out.textureIndex = found.index;
+        out.textureDimensions[0] = found.size.x;
+        out.textureDimensions[1] = found.size.y;
+        out.textureDimensions[2] = found.size.z;
+        uint32_t flags = out.flags & ~(0x7u | 0x38u | 0x1C0u | 0x200u | 0xC00u);
+        const bool scaled = found.hasReplacement && (found.scale.x != 1.0f || found.scale.y != 1.0f);
+        if (found.hasReplacement) {
+            flags |= scaled ? 0x2u : 0u;
+        } else if (tile.tmemOverflow != 0) {
+            flags |= 0x8u;
+        }
+        if (found.hasMipmaps) flags |= 1u << 4;
+        if (scaled && found.shifted) flags |= 1u << 5;
+        if (scaled && found.centered) flags |= 1u << 11;
+        if (found.hasOffset) flags |= 1u << 10;
+        flags |= anisotropy << 6;
+        if (found.hasMipmaps && (!found.hasReplacement || mipmapsOption)) flags |= 1u << 9;
+        out.flags = flags;
+    }
+}
+
+void FramebufferPassRecorder::updateTextureDescriptors() {
+    textureWrites_ = 0;
+    const bool grow = textureSet_ == nullptr || textureSetCapacity_ < textureCount_ + 1;
+    const bool rewrite = grow || replacementsAtRewrite_ != textures_.useReplacements;
+    if (grow) {
+        // Growth by half again, so that it is rare; the set in use stays alive a frame longer.
+        textureSetCapacity_ = std::min((3 * textureCount_ + 3) / 2, MaxTextureSetCapacity);
+        retiredTextureSet_ = std::move(textureSet_);
+        textureSet_ = std::make_unique<keel::DescriptorSetBuilder>();
+        textureSet_->begin();
+        textureSet_->addTexture(0, MaxTextureSetCapacity);
+        textureSet_->end(true, textureSetCapacity_);
+        textureSet_->create(device_);
+        // Slots that no texture fills yet (index 0 is what a missing texture samples) read the
+        // blank texture rather than nothing.
+        for (uint32_t i = 0; i < textureSetCapacity_; i++) {
+            textureSet_->descriptorSet->setTexture(i, blankTexture_.get(), RenderTextureLayout::SHADER_READ);
+        }
+    }
+    if (rewrite) {
+        writtenVersions_.clear();
+        writtenCacheVersion_ = 0;
+        replacementsAtRewrite_ = textures_.useReplacements;
+    }
+    keel::RenderDescriptorSet& set = *textureSet_->descriptorSet;
+    writtenVersions_.resize(textureCount_, 0);
+    if (rewrite || textures_.cacheVersion != writtenCacheVersion_) {
+        for (uint32_t i = 0; i < textures_.textures.size(); i++) {
+            if (!rewrite && textures_.versions[i] == writtenVersions_[i]) {
+                continue;
+            }
+            writtenVersions_[i] = textures_.versions[i];
+            const keel::RenderTexture* texture =
+                textures_.useReplacements && textures_.replacements[i] != nullptr ? textures_.replacements[i]
+                                                                                   : textures_.textures[i];
+            // An evicted texture's slot reads the blank texture, never a deleted image.
+            set.setTexture(i, texture != nullptr ? texture : blankTexture_.get(), RenderTextureLayout::SHADER_READ);
+            textureWrites_++;
+        }
+        writtenCacheVersion_ = textures_.cacheVersion;
+    }
+    for (const auto& [texture, index] : targetTextures_) {
+        set.setTexture(index, texture, RenderTextureLayout::SHADER_READ);
+        // The cache's texture is bound again when the index goes back to it.
+        writtenVersions_[index] = 0;
+        textureWrites_++;
+    }
 }
 
 void FramebufferPassRecorder::setupPair(PairPasses& pair, const FramebufferRecordParams& params) {
@@ -436,21 +594,49 @@ void FramebufferPassRecorder::uploadFrameBuffers(RenderWorker& worker, WorkloadB
     structured(common.instanceRenderIndices, renderIndicesBuffer_.gpuBuffer.get(), sizeof(RenderIndices));
     structured(common.DynamicRenderParams, buffers.drawBuffers[W::RenderParamsHolder].gpuBuffer.get(),
                sizeof(RenderParams));
+    updateTextureDescriptors();
 }
 
-void FramebufferPassRecorder::recordUploads(RenderWorker& worker) {
+void FramebufferPassRecorder::recordPreparation(RenderWorker& worker, const std::vector<BufferUploadWorker*>& uploadWorkers,
+                                                RSPProcessPass* processPass, WorkloadBuffers* buffers) {
+    keel::RenderCommandList& list = *worker.commandList;
+    keel::RenderTextureBarrier barriers[3];
+    uint32_t count = 0;
+    if (!colorDummyInLayout_ && colorDummy_ != nullptr) {
+        barriers[count++] = {colorDummy_.get(), RenderTextureLayout::SHADER_READ};
+        colorDummyInLayout_ = true;
+    }
+    if (!depthDummyInLayout_ && depthDummy_ != nullptr) {
+        barriers[count++] = {depthDummy_.get(), RenderTextureLayout::DEPTH_READ};
+        depthDummyInLayout_ = true;
+    }
+    if (!blankInLayout_) {
+        barriers[count++] = {blankTexture_.get(), RenderTextureLayout::SHADER_READ};
+        blankInLayout_ = true;
+    }
+    if (count != 0) {
+        list.barriers(RenderBarrierStage::GRAPHICS_AND_COMPUTE, nullptr, 0, barriers, count);
+    }
+    for (BufferUploadWorker* upload : uploadWorkers) upload->recordBarriersBefore(&worker);
     uploader_->recordBarriersBefore(&worker);
+    for (BufferUploadWorker* upload : uploadWorkers) upload->recordCopies(&worker);
     uploader_->recordCopies(&worker);
+    for (BufferUploadWorker* upload : uploadWorkers) upload->recordBarriersAfter(&worker);
+    if (processPass != nullptr && buffers != nullptr) {
+        processPass->record(list, *pipelines_, *buffers);
+    }
     uploader_->recordBarriersAfter(&worker);
-    if (!dummiesInLayout_) {
-        keel::RenderTextureBarrier barriers[2] = {{colorDummy_.get(), RenderTextureLayout::SHADER_READ},
-                                                  {depthDummy_.get(), RenderTextureLayout::DEPTH_READ}};
-        worker.commandList->barriers(RenderBarrierStage::GRAPHICS_AND_COMPUTE, nullptr, 0, barriers, 2);
-        dummiesInLayout_ = true;
+    frameUploadWorkers_ = uploadWorkers;
+    if (!targetBarriers_.empty()) {
+        list.barriers(RenderBarrierStage::GRAPHICS_AND_COMPUTE, nullptr, 0, targetBarriers_.data(),
+                      uint32_t(targetBarriers_.size()));
     }
 }
 
-void FramebufferPassRecorder::waitForUploads() { uploader_->wait(); }
+void FramebufferPassRecorder::waitForUploads() {
+    for (BufferUploadWorker* upload : frameUploadWorkers_) upload->wait();
+    uploader_->wait();
+}
 
 void FramebufferPassRecorder::bindRasterState(keel::RenderCommandList& list, const PairPasses& pair,
                                               bool depthReadable) {
@@ -459,8 +645,8 @@ void FramebufferPassRecorder::bindRasterState(keel::RenderCommandList& list, con
     }
     list.setGraphicsPipelineLayout(pair.layout);
     list.setGraphicsDescriptorSet(commonSet_->descriptorSet.get(), 0);
-    list.setGraphicsDescriptorSet(textureSet_.descriptorSet.get(), 1);
-    list.setGraphicsDescriptorSet(textureSet_.descriptorSet.get(), 2);
+    list.setGraphicsDescriptorSet(textureSet_->descriptorSet.get(), 1);
+    list.setGraphicsDescriptorSet(textureSet_->descriptorSet.get(), 2);
     list.setGraphicsDescriptorSet(pair.sets[depthReadable ? 0 : 1]->descriptorSet.get(), 3);
     const keel::RenderViewport viewport{0, 0, float(pair.viewport.right), float(pair.viewport.bottom), 0, 1};
     list.setViewports(&viewport, 1);

@@ -26,14 +26,18 @@ FramebufferPairDescription describePair(const RenderTargetKey& color, const Rend
 } // namespace
 
 WorkloadFrameRenderer::WorkloadFrameRenderer(const WorkloadRendererSetup& setup)
-    : setup_(setup), uploads_(setup.device), vertexPass_(setup.device) {
+    : setup_(setup), uploads_(setup.device), tileUploads_(setup.device), vertexPass_(setup.device) {
     for (auto& recorder : recorders_) {
         recorder = std::make_unique<FramebufferPassRecorder>(setup_.device, setup_.pipelines);
     }
     uploads_.doubleBuffered = true;
+    tileUploads_.doubleBuffered = true;
 }
 
-WorkloadFrameRenderer::~WorkloadFrameRenderer() { uploads_.stop(); }
+WorkloadFrameRenderer::~WorkloadFrameRenderer() {
+    uploads_.stop();
+    tileUploads_.stop();
+}
 
 uint32_t WorkloadFrameRenderer::pairLimit(const Workload& w) {
     const int32_t last = w.debuggerRenderer.lastFramebufferPair;
@@ -199,7 +203,8 @@ void WorkloadFrameRenderer::prepareFrame(RenderWorker& worker, const DisplayFram
 
     recorderIndex_ ^= 1;
     FramebufferPassRecorder& recorder = *recorders_[recorderIndex_];
-    recorder.resetFrame(params.ubershadersVisible, w.ditherNoiseStrength);
+    recorder.snapshotTextures(setup_.textureCache);
+    recorder.resetFrame(params.ubershadersVisible, w.ditherNoiseStrength, s.multisampling);
     const uint32_t draws = drawLimit(w);
     uint32_t done = 0;
     for (uint32_t i = 0; i < pairs; i++) {
@@ -233,6 +238,18 @@ void WorkloadFrameRenderer::prepareFrame(RenderWorker& worker, const DisplayFram
         }
         done += pair.drawCallCount;
     }
+    DrawData& d = w.drawData;
+    if (!d.gpuTiles.empty()) {
+        recorder.resolveTextureSlots(d.callTiles.data(), uint32_t(std::min(d.callTiles.size(), d.gpuTiles.size())),
+                                     d.gpuTiles.data(), operations_, setup_.textureCache, w.interpreterFrame);
+        BufferUploadRequest tiles;
+        tiles.source = d.gpuTiles.data();
+        tiles.end = d.gpuTiles.size();
+        tiles.stride = sizeof(GPUTile);
+        tiles.gpuBufferFlags = keel::RenderBufferFlag::STORAGE;
+        tiles.pair = &buffers.drawBuffers[WorkloadBuffers::GpuTiles];
+        tileUploads_.submit(&worker, {tiles});
+    }
     recorder.uploadFrameBuffers(worker, buffers);
 }
 
@@ -258,8 +275,11 @@ void WorkloadFrameRenderer::synchronizeTargets(RenderWorker& worker, const Workl
         } else if (fb->hasOtherWriter(RenderTargetColor)) {
             convert(*fb, *t.colorTarget);
         }
+        if (fb->loadedRows < fb->height) {
+            loadRows(worker, w, index, *fb, *t.colorTarget, pair.colorFmt);
+        }
         // Rows without decoded game pixels count as loaded: the target keeps what it had there.
-        fb->loadedRows = std::max(fb->loadedRows, fb->height);
+        fb->loadedRows = fb->height;
     }
     if (Framebuffer* fb = t.depthFramebuffer) {
         t.depthWasColor = fb->lastDrawType == RenderTargetColor;
@@ -272,8 +292,28 @@ void WorkloadFrameRenderer::synchronizeTargets(RenderWorker& worker, const Workl
             convert(*fb, *t.depthTarget);
         }
         t.depthRowsLoaded = false;
-        fb->loadedRows = std::max(fb->loadedRows, fb->height);
+        if (fb->loadedRows < fb->height) {
+            t.depthRowsLoaded = loadRows(worker, w, index, *fb, *t.depthTarget, 5);
+        }
+        fb->loadedRows = fb->height;
     }
+}
+
+bool WorkloadFrameRenderer::loadRows(RenderWorker& worker, const Workload& w, uint32_t index, Framebuffer& fb,
+                                     RenderTarget& target, uint32_t format) {
+    if (setup_.storagePool == nullptr) {
+        return false;
+    }
+    const uint32_t first = fb.loadedRows, count = fb.height - fb.loadedRows;
+    FramebufferStorageEntry* storage =
+        operations_.framebufferGpu(fb.addressStart)
+            .uploadFromRegion(&worker, fb, w.rdramSnapshots, index, *setup_.storagePool, format, true, first, count,
+                              *setup_.pipelines);
+    if (storage == nullptr) {
+        return false;
+    }
+    target.copyFromChanges(&worker, *storage, fb.width, count, first, *setup_.pipelines);
+    return true;
 }
 
 void WorkloadFrameRenderer::markDrawn(const FramebufferPair& pair, const PairTargets& t) {
@@ -306,11 +346,9 @@ FrameTimingGroups WorkloadFrameRenderer::recordFrame(RenderWorker& worker, const
     FramebufferPassRecorder& recorder = *recorders_[recorderIndex_];
     keel::RenderCommandList& list = *worker.commandList;
     std::lock_guard lock(s.framebufferMutex);
-    uploads_.recordBarriersBefore(&worker);
-    uploads_.recordCopies(&worker);
-    uploads_.recordBarriersAfter(&worker);
-    recorder.recordUploads(worker);
-    vertexPass_.record(list, *setup_.pipelines, buffers);
+    std::vector<BufferUploadWorker*> uploadWorkers{&uploads_};
+    if (!w.drawData.gpuTiles.empty()) uploadWorkers.push_back(&tileUploads_);
+    recorder.recordPreparation(worker, uploadWorkers, &vertexPass_, &buffers);
 
     auto execute = [&](const std::vector<FramebufferOperation>& operations, uint32_t index) {
         if (operations.empty() || setup_.storagePool == nullptr) return;
@@ -343,8 +381,8 @@ FrameTimingGroups WorkloadFrameRenderer::recordFrame(RenderWorker& worker, const
         }
         execute(pair.fbOperationsSecond, i);
     }
-    uploads_.wait();
     recorder.waitForUploads();
+    recorder.advanceFrameCount();
     if (overrideSet_) {
         s.renderTargetManager.removeOverride(*params.displayKey);
         overrideSet_ = false;

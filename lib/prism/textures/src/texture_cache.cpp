@@ -149,6 +149,25 @@ Texture* TextureCache::textureAt(uint32_t index) {
     return textureMap.textures[index];
 }
 
+void TextureCache::snapshot(TextureCacheSnapshot& out) {
+    std::lock_guard lock(textureMapMutex);
+    const size_t count = textureMap.textures.size();
+    out.versions.assign(textureMap.versions.begin(), textureMap.versions.end());
+    out.versions.resize(count, 0);
+    out.textures.resize(count);
+    out.replacements.resize(count);
+    for (size_t i = 0; i < count; i++) {
+        const Texture* texture = textureMap.textures[i];
+        out.textures[i] = texture == nullptr ? nullptr : texture->texture != nullptr ? texture->texture.get()
+                                                                                     : texture->tmem.get();
+        const Texture* replacement = i < textureMap.replacements.size() ? textureMap.replacements[i] : nullptr;
+        out.replacements[i] = replacement != nullptr ? replacement->texture.get() : nullptr;
+    }
+    out.freeIndices = textureMap.freeIndices;
+    out.cacheVersion = textureMap.globalVersion;
+    out.useReplacements = textureMap.replacementsEnabled;
+}
+
 uint64_t TextureCache::averageStreamLoadTime() {
     std::lock_guard lock(streamStatsMutex);
     return streamLoadTimeTotal == 0 ? 0 : streamLoadTimeTotal / streamLoadCount;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "keel/render_builders.hpp"
@@ -19,10 +20,12 @@
 #include "prism/render/workload.hpp"
 #include "prism/shaders/fixed_pipeline_records.hpp"
 #include "prism/shaders/raster_descriptor_sets.hpp"
+#include "prism/textures/texture_cache.hpp"
 
 namespace Prism {
 
 struct FixedPipelineSet;
+class FramebufferOperations;
 struct RenderFramebufferStorage;
 struct RenderTarget;
 struct RenderWorker;
@@ -98,14 +101,37 @@ public:
     FramebufferPassRecorder(const FramebufferPassRecorder&) = delete;
     FramebufferPassRecorder& operator=(const FramebufferPassRecorder&) = delete;
 
-    // Starts a frame: instructions, render indices and pair counter emptied.
-    void resetFrame(bool ubershadersVisible, float ditherNoiseStrength);
+    // Once a display frame, after its last workload: the frame count the shaders' noise reads.
+    void advanceFrameCount() { frameParams_.frameCount++; }
+    // The texture cache's table for this frame (indices of render targets sampled in the previous
+    // frame stay out of use in this one, which may overlap it on the GPU). Without a cache the
+    // frame has no cached textures.
+    void snapshotTextures(TextureCache* cache);
+    void snapshotTextures(TextureCacheSnapshot snapshot);
+    // Starts a frame: instructions, render indices and pair counter emptied; the dummy targets of
+    // the frame's multisampling made when there are none.
+    void resetFrame(bool ubershadersVisible, float ditherNoiseStrength, const keel::RenderMultisampling& multisampling = {});
     void recordFramebufferPair(const FramebufferRecordParams& params);
-    // Uploads the frame's render indices and frame parameters and binds the workload's arrays into
-    // the common set; the upload's copies are recorded by recordUploads.
+    // Fills the GPUTile of each used slot: a framebuffer tile copy gets a texture index of its
+    // own, any other texture the cache's index for its hash (0 when the cache has none).
+    void resolveTextureSlots(const DrawCallTile* tiles, uint32_t count, GPUTile* gpuTiles,
+                             FramebufferOperations& tileCopies, TextureCache* cache, uint64_t frameNumber);
+    // A texture index for a render-target texture sampled this frame.
+    uint32_t allocateTargetTextureIndex(const keel::RenderTexture* texture);
+    // Uploads the frame's render indices and frame parameters, binds the workload's arrays into
+    // the common set and brings the texture set up to date; the upload's copies are recorded by
+    // recordPreparation.
     void uploadFrameBuffers(RenderWorker& worker, WorkloadBuffers& buffers);
-    void recordUploads(RenderWorker& worker);
+    // On the frame's list, before any pair plays: the dummies into their layouts (once after they
+    // are made), the copies of the frame's other upload workers and the recorder's own, the
+    // vertex pass when given, and the sampled render targets into the shader-read layout.
+    void recordPreparation(RenderWorker& worker, const std::vector<BufferUploadWorker*>& uploadWorkers,
+                           RSPProcessPass* processPass, WorkloadBuffers* buffers);
+    void recordUploads(RenderWorker& worker) { recordPreparation(worker, {}, nullptr, nullptr); }
+    // Before the frame's list is executed: every upload worker of the frame has copied its data.
     void waitForUploads();
+    // Before the targets' format or multisampling changes; resetFrame makes them again.
+    void releaseDummyTargets();
     // Plays the pair recorded at `pairIndex` (recording order) on the worker's command list.
     void playPair(RenderWorker& worker, uint32_t pairIndex);
 
@@ -117,6 +143,11 @@ public:
         return pairs_[pairIndex]->lists;
     }
     PixelRect pairViewportSize(uint32_t pairIndex) const { return pairs_[pairIndex]->viewport; }
+    uint32_t textureCount() const { return textureCount_; }
+    uint32_t textureSetCapacity() const { return textureSetCapacity_; }
+    // Textures bound into the texture set by the last uploadFrameBuffers.
+    uint32_t lastTextureWrites() const { return textureWrites_; }
+    const keel::RenderTexture* colorDummy() const { return colorDummy_.get(); }
 
 private:
     struct PairPasses {
@@ -137,7 +168,7 @@ private:
     struct PlayState;
 
     void setupPair(PairPasses& pair, const FramebufferRecordParams& params);
-    void ensureDummies();
+    void updateTextureDescriptors();
     void bindRasterState(keel::RenderCommandList& list, const PairPasses& pair, bool depthReadable);
     void setDepthReadable(keel::RenderCommandList& list, PairPasses& pair, PlayState& state, bool readable);
     void playInstructionList(keel::RenderCommandList& list, PairPasses& pair, const std::vector<uint32_t>& indices,
@@ -154,13 +185,29 @@ private:
     BufferPair renderIndicesBuffer_, frameParamsBuffer_;
     std::vector<FrameParams> frameParamsArray_;
     std::unique_ptr<RasterCommonDescriptorSet> commonSet_;
-    keel::DescriptorSetBuilder textureSet_;
+    // The bindless texture set: cache textures at their cache index, sampled render targets at
+    // indices of their own. The set it replaced lives until the next replacement (a frame in
+    // flight may still read it).
+    std::unique_ptr<keel::DescriptorSetBuilder> textureSet_, retiredTextureSet_;
+    uint32_t textureSetCapacity_ = 0;
+    TextureCacheSnapshot textures_;
+    uint32_t textureCount_ = 0;
+    std::unordered_set<uint32_t> previousTargetIndices_, targetIndices_;
+    std::vector<std::pair<const keel::RenderTexture*, uint32_t>> targetTextures_;
+    std::vector<keel::RenderTextureBarrier> targetBarriers_;
+    std::vector<uint32_t> writtenVersions_;
+    uint32_t writtenCacheVersion_ = 0;
+    bool replacementsAtRewrite_ = false;
+    uint32_t textureWrites_ = 0;
+    std::unique_ptr<keel::RenderTexture> blankTexture_; // unfilled texture slots
+    bool blankInLayout_ = false;
+    std::vector<BufferUploadWorker*> frameUploadWorkers_;
     std::unique_ptr<RSPVertexTestZDescriptorSet> vertexTestSet_;
     std::unique_ptr<keel::RenderBuffer> vertexTestOutput_;
     uint64_t vertexTestCapacity_ = 0;
     std::unique_ptr<keel::RenderBuffer> emptyBuffer_;
     std::unique_ptr<keel::RenderTexture> colorDummy_, depthDummy_;
-    bool dummiesInLayout_ = false;
+    bool colorDummyInLayout_ = false, depthDummyInLayout_ = false;
 };
 
 } // namespace Prism

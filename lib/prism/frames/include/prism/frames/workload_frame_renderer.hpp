@@ -32,6 +32,7 @@ struct WorkloadRendererSetup {
     const RasterShaderCache* shaderCache = nullptr; // or, without one, the ubershader alone
     const Ubershader* ubershader = nullptr;
     FramebufferStorage* storagePool = nullptr; // decoded game pixels; null: rows count as loaded
+    TextureCache* textureCache = nullptr;      // null: draws sample no cached texture
 };
 
 class WorkloadFrameRenderer final : public FrameRenderer {
@@ -70,11 +71,16 @@ private:
     bool setupPairTargets(const Workload& workload, uint32_t index, const DisplayFrameParams& params,
                           PairTargets& targets);
     void synchronizeTargets(RenderWorker& worker, const Workload& workload, uint32_t index, PairTargets& targets);
+    // Rows of the framebuffer not yet in its target come from the game's memory as the pair found
+    // it; false when no copy of them was taken (the target keeps what it had there).
+    bool loadRows(RenderWorker& worker, const Workload& workload, uint32_t index, Framebuffer& framebuffer,
+                  RenderTarget& target, uint32_t format); // format 5: depth
     void markDrawn(const FramebufferPair& pair, const PairTargets& targets);
 
     WorkloadRendererSetup setup_;
     std::unordered_map<const Workload*, std::unique_ptr<WorkloadBuffers>> buffers_;
     BufferUploadWorker uploads_;
+    BufferUploadWorker tileUploads_; // the frame's texture slots, once resolved
     // Two of each while frames overlap on the GPU: a display frame records into the one the GPU
     // is not reading.
     std::unique_ptr<FramebufferPassRecorder> recorders_[2];

@@ -37,6 +37,19 @@ namespace Prism {
 struct FixedPipelineSet;
 struct TextureDecodeDescriptorSet;
 
+// What a frame's renderer copies of the cache's table once a frame (under the map's mutex): per
+// index the version, the image draws sample (the decoded one, else the raw TMEM image; null where
+// no texture lives) and its replacement; the free indices; the cache's version and whether
+// replacements are drawn.
+struct TextureCacheSnapshot {
+    std::vector<uint32_t> versions;
+    std::vector<const keel::RenderTexture*> textures;
+    std::vector<const keel::RenderTexture*> replacements;
+    std::vector<uint32_t> freeIndices;
+    uint32_t cacheVersion = 0;
+    bool useReplacements = false;
+};
+
 class TextureCache : public TextureCacheService {
 public:
     // directWorker: the application's "Texture Direct" worker; copyWorker: its "Texture Copy"
@@ -69,6 +82,7 @@ public:
     bool useTexture(uint64_t hash, uint64_t frame, TextureLookup& result);
     bool lookupTexture(uint64_t hash, uint64_t frame, uint32_t& index);
     Texture* textureAt(uint32_t index);
+    void snapshot(TextureCacheSnapshot& out);
 
     // The inspector's side.
     uint64_t averageStreamLoadTime();
