@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
+#include "prism/shaders/descriptor_sets.hpp"
 #include "prism/shaders/fixed_pipeline_records.hpp"
 #include "prism/shaders/fixed_pipelines.hpp"
+#include "prism/shaders/raster_descriptor_sets.hpp"
 #include "prism/shaders/target_interfaces.hpp"
 #include "vulkan_test_base.hpp"
 
@@ -48,16 +52,17 @@ protected:
         return device().createTexture(desc);
     }
 
-    // A 4x4 RGBA8 texture of the given texels, ready to be sampled.
-    std::unique_ptr<RenderTexture> input(const std::vector<uint32_t>& texels) {
-        auto result = texture(4, 4, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::NONE);
+    // A 4x4 texture of the given 32-bit texels (RGBA8 unless told), ready to be sampled.
+    std::unique_ptr<RenderTexture> input(const std::vector<uint32_t>& texels,
+                                         RenderFormat format = RenderFormat::R8G8B8A8_UNORM,
+                                         uint32_t flags = RenderTextureFlag::NONE) {
+        auto result = texture(4, 4, format, flags);
         auto upload = context->uploadBuffer(texels.data(), texels.size() * 4, RenderBufferFlag::NONE);
         context->run([&](RenderCommandList& list) {
             RenderTextureBarrier barrier{result.get(), RenderTextureLayout::COPY_DEST};
             list.barriers(RenderBarrierStage::COPY, nullptr, 0, &barrier, 1);
             list.copyTextureRegion(RenderTextureCopyLocation::Subresource(result.get()),
-                                   RenderTextureCopyLocation::PlacedFootprint(upload.get(), RenderFormat::R8G8B8A8_UNORM,
-                                                                              4, 4, 1, 4));
+                                   RenderTextureCopyLocation::PlacedFootprint(upload.get(), format, 4, 4, 1, 4));
         });
         return result;
     }
@@ -232,6 +237,103 @@ TEST_F(FixedPipelinesGpuTest, ResolveAndMultisampledCopyKeepTheSampledColour) {
          {copy.get()});
     for (uint32_t texel : read(*resolved, RenderFormat::R8G8B8A8_UNORM, 4, 4)) {
         EXPECT_NEAR(float(channel(texel, 2)), 153.0f, 1.0f);
+    }
+}
+
+// Fog over the drawn scene by distance: the stored depth gives w = depthB / (d - depthA) and the
+// eye ray's length scales it; haze is the density per 4096 units, so at twice ln 2 x 2048 a pixel
+// 2 units away is half fogged. Pixels at the cleared far depth or past the far end keep their
+// colour, and the target's alpha is never written.
+TEST_F(FixedPipelinesGpuTest, SkyFogThickensWithDistanceAndSparesTheSky) {
+    const float depths[4] = {0.5f, 0.25f, 1.0f, 0.125f};
+    std::vector<uint32_t> depthTexels(16);
+    for (uint32_t i = 0; i < 16; i++) depthTexels[i] = std::bit_cast<uint32_t>(depths[i % 4]);
+    depthTexels[4] = std::bit_cast<uint32_t>(-0.5f); // behind the projection's far end
+    auto depth = input(depthTexels, RenderFormat::R32_FLOAT);
+    auto target = input(std::vector<uint32_t>(16, 0x40000000u), colorTargetFormat(false), RenderTextureFlag::RENDER_TARGET);
+    TextureCopyDescriptorSet set(&device());
+    set.descriptorSet->setTexture(set.gInput, depth.get(), RenderTextureLayout::SHADER_READ);
+    shaders::SkyFogCB fog{};
+    fog.dirW = {1.0f, 0.0f, 0.0f, 0.0f};
+    fog.fogColor = {1.0f, 1.0f, 1.0f, 1.0f};
+    fog.depthA = 0.0f;
+    fog.depthB = 1.0f;
+    fog.haze = 2048.0f * std::log(2.0f);
+    // The suite's set is built for four samples; the fog here draws into a single-sample target.
+    pipelines->buildSampleCountPipelines(context->renderInterface.get(), context->device.get(), RenderMultisampling{});
+    draw(pipelines->skyFog, *target, set.descriptorSet.get(), fog, {depth.get()});
+    RenderMultisampling four;
+    four.sampleCount = 4;
+    pipelines->buildSampleCountPipelines(context->renderInterface.get(), context->device.get(), four);
+    const std::vector<uint32_t> result = read(*target, RenderFormat::R8G8B8A8_UNORM, 4, 4);
+    const float expected[4] = {0.5f, 0.75f, 0.0f, 0.9375f};
+    for (uint32_t i = 0; i < 16; i++) {
+        const float amount = i == 4 ? 0.0f : expected[i % 4];
+        for (int c = 0; c < 3; c++) EXPECT_NEAR(float(channel(result[i], c)), amount * 255.0f, 1.0f) << i;
+        EXPECT_EQ(channel(result[i], 3), 0x40u) << i;
+    }
+}
+
+// The vertex test copies a draw's face indices when its vertex lies in front of the background
+// depth at its scaled pixel, and writes zeros (degenerate triangles) when the vertex is behind it,
+// behind the eye or off the target.
+TEST_F(FixedPipelinesGpuTest, VertexTestKeepsTheFacesOfAVisibleVertexOnly) {
+    std::vector<uint32_t> background(16, std::bit_cast<uint32_t>(0.5f));
+    background[1 * 4 + 3] = std::bit_cast<uint32_t>(0.3f);
+    auto depth = input(background, RenderFormat::R32_FLOAT);
+    struct Case {
+        float x, y, z, w; // native pixels, z / w as the raster writes it
+        float scale;
+        bool visible;
+    };
+    const Case cases[] = {
+        {1.5f, 0.5f, 0.4f, 2.0f, 1.0f, true},   // in front, pixel (1, 0)
+        {1.5f, 0.5f, 0.4f, 2.0f, 2.0f, false},  // the same at scale 2 lands on (3, 1), nearer
+        {0.5f, 2.5f, 0.6f, 1.0f, 1.0f, false},  // behind the background
+        {0.5f, 0.5f, 0.1f, -1.0f, 1.0f, false}, // behind the eye
+        {9.0f, 0.5f, 0.1f, 1.0f, 1.0f, false},  // off the target
+    };
+    constexpr uint32_t N = std::size(cases);
+    std::vector<float> positions;
+    for (const Case& c : cases) {
+        for (float v : {c.x * c.w, c.y * c.w, c.z * c.w, c.w}) positions.push_back(v);
+    }
+    const uint32_t faces[4] = {0, 7, 8, 9};
+    auto screenPos = context->uploadBuffer(positions.data(), positions.size() * 4, RenderBufferFlag::STORAGE);
+    auto source = context->uploadBuffer(faces, sizeof(faces), RenderBufferFlag::STORAGE);
+    const uint64_t bytes = N * 3 * 4;
+    auto output = device().createBuffer(
+        {bytes, RenderHeapType::DEFAULT, RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS, false});
+    auto readback = device().createBuffer({bytes, RenderHeapType::READBACK, RenderBufferFlag::NONE, false});
+    RSPVertexTestZDescriptorSet set(&device());
+    const RenderBufferStructuredView position{16, 0}, word{4, 0};
+    set.descriptorSet->setBuffer(set.screenPos, screenPos.get(), 0, &position);
+    set.descriptorSet->setBuffer(set.srcFaceIndices, source.get(), 0, &word);
+    set.descriptorSet->setBuffer(set.dstFaceIndices, output.get(), 0, &word);
+    RasterFramebufferDescriptorSet framebufferSet(&device());
+    framebufferSet.descriptorSet->setTexture(framebufferSet.gBackgroundDepth, depth.get(),
+                                             RenderTextureLayout::SHADER_READ);
+    context->run([&](RenderCommandList& list) {
+        RenderTextureBarrier barrier{depth.get(), RenderTextureLayout::SHADER_READ};
+        list.barriers(RenderBarrierStage::COMPUTE, nullptr, 0, &barrier, 1);
+        list.setPipeline(pipelines->rspVertexTestZ.pipeline.get());
+        list.setComputePipelineLayout(pipelines->rspVertexTestZ.layout.get());
+        list.setComputeDescriptorSet(set.descriptorSet.get(), 0);
+        list.setComputeDescriptorSet(framebufferSet.descriptorSet.get(), 1);
+        for (uint32_t i = 0; i < N; i++) {
+            const shaders::RSPVertexTestZCB constants{{cases[i].scale, cases[i].scale}, i, 1, i * 3, 3};
+            list.setComputePushConstants(0, &constants);
+            list.dispatch(1, 1, 1);
+        }
+        RenderBufferBarrier copy{output.get(), RenderBufferAccess::READ};
+        list.barriers(RenderBarrierStage::COPY, &copy, 1, nullptr, 0);
+        list.copyBufferRegion(readback->at(0), output->at(0), bytes);
+    });
+    std::vector<uint32_t> result(N * 3);
+    std::memcpy(result.data(), readback->map(), bytes);
+    readback->unmap();
+    for (uint32_t i = 0; i < N; i++) {
+        for (uint32_t k = 0; k < 3; k++) EXPECT_EQ(result[i * 3 + k], cases[i].visible ? faces[1 + k] : 0u) << i;
     }
 }
 
