@@ -37,6 +37,10 @@ constexpr uint32_t car_parts_setup_routine = 0x8008'37E0u;
 constexpr uint32_t single_view_car_swap_routine = 0x8005'B978u;
 constexpr uint32_t polygon_set_batch_routine = 0x8005'4010u;
 constexpr uint32_t instance_create_at_origin_routine = 0x8008'3454u;
+constexpr uint32_t instance_views_show_routine = 0x8005'8ED4u, instance_views_hide_routine = 0x8005'8D1Cu;
+// The car object step of a car on a front-end screen: its turning body part in the alternate part
+// entries (car_parts_entry16_setup, a3 car).
+constexpr uint32_t car_object_preview_routine = 0x8008'36E8u;
 constexpr uint32_t identity_transform = cm::identity_transform;
 
 bool single_view(uint8_t* rdram) { return game_word(rdram, car_paint::game_mode) == car_paint::single_view_mode; }
@@ -236,6 +240,70 @@ extern "C" void car_wheels_place_800878C8(uint8_t* rdram, GameContext* ctx) {
         std::memcpy(&s, &bits, 4);
         set_identity(rdram, transform, s == 1.0f ? 1.0f : s);
     }
+}
+
+// A car for a front-end screen: built on fixed transforms without paint, its own slot textures
+// copied unpainted into a buffer of the texture pool, shown in its views without the upper parts,
+// its wheels placed, and its part entry given the body part that turns on the screen.
+extern "C" void car_preview_build_80087A8C(uint8_t* rdram, GameContext* ctx) {
+    const uint32_t car = uint32_t(int16_t(a_u32(ctx, reg::s1)));
+    const uint32_t caller = a_u32(ctx, reg::sp);
+    const int32_t mask = s16_at(rdram, caller + 0xA);
+    const int32_t row = s16_at(rdram, caller + 6);
+    GameStackFrame frame(ctx, 0x70);
+    SavedRegisters kept(ctx, reg::s2, reg::s3, reg::s4, reg::s5, reg::s6, reg::fp);
+    build_call(rdram, ctx, car, 0, mask);
+
+    namespace ts = gamecode::car_texture_set_record;
+    const uint32_t set = ts::address(car);
+    for (uint32_t p = 0; p < ts::pool_entry_count; ++p) {
+        const uint32_t entry = ts::pool_entry_address(p);
+        if (game_byte(rdram, entry + ts::pool_in_use) != 0) {
+            continue;
+        }
+        game_word(rdram, set + ts::pool_entry) = entry;
+        const uint32_t buffer = game_word(rdram, entry + ts::pool_buffer);
+        for (uint32_t i = 0; i < ts::decal_count; ++i) {
+            game_word(rdram, set + ts::decal_buffers + 4 * i) = buffer + ts::decal_texture_size * i;
+        }
+        game_byte(rdram, entry + ts::pool_in_use) = 1;
+        // The selection's locals: name buffer, placement bytes and scales (unused for a car's own
+        // textures) and the handle.
+        set_reg(ctx, reg::s2, frame.address(0x20));
+        set_reg(ctx, reg::s3, frame.address(0x60));
+        set_reg(ctx, reg::s4, frame.address(0x61));
+        set_reg(ctx, reg::s5, frame.address(0x64));
+        set_reg(ctx, reg::s6, frame.address(0x68));
+        for (uint32_t i = 0; i < ts::decal_count; ++i) {
+            {
+                GameStackFrame call(ctx, 0x18);
+                game_word(rdram, call.address(0x10)) = frame.address(0x6C);
+                set_reg(ctx, reg::t0, 0);
+                set_reg(ctx, reg::fp, i);
+                set_args(ctx, car);
+                decal_select_800843EC(rdram, ctx);
+            }
+            const uint32_t image = v0_u32(ctx);
+            if (image != 0) {
+                call_args(rdram, ctx, routine_address::memory_copy, buffer + ts::decal_texture_size * i,
+                          game_word(rdram, image + 0x18),
+                          uint32_t(game_half(rdram, image + 0x10)) * game_half(rdram, image + 0x12));
+            }
+        }
+        break;
+    }
+
+    const uint32_t views = uint32_t(mask);
+    call_args(rdram, ctx, instance_views_show_routine, uint32_t(record_instance(rdram, car, cm::root)), 1, views);
+    for (uint32_t k = 0; k < cm::upper_part_count; ++k) {
+        call_args(rdram, ctx, instance_views_hide_routine, uint32_t(record_instance(rdram, car, cm::upper_parts + 4 * k)), 1,
+                  views);
+    }
+    set_reg(ctx, reg::s3, uint32_t(row));
+    set_args(ctx, car);
+    car_wheels_place_800878C8(rdram, ctx);
+    set_reg(ctx, reg::a3, car);
+    call_by_address(rdram, ctx, car_object_preview_routine);
 }
 
 extern "C" void race_cars_load_80086CA4(uint8_t* rdram, GameContext* ctx) {

@@ -139,7 +139,12 @@ protected:
         GameCodeThreadTest::TearDown();
         zarnik::set_rom_contents({});
     }
-    void run_race(const std::function<void()>& before_load);
+    // With `real_parts` the car parts set-up and the effect instances are the built routines;
+    // otherwise fakes count them.
+    void run_race(const std::function<void()>& before_load, bool real_parts = false);
+    // Both cars' banks assigned and loaded by the loader thread and their parts attached, then
+    // `body` on the game thread.
+    void with_car_banks(const std::function<void(GameContext&)>& body);
     std::vector<uint8_t> own_texture(uint32_t car) {
         const std::string name = "C" + std::to_string(car_ids[car]) + "01";
         return mem.bytes(car_blocks[car] + bank_image_pixels(car_spec(car), name), 32);
@@ -154,11 +159,7 @@ protected:
     uint32_t low_before = 0, high_before = 0, mark_before = 0;
 };
 
-// Both cars' banks assigned and loaded by the loader thread, their parts attached, bank 18 loaded,
-// then (after `before_load`) the race set-up; the effect instances come from a fake.
-void RaceCarsTest::run_race(const std::function<void()>& before_load) {
-    parts_setup = &fakes.at(0x800837E0);
-    effects = &fakes.at(0x80083454).does([this](uint8_t*, GameContext* c) { ozarur::set_gpr32(*c, reg::v0, next_effect++); });
+void RaceCarsTest::with_car_banks(const std::function<void(GameContext&)>& body) {
     threads.create(1, 2, [&](uint32_t) {
         GameContext c = thread_context(1);
         ozarur::create_mesg_queue(rdram, ml::model_load_reply, mem.alloc(4), 1);
@@ -176,6 +177,20 @@ void RaceCarsTest::run_race(const std::function<void()>& before_load) {
             gamecode::set_args(&c, car, car_ids[car], 3 + car);
             car_parts_attach_80086700(rdram, &c);
         }
+        body(c);
+        threads.park();
+    });
+    ozarur::start_thread(rdram, threads.thread_record(1));
+    threads.finish();
+}
+
+// Bank 18 loaded after the cars' banks, then (after `before_load`) the race set-up.
+void RaceCarsTest::run_race(const std::function<void()>& before_load, bool real_parts) {
+    if (!real_parts) {
+        parts_setup = &fakes.at(0x800837E0);
+        effects = &fakes.at(0x80083454).does([this](uint8_t*, GameContext* c) { ozarur::set_gpr32(*c, reg::v0, next_effect++); });
+    }
+    with_car_banks([&](GameContext& c) {
         gamecode::set_args(&c, 18, 0);
         model_bank_load_80086A60(rdram, &c);
         const uint32_t slot18 = uint32_t(c.gpr[reg::v0]);
@@ -189,10 +204,7 @@ void RaceCarsTest::run_race(const std::function<void()>& before_load) {
         race_cars_load_80086CA4(rdram, &c);
 
         EXPECT_EQ(mem.bytes(block18, uint32_t(bank18_block.size())), bank18_block);
-        threads.park();
     });
-    ozarur::start_thread(rdram, threads.thread_record(1));
-    threads.finish();
 }
 
 TEST_F(RaceCarsTest, TwoCarsBuiltPaintedAndStampedInsideBank18) {
@@ -300,6 +312,67 @@ TEST_F(RaceCarsTest, TheSingleCarFlagBuildsCarZeroOnly) {
     EXPECT_EQ(mem.u32(cm::address(1)), 0x12345678u);
     EXPECT_EQ(mem.u32(cmod::car_object(1) + cmod::shadow_callback), 0u);
     EXPECT_GE(instance(0, cm::root), 0);
+}
+
+// A front-end preview of car 0 (the screen's mode): fixed transforms, no paint and no extra parts,
+// its own slot texture copied unpainted into the first free pool entry's buffer, shown in view 1
+// without its upper parts, wheels placed on the given row, and the turning body in its alternate
+// part entry. With every pool entry busy the car keeps its old texture set.
+TEST_F(RaceCarsTest, APreviewCarIsBuiltUnpaintedWithItsOwnTextures) {
+    const uint32_t transforms = mem.alloc(48 * 8);
+    mem.put_u32(cmod::car_transforms, transforms);
+    mem.put_u32(cp::car_id_names, mem.new_text("C3"));   // preview 0 shows car id 0: bank C3 here
+    const uint32_t data = mem.alloc(0x100);
+    mem.put_u32(cmod::car_type_data, data);
+    mem.put_floats(data + 0x7C, {0.5f, 0.25f, 2.0f});
+    mem.put_f32(cmod::front_wheel_scales + 484 * 1, 1.5f);
+    namespace ts = car_texture_set_record;
+    mem.put_u8(ts::pool_entry_address(0) + ts::pool_in_use, 1);
+    const uint32_t buffer = mem.alloc(24 * 2048);
+    mem.put_u32(ts::pool_entry_address(1) + ts::pool_buffer, buffer);
+    mem.put_bytes(buffer + 2048, {9, 9});
+    FakeRoutine& paint = fakes.at(0x8008582C);
+
+    with_car_banks([&](GameContext&) {
+        mem.put_u32(cp::game_mode, 2);   // the front end's
+        call(car_preview_build_80087A8C).reg(reg::s1, 0u).caller_word(4, 1u).caller_word(8, 2u).run();
+    });
+
+    EXPECT_EQ(paint.count(), 0u);
+    const int32_t root = instance(0, cm::root);
+    ASSERT_GE(root, 0);
+    EXPECT_EQ(model_of(root), 3u << 10);
+    EXPECT_EQ(mem.u32(ir::address(root) + ir::transform), transforms);
+    EXPECT_EQ(mem.u32(ir::address(root) + ir::flags) & 0x700, 0u);
+    for (uint32_t k = 0; k < cm::upper_part_count; ++k) {
+        const uint32_t part = ir::address(instance(0, cm::upper_parts + 4 * k));
+        EXPECT_EQ(mem.u32(part + ir::flags) & 0x780, 0x280u) << k;   // shared identity, hidden in view 1
+        EXPECT_EQ(mem.u32(part + ir::transform), cm::identity_transform);
+    }
+    EXPECT_EQ(mem.words(cm::address(0) + cm::extra_parts, 3), std::vector<uint32_t>(3, 0xFFFFFFFF));
+    const uint32_t wheel = mem.u32(ir::address(instance(0, cm::wheels)) + ir::transform);
+    EXPECT_EQ(wheel, transforms + 48);
+    EXPECT_EQ(mem.floats(wheel, 12), (std::vector<float>{1.5f, 0, 0, 0, 1.5f, 0, 0, 0, 1.5f, 0.5f, 1.5f, 2.0f}));
+
+    const uint32_t set = ts::address(0);
+    EXPECT_EQ(mem.u32(set + ts::pool_entry), ts::pool_entry_address(1));
+    EXPECT_EQ(mem.u8(ts::pool_entry_address(1) + ts::pool_in_use), 1);
+    for (uint32_t i = 0; i < 24; ++i) ASSERT_EQ(mem.u32(set + ts::decal_buffers + 4 * i), buffer + 2048 * i);
+    EXPECT_EQ(mem.bytes(buffer, 32), std::vector<uint8_t>(32, 1));
+    EXPECT_EQ(mem.u8(buffer + 32), 0u);
+    EXPECT_EQ(mem.bytes(buffer + 2048, 2), (std::vector<uint8_t>{9, 9})) << "slot 1 has no texture: untouched";
+    EXPECT_EQ(own_texture(0), std::vector<uint8_t>(32, 1)) << "the bank's texture stays unpainted";
+
+    const uint32_t entry = 0x8017C9C0;
+    EXPECT_EQ(mem.s32(entry + 0x08), instance(0, 0x3C));
+    EXPECT_EQ(mem.u32(entry + 0x18), 0x8005CFB0u);
+
+    // Car 1 with all six entries busy: its texture set stays as it was.
+    for (uint32_t p = 0; p < 6; ++p) mem.put_u8(ts::pool_entry_address(p) + ts::pool_in_use, 1);
+    mem.put_u32(ts::address(1) + ts::pool_entry, 0x12345678);
+    call(car_preview_build_80087A8C).reg(reg::s1, 1u).caller_word(4, 1u).caller_word(8, 2u).run();
+    EXPECT_EQ(mem.u32(ts::address(1) + ts::pool_entry), 0x12345678u);
+    EXPECT_GE(instance(1, cm::root), 0);
 }
 
 } // namespace

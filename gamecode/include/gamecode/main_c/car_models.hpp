@@ -19,6 +19,8 @@ GAMECODE_ROUTINE(car_build_80085FD0);
 GAMECODE_ROUTINE(car_part_instance_add_80085ED8);
 GAMECODE_ROUTINE(car_parts_attach_80086700);     // a0 car, a1 car name index, a2 directory
 GAMECODE_ROUTINE(car_wheels_place_800878C8);     // a0 car; s3 wheel scale row
+// s1 car; root mask = the s16 at the caller's sp+0xA, wheel scale row = the s16 at its sp+6.
+GAMECODE_ROUTINE(car_preview_build_80087A8C);
 
 // Visual state.
 GAMECODE_ROUTINE(car_visual_state_set_80087290); // a0 car, a1 car id, a2 full flag
