@@ -75,10 +75,11 @@ int32_t slot_find(uint8_t* rdram, uint32_t id) {
     return -1;
 }
 
-[[noreturn]] void stop_file_too_big(uint32_t file, uint32_t size, uint32_t free, bool at_least) {
-    char text[200];
-    std::snprintf(text, sizeof text, "Model bank file %u (%s%u bytes) does not fit in the game arena's %u free bytes.", file,
-                  at_least ? "more than " : "", size, free);
+[[noreturn]] void stop_file_too_big(uint32_t file, uint32_t size, uint32_t free, bool at_least, bool work_area) {
+    char text[240];
+    std::snprintf(text, sizeof text, "Model bank file %u (%s%u bytes) does not fit in the game arena's %u free bytes%s.", file,
+                  at_least ? "more than " : "", size, free,
+                  work_area ? " beside the 12000-byte work area its loader takes from the top" : "");
     stop_game(text);
 }
 
@@ -86,11 +87,18 @@ uint32_t file_load(uint8_t* rdram, GameContext* ctx, uint32_t f) {
     GameStackFrame frame(ctx, 0x20);
     uint32_t destination = game_word(rdram, arena_low);
     uint32_t free = free_space(rdram);
-    bool unpacked = unpacked_file(f);
+    uint32_t source = game_word(rdram, ml::game_file_offsets + 4 * f);
+    // A file the override registry redirected is copied as its replacement, whose length the size
+    // table holds, whatever loader the index names; the plain loader's decoder takes its work area
+    // from the arena's top while it writes the file at the bottom.
+    const bool replaced = source >= ml::redirected_address;
+    const bool unpacked = !replaced && unpacked_file(f);
+    const bool work_area = !replaced && !unpacked;
+    const uint32_t room = work_area ? (free > loaders::pool_size ? free - loaders::pool_size : 0) : free;
     if (!unpacked) {
         uint32_t size = game_word(rdram, ml::game_file_sizes + 4 * f);
-        if (size > free) {
-            stop_file_too_big(f, size, free, false);
+        if (size > room) {
+            stop_file_too_big(f, size, free, false, work_area);
         }
     }
     int32_t slot = slot_free_find(rdram);
@@ -101,8 +109,7 @@ uint32_t file_load(uint8_t* rdram, GameContext* ctx, uint32_t f) {
     }
 
     uint32_t size;
-    uint32_t source = game_word(rdram, ml::game_file_offsets + 4 * f);
-    if (unpacked) {
+    if (unpacked_file(f)) {
         loaders::UnpackLimit limit(destination + free);
         set_args(ctx, source, destination);
         call_by_address(rdram, ctx, file_load_unpacked_routine);
@@ -112,8 +119,8 @@ uint32_t file_load(uint8_t* rdram, GameContext* ctx, uint32_t f) {
         call_by_address(rdram, ctx, file_load_routine);
         size = v0_u32(ctx);
     }
-    if (size > free) {
-        stop_file_too_big(f, unpacked ? free : size, free, unpacked);
+    if (size > room) {
+        stop_file_too_big(f, unpacked ? room : size, free, unpacked, work_area);
     }
 
     uint32_t s = ml::slot_address(uint32_t(slot));

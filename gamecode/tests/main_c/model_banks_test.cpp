@@ -194,6 +194,36 @@ TEST_F(BankSlotTest, ALoadThatCannotFitStopsBeforeWriting) {
                 "Model bank file 60 \\(4097 bytes\\) does not fit in the game arena's 4096 free bytes");
 }
 
+// A plain file leaves room for the 12000-byte work area its decoder takes from the arena's top; a
+// file the override registry redirected is copied as its replacement, of the size table's
+// length, whatever loader its index names.
+TEST_F(BankSlotTest, FreeSpaceCountsTheDecodersWorkAreaAndReplacements) {
+    FakeRoutine& plain = fakes.at(file_load).does([](uint8_t* rdram, GameContext* c) {
+        ozarur::set_result(*c, ozarur::game_word(rdram, ml::game_file_sizes + 4 * 60));
+    });
+    fakes.at(bank_set_up);
+    mem.put_u32(ga::arena_high, low0 + 12000 + 0x100);
+    mem.put_u32(ml::game_file_sizes + 4 * 60, 0x101);
+    EXPECT_EXIT(run(model_bank_load_80086A60, 60u, 1u), ::testing::ExitedWithCode(1),
+                "Model bank file 60 \\(257 bytes\\) does not fit in the game arena's 12256 free bytes beside the "
+                "12000-byte work area its loader takes from the top\\.");
+    mem.put_u32(ml::game_file_sizes + 4 * 60, 0x100);
+    run(model_bank_load_80086A60, 60u, 1u);
+    EXPECT_EQ(plain.count(), 1u);
+    EXPECT_EQ(low(), low0 + 0x100);
+
+    // Redirected: file 30 (an unpacked one) by its replacement's size; file 60 may fill the space.
+    mem.put_u32(ga::arena_low, low0);
+    mem.put_u32(ml::game_file_offsets + 4 * 30, ml::redirected_address);
+    mem.put_u32(ml::game_file_sizes + 4 * 30, 12000 + 0x101);
+    EXPECT_EXIT(run(model_bank_load_80086A60, 30u, 1u), ::testing::ExitedWithCode(1),
+                "Model bank file 30 \\(12257 bytes\\) does not fit in the game arena's 12256 free bytes\\.");
+    mem.put_u32(ml::game_file_offsets + 4 * 60, ml::redirected_address + 0x10);
+    mem.put_u32(ml::game_file_sizes + 4 * 60, 12000 + 0x100);
+    run(model_bank_load_80086A60, 60u, 1u);
+    EXPECT_EQ(low(), high());
+}
+
 // The unpacking loader keeps below the limit it is given and reports more than fits.
 TEST_F(BankSlotTest, UnpackingStopsAtTheArenasOtherEnd) {
     std::vector<uint8_t> data(0x300);

@@ -94,7 +94,9 @@ void model_draw_dl_hook(uint8_t* rdram, ozarur::GameContext* context);
 // car_paint_build after the grey ramps; style bytes A, B = low bytes of the words at sp + 0xD0
 // and sp + 0xD4, palette address at sp + 0xA4: both 0 -> entries 33..63 greyed like the game's.
 void second_ramp_grey_hook(uint8_t* rdram, ozarur::GameContext* context);
-// scene_models_setup; v0 source, v1 destination, a0 source end of the paint table. Off: nothing.
+// scene_models_setup; v0 source, v1 destination, a0 source end of the paint table. With patched
+// tables installed: v0 := the 8888 copy, v1 := the 5551 copy, a0 := v0 + 212 (53 colours).
+// Off: nothing.
 void paint_table_hook(uint8_t* rdram, ozarur::GameContext* context);
 // Race set-up; remembers fp, the car being built. Off: nothing.
 void rim_car_remember_hook(uint8_t* rdram, ozarur::GameContext* context);
@@ -105,7 +107,8 @@ void rim_choice_hook_b(uint8_t* rdram, ozarur::GameContext* context);
 // car_handling_setup; s1 row, s2 car record, t8 rim. Off: nothing.
 void computer_car_rims_hook(uint8_t* rdram, ozarur::GameContext* context);
 // The patched paint tables. `slot` is the context's register that holds the game's table
-// (t6 in one caller, fp or t0 for the RGBA 5551 table). Off: nothing (no patched table).
+// (t6 in one caller, fp or t0 for the RGBA 5551 table); it gets the installed copy's address.
+// Off: nothing (no patched table).
 void use_patched_paint_table(uint8_t* rdram, ozarur::GameContext* context, int64_t* slot);
 void use_patched_paint_table_5551(uint8_t* rdram, ozarur::GameContext* context, int64_t* slot);
 // Car-setting store routines; a0 entry/profile, a1 car, a2 value, `component` 0..2 (the kind).
@@ -126,7 +129,9 @@ void respawn_gear_hook(uint8_t* rdram, ozarur::GameContext* context);
 // --- Race frame and race rules ----------------------------------------------------------------
 
 // file_load / file_load_unpacked entry; a0 cartridge address, a1 destination. Handled (v0 =
-// bytes copied) for an address of a registered replacement. Off: 0.
+// bytes copied) for an address of a registered replacement, which must be the length the size
+// table gives for it: the model bank loader checks that length against the arena's free space
+// before it asks, so a replacement never writes past the arena. Off: 0.
 int32_t file_override_attach_rom(uint8_t* rdram, ozarur::GameContext* context);
 // race_frame_step natives (explosive cars, time sprint, race record). Off: nothing.
 void explosive_car_blew_up(uint8_t* rdram, ozarur::GameContext* context);
@@ -309,5 +314,10 @@ enum class SplitScreen : int32_t { top_bottom = 0, side_by_side = 1 };
 enum class PictureShape : int32_t { original = 0, fill = 1, wide_16_9 = 2 };
 void set_split_screen(SplitScreen split);
 void set_picture_shape(PictureShape shape, int32_t window_width, int32_t window_height);
+
+// Installs the game-memory copies of the 53-colour paint table (212 bytes each: RGBA 8888 words,
+// and words holding their RGBA 5551 values) that the paint table natives point the game at;
+// 0, 0 takes them out. Forgotten by reset_game_natives.
+void install_patched_paint_tables(uint32_t rgba8888, uint32_t rgba5551);
 
 } // namespace vessik::race
