@@ -7,6 +7,7 @@
 
 #include "gamecode/main_c/race_setup.hpp"
 #include "gamecode/testing/game_code_test.hpp"
+#include "vessik/race/game_natives.hpp"
 
 using namespace gamecode;
 using namespace gamecode::testing;
@@ -201,6 +202,26 @@ TEST_F(TrackVisualsTest, PaintColoursAndTheTracksModelSlots) {
     EXPECT_EQ(attach.call(96).a(3), 1u);
     EXPECT_EQ(attach.call(97).a(3), 0u);
     EXPECT_EQ(attach.call(97).a(2), 1u);
+}
+
+// With the program's 53-colour copies installed the conversion runs over all 53 into the 5551
+// copy and leaves the game's own tables alone.
+TEST_F(TrackVisualsTest, PatchedPaintTableConvertsFiftyThreeColours) {
+    const uint32_t copy8888 = mem.alloc(212), copy5551 = mem.alloc(212 + 4);
+    const std::vector<std::pair<std::array<uint8_t, 3>, uint32_t>> paints = {
+        {{255, 0, 0}, 0xF801}, {{0, 255, 0}, 0x07C1}, {{0, 0, 255}, 0x003F}, {{8, 8, 8}, 0x0843}};
+    for (uint32_t i = 0; i < 53; ++i) {
+        const auto& rgb = paints[i % 4].first;
+        mem.put_bytes(copy8888 + 4 * i, {rgb[0], rgb[1], rgb[2], 0xFF});
+    }
+    mem.put_u32(copy5551 + 212, 0xAAAA);
+    mem.put_u32(0x8010C180, 0x5555);
+    vessik::race::install_patched_paint_tables(copy8888, copy5551);
+    run(scene_models_setup_8008A1FC, 0u, 0u);
+    vessik::race::install_patched_paint_tables(0, 0);
+    for (uint32_t i = 0; i < 53; ++i) ASSERT_EQ(mem.u32(copy5551 + 4 * i), paints[i % 4].second) << i;
+    EXPECT_EQ(mem.u32(copy5551 + 212), 0xAAAAu);
+    EXPECT_EQ(mem.u32(0x8010C180), 0x5555u);
 }
 
 TEST_F(TrackVisualsTest, RaceAndSingleViewSetUp) {

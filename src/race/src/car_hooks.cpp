@@ -12,6 +12,8 @@ namespace reg = ozarur::reg;
 
 namespace {
 
+constexpr uint32_t patched_paint_table_size = 53 * 4;
+
 // The grey of a palette entry, by the game's grey-ramp rule: its red as an 8-bit value times
 // 1.25, white from 256 up.
 uint16_t grey_of(uint16_t colour) {
@@ -63,13 +65,29 @@ void wheel_display_list_patch_hook(uint8_t*, GameContext*) {}
 void front_wheel_offset_hook(uint8_t*, GameContext*) {}
 void wheel_texture_override_hook(uint8_t*, GameContext*) {}
 void model_draw_dl_hook(uint8_t*, GameContext*) {}
-void paint_table_hook(uint8_t*, GameContext*) {}
+void paint_table_hook(uint8_t*, GameContext* context) {
+    const NativesState& state = natives_state();
+    if (state.paint_table_8888 == 0) {
+        return;
+    }
+    set_reg(context, reg::v0, state.paint_table_8888);
+    set_reg(context, reg::v1, state.paint_table_5551);
+    set_reg(context, reg::a0, state.paint_table_8888 + patched_paint_table_size);
+}
 void rim_car_remember_hook(uint8_t*, GameContext*) {}
 void rim_choice_hook(uint8_t*, GameContext*) {}
 void rim_choice_hook_b(uint8_t*, GameContext*) {}
 void computer_car_rims_hook(uint8_t*, GameContext*) {}
-void use_patched_paint_table(uint8_t*, GameContext*, int64_t*) {}
-void use_patched_paint_table_5551(uint8_t*, GameContext*, int64_t*) {}
+void use_patched_paint_table(uint8_t*, GameContext*, int64_t* slot) {
+    if (natives_state().paint_table_8888 != 0) {
+        *slot = int32_t(natives_state().paint_table_8888);
+    }
+}
+void use_patched_paint_table_5551(uint8_t*, GameContext*, int64_t* slot) {
+    if (natives_state().paint_table_5551 != 0) {
+        *slot = int32_t(natives_state().paint_table_5551);
+    }
+}
 void car_paint_hook(uint8_t*, GameContext*, int32_t) {}
 void car_paint_record_apply(uint8_t*, GameContext*, uint32_t, int32_t, int64_t*) {}
 void car_marker_colours_hook(uint8_t*, GameContext*) {}

@@ -24,6 +24,11 @@ struct NativesState {
     bool right_edge = false;
     uint32_t fragment_next = 0x80CF0000;
 
+    // The game-memory copies of the 53-colour paint table (RGBA 8888 words and their RGBA 5551
+    // values), 0 while none is installed.
+    uint32_t paint_table_8888 = 0;
+    uint32_t paint_table_5551 = 0;
+
     // Blocks taken from the game-memory heap (game addresses, 0 until taken).
     uint32_t zone_block = 0;
     uint32_t frame_blocks[2] = {0, 0};

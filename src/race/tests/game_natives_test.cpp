@@ -103,6 +103,29 @@ TEST_F(RaceNatives, OtherFormsLeaveTheGameAloneWhileTheirFeaturesAreOff) {
     EXPECT_EQ(context.gpr[reg::t7], 3);
 }
 
+// Installed copies take the game's table registers over; without them the game keeps its own.
+TEST_F(RaceNatives, PatchedPaintTablesRepointTheGamesRegisters) {
+    vessik::race::install_patched_paint_tables(0x80800000, 0x80800100);
+    set_gpr32(context, reg::t6, 0x800CE19C);
+    use_patched_paint_table(rdram, &context, &context.gpr[reg::t6]);
+    EXPECT_EQ(context.gpr[reg::t6], int32_t(0x80800000));
+    set_gpr32(context, reg::fp, 0x8010C180);
+    use_patched_paint_table_5551(rdram, &context, &context.gpr[reg::fp]);
+    EXPECT_EQ(context.gpr[reg::fp], int32_t(0x80800100));
+    set_gpr32(context, reg::v0, 0x800CE19C);
+    set_gpr32(context, reg::v1, 0x8010C180);
+    set_gpr32(context, reg::a0, 0x800CE21C);
+    paint_table_hook(rdram, &context);
+    EXPECT_EQ(ozarur::arg_u32(context, reg::v0), 0x80800000u);
+    EXPECT_EQ(ozarur::arg_u32(context, reg::v1), 0x80800100u);
+    EXPECT_EQ(ozarur::arg_u32(context, reg::a0), 0x80800000u + 212);
+
+    vessik::race::reset_game_natives();
+    set_gpr32(context, reg::v0, 0x800CE19C);
+    paint_table_hook(rdram, &context);
+    EXPECT_EQ(ozarur::arg_u32(context, reg::v0), 0x800CE19Cu);
+}
+
 TEST_F(RaceNatives, ViewMasksAndBitsOfFourViews) {
     struct MaskCase { uint32_t in, out; };
     for (MaskCase c : std::vector<MaskCase>{{3, 0x20B}, {4, 0x200}, {7, 0x20B}, {5, 0x201}, {1, 1}, {0x20B, 0x20B},
