@@ -5,6 +5,7 @@
 
 #include "gamecode/hook_natives.hpp"
 #include "gamecode/main_a/instance_record.hpp"
+#include "gamecode/main_a/polygon_records.hpp"
 #include "gamecode/main_b/car_record.hpp"
 #include "gamecode/main_b/player_record.hpp"
 #include "gamecode/main_c/race_setup.hpp"
@@ -137,7 +138,11 @@ extern "C" void skid_node_free_80081CA8(uint8_t* rdram, GameContext* ctx) {
     const uint32_t node = a_u32(ctx, reg::a0);
     const uint32_t polygon = game_word(rdram, node + n_polygon);
     if (polygon != 0) {
-        game_half(rdram, polygon) = 0;
+        game_half(rdram, polygon + polygon_record::vertex_count) = 0;
+        // The game only empties the quad, so its record stays taken while the node's next mark
+        // takes a new one: a long race would use up the shared polygon pool and lay no more
+        // marks. The record goes back to the pool with its mark.
+        game_half(rdram, polygon + polygon_record::flags) = 0;
     }
     unlink(rdram, active_list, node);
     push(rdram, free_list, node);

@@ -119,9 +119,28 @@ TEST_F(CarEffectsTest, OneFrameMarkAndReuseOfTheFarthest) {
     for (uint32_t i = 0; i < 100; ++i) closed_mark(i, 1.0f, {float(i % 7), 0, 0});
     mark_step(0, true);
     EXPECT_EQ(mem.u32(state), skid_node(97)) << "the first of the farthest (x = 6) from the head";
-    EXPECT_EQ(mem.u16(pr::address(97) + pr::vertex_count), 0u);
+    EXPECT_EQ(mem.u32(skid_node(97) + 0x0C), pr::address(97)) << "its quad's record freed and taken again";
+    EXPECT_EQ(mem.u16(pr::address(97) + pr::vertex_count), 4u);
+    EXPECT_EQ(mem.u32(pr::polygon_count), 100u);
     EXPECT_EQ(list_length(skid_active), 99u);
     EXPECT_EQ(list_length(skid_free), 0u);
+}
+
+// Marks laid and faded over and over (more than the 1,024 polygon records there are) keep being
+// laid: a freed mark gives its quad's record back to the pool.
+TEST_F(CarEffectsTest, ALongRaceKeepsLayingMarks) {
+    mem.put_u16(car_record::address(0) + 0x6C8, 0xFFFF);
+    wheel_at(0, 0, 0);
+    const uint32_t state = skid_state(0, 0);
+    for (uint32_t k = 0; k < 1100; ++k) {
+        mark_step(0, true);
+        ASSERT_NE(mem.u32(state), 0u) << "mark " << k;
+        mark_step(0, false);
+        run(skid_node_free_80081CA8, mem.u32(skid_active));
+    }
+    EXPECT_EQ(mem.u32(pr::polygon_count), 1u);
+    EXPECT_EQ(mem.u16(pr::address(0) + pr::flags), 0u);
+    EXPECT_EQ(list_length(skid_free), 100u);
 }
 
 TEST_F(CarEffectsTest, AWheelTurningBackStartsANewSegment) {
