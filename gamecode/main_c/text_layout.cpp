@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gamecode/game_calls.hpp"
+#include "gamecode/main_a/hud_objects.hpp"
 
 using namespace gamecode;
 using ozarur::game_byte;
@@ -228,7 +229,7 @@ uint32_t put_pairs(uint8_t* rdram, uint32_t at, const std::vector<uint32_t>& cha
     return at;
 }
 
-void concat(uint8_t* rdram, uint32_t destination, uint32_t source) {
+void concat(uint8_t* rdram, GameContext* ctx, uint32_t destination, uint32_t source) {
     const bool wide_destination = game_byte(rdram, destination) == two_byte_marker;
     const bool wide_source = game_byte(rdram, source) == two_byte_marker;
     if (!wide_destination && !wide_source) {
@@ -236,13 +237,9 @@ void concat(uint8_t* rdram, uint32_t destination, uint32_t source) {
         while (game_byte(rdram, at) != 0) {
             ++at;
         }
-        for (uint32_t k = 0;; ++k) {
-            const uint8_t c = game_byte(rdram, source + k);
-            game_byte(rdram, at + k) = c;
-            if (c == 0) {
-                return;
-            }
-        }
+        set_args(ctx, at, source);
+        string_copy_800601C4(rdram, ctx);
+        return;
     }
     uint32_t at = destination + 1;
     std::vector<uint32_t> source_characters;
@@ -321,7 +318,7 @@ extern "C" void text_block_draw_800953F0(uint8_t* rdram, GameContext* ctx) {
 
 extern "C" void text_concat_80095DF0(uint8_t* rdram, GameContext* ctx) {
     const uint32_t destination = a_u32(ctx, reg::a0);
-    concat(rdram, destination, a_u32(ctx, reg::a1));
+    concat(rdram, ctx, destination, a_u32(ctx, reg::a1));
     set_reg(ctx, reg::v0, destination);
 }
 
@@ -338,13 +335,7 @@ extern "C" void text_copy_80095F98(uint8_t* rdram, GameContext* ctx) {
             }
         }
     } else {
-        for (uint32_t k = 0;; ++k) {
-            const uint8_t c = game_byte(rdram, source + k);
-            game_byte(rdram, destination + k) = c;
-            if (c == 0) {
-                break;
-            }
-        }
+        string_copy_800601C4(rdram, ctx);
     }
     set_reg(ctx, reg::v0, destination);
 }

@@ -497,3 +497,24 @@ namespace vessik::surface_fx {
 // race_cars_load end: the track's skid-mark texture and spray models.
 void prepare_track(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::surface_fx
+
+// --- Front-end screens, race options and car previews ---------------------------------------------
+extern "C" {
+// hud_frame_box_create entry (corners a0..a3, words sp + 20 and sp + 24), and after each of its
+// five objects is made (v0 descriptor, s2 part 0..4).
+void hud_rect_record_hook(uint8_t* rdram, ozarur::GameContext* context);
+void hud_object_record_hook(uint8_t* rdram, ozarur::GameContext* context);
+// race_options_apply: the track number in t8, then in t6, becomes 11 for tracks with track 11's
+// rules; the circuit rule byte after it is stored; the ghost race after 0x800D4160 is stored.
+void added_track_kind_hook(uint8_t* rdram, ozarur::GameContext* context);
+void added_track_kind_hook_b(uint8_t* rdram, ozarur::GameContext* context);
+void circuit_option_hook(uint8_t* rdram, ozarur::GameContext* context);
+void ghost_race_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_preview_update entry, the registers as they stand: handled runs the step itself.
+int32_t unlock_shop_preview_hook(uint8_t* rdram, ozarur::GameContext* context);
+}
+
+namespace vessik {
+// race_options_apply after the ghost race hook: the test and battle tracks' race bytes.
+void battle_test_switches(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik
