@@ -11,7 +11,7 @@ packages=(
   libimgui-dev zlib1g-dev libzip-dev libpolyclipping-dev librsvg2-dev python3-fontforge
   liblzma-dev libflac-dev libvorbis-dev libasmjit-dev libcapstone-dev libgtk-3-dev libxtst-dev
   libvulkan-dev libvulkan-volk-dev spirv-headers spirv-tools glslang-tools vulkan-validationlayers
-  libx11-dev xvfb xauth fonts-dejavu-core fonts-dejavu-extra fonts-inter fonts-noto-color-emoji
+  libx11-dev libxi-dev libasound2-dev xvfb xauth fonts-dejavu-core fonts-dejavu-extra fonts-inter fonts-noto-color-emoji
   gcc-mips-linux-gnu iproute2 pngcheck unzip
   g++-mingw-w64-x86-64-posix wine wine64
 )

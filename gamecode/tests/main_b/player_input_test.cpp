@@ -11,6 +11,7 @@
 #include "ozarur/message_queues.hpp"
 #include "ozarur/replacements.hpp"
 #include "ozarur/threads.hpp"
+#include "vessik/input/pad_read.hpp"
 
 namespace gamecode::testing {
 namespace {
@@ -98,8 +99,20 @@ TEST_F(PlayerControlsTest, PedalsOnButtonsAndOnTheStick) {
     EXPECT_EQ(run(axis_scale_clamp_80076640, -300, 100.0f, 2.0f).f0(), -2.0f);
 }
 
+// The pad read publishes a pressed A as a full analog throttle, which the pedal native puts in
+// place of the game's; these pads are written straight into the game's controller data.
+void publish_full_pedals() { vessik::input::set_port_pedals(0, 1.0f, 1.0f); }
+
 class PlayerInputsTest : public PlayerControlsTest {
 protected:
+    void SetUp() override {
+        PlayerControlsTest::SetUp();
+        publish_full_pedals();
+    }
+    void TearDown() override {
+        vessik::input::reset_pad_read_for_tests();
+        PlayerControlsTest::TearDown();
+    }
     void pad(uint32_t c, uint16_t buttons, int8_t x, int8_t y) {
         mem.put_u16(pi::cont_pads + 6 * c, buttons);
         mem.put_u8(pi::cont_pads + 6 * c + 2, uint8_t(x));
@@ -301,8 +314,10 @@ protected:
         ozarur::set_input_callbacks(input);
         Script::buttons = 0;
         Script::x = 0.0f;
+        publish_full_pedals();
     }
     void TearDown() override {
+        vessik::input::reset_pad_read_for_tests();
         GameCodeThreadTest::TearDown();
         ozarur::set_input_callbacks({});
         ozarur::reset_controllers_for_tests();

@@ -24,6 +24,8 @@ bool car_available(uint32_t car) { return car <= last_game_car; }
 
 bool pellix_source_cars_on() { return false; }
 
+int32_t scheme_count(uint32_t) { return 0; }
+
 std::vector<uint32_t> car_select_order() {
     std::vector<uint32_t> order;
     for (uint32_t car = 0; car < car_id_count; car++) {

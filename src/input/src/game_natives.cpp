@@ -1,8 +1,9 @@
 // Input natives: the Controller Setup screen's hooks and the race loop's control hook, handed to
-// the control hooks; the race's rumble and pedal hooks, off.
+// the control hooks; the car code's pedal, rumble and light hooks, handed to the car feeds.
 #include "vessik/input/game_natives.hpp"
 
 #include "ozarur/game_memory.hpp"
+#include "vessik/input/car_feeds.hpp"
 #include "vessik/input/control_hooks.hpp"
 
 using ozarur::GameContext;
@@ -10,9 +11,9 @@ using namespace vessik::input;
 
 extern "C" {
 
-void contact_rumble(uint8_t*, GameContext*) {}
-void car_haptics_hook(uint8_t*, GameContext*) {}
-void analog_pedals_hook(uint8_t*, GameContext*) {}
+void contact_rumble(uint8_t* rdram, GameContext* context) { on_wall_contact(rdram, context); }
+void car_haptics_hook(uint8_t* rdram, GameContext* context) { on_car_step(rdram, context); }
+void analog_pedals_hook(uint8_t* rdram, GameContext* context) { apply_analog_pedals(rdram, context); }
 
 void bindings_first_player_hook(uint8_t* rdram, GameContext* context) { setup_player_records_hook(rdram, context); }
 void bindings_heading_y_hook(uint8_t* rdram, GameContext* context) { setup_title_y_hook(rdram, context); }

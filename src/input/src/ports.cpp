@@ -14,6 +14,8 @@
 #include "ozarur/game_memory.hpp"
 #include "vessik/input/control_profiles.hpp"
 #include "vessik/input/player_controllers.hpp"
+#include "vessik/input/rumble.hpp"
+#include "vessik/input/steam_filter.hpp"
 #include "vessik/input/test_inputs.hpp"
 #include "vessik/online/race_players.hpp"
 #include "zarnikinput/events.hpp"
@@ -42,7 +44,6 @@ struct PortTable {
     std::atomic<int32_t> last_active_controller{-1};
     std::array<std::atomic<uint8_t>, 4> pending{};
     std::array<std::atomic<uint8_t>, 4> scripted{};
-    std::array<std::atomic<uint8_t>, 4> rumble_request{};
     std::atomic<bool> test_inputs_set_up{false};
     std::atomic<uint8_t*> game_memory{nullptr};
     std::atomic<bool> ports_unsettled{false};
@@ -51,13 +52,8 @@ struct PortTable {
     std::vector<ControllerInfo> connected;
     std::vector<int32_t> disabled_ids;
 
-    // Rumble feeds.
-    std::array<std::atomic<float>, 4> screech_side{};
-    std::array<std::atomic<float>, 4> touch_tick{};
-    std::array<std::atomic<float>, 4> grind_side{};
-    std::array<std::atomic<float>, 4> grind_strength{};
-    std::array<std::atomic<uint64_t>, 4> crash_slot{};
-    std::array<std::atomic<uint8_t>, 4> rumble_reset{};
+    // Rumble feeds of the engine's five slots (slot 4 only by the engine's test).
+    std::array<RumbleFeed, rumble_slot_count> rumble_feeds;
     std::atomic<bool> debug_rumble{false};
     std::atomic<bool> scripted_input_mode{false};
 
@@ -83,13 +79,12 @@ bool general_background_input() {
     }
 }
 
-HostQueries current_queries() {
-    HostQueries q{sdl_window_has_focus, general_background_input};
-    if (HostQueries* set = table().queries.load()) {
-        if (set->window_has_focus) q.window_has_focus = set->window_has_focus;
-        if (set->background_input) q.background_input = set->background_input;
+int32_t general_rumble_strength() {
+    try {
+        return zarnikui::config::get_rumble_strength();
+    } catch (...) {
+        return 0;
     }
-    return q;
 }
 
 bool is_playstation_type(SDL_GameControllerType type) {
@@ -158,6 +153,9 @@ void poll_under_lock() {
         t.connected = std::move(infos);
         t.disabled_ids = disabled_ids;
     }
+    set_steam_controller_connected(std::any_of(listed.begin(), listed.end(), [](const ConnectedController& c) {
+        return SDL_GameControllerGetVendor(c.controller) == 0x28DE && SDL_GameControllerGetProduct(c.controller) != 0x11FF;
+    }));
 
     // Leaving.
     for (int port = 0; port < 4; port++) {
@@ -167,7 +165,7 @@ void poll_under_lock() {
             std::none_of(listed.begin(), listed.end(), [id](const ConnectedController& c) { return c.id == id; })) {
             std::printf("[Input] Controller %d left port %d\n", id, port + 1);
             std::fflush(stdout);
-            t.rumble_request[port] = 0;
+            t.rumble_feeds[port].game_motor = 0;
             t.port_controller[port] = -1;
         }
     }
@@ -219,9 +217,9 @@ void poll_input() {
 }
 
 void set_port_rumble(int port, bool on) {
-    if (valid_port(port)) table().rumble_request[port] = on ? 1 : 0;
+    if (valid_port(port)) table().rumble_feeds[port].game_motor = on ? 1 : 0;
 }
-bool port_rumble_requested(int port) { return valid_port(port) && table().rumble_request[port] != 0; }
+bool port_rumble_requested(int port) { return valid_port(port) && table().rumble_feeds[port].game_motor != 0; }
 
 // ---- Ports ----
 
@@ -249,7 +247,7 @@ bool is_playstation_controller_on_port(int port) {
 
 bool is_input_allowed() {
     if (zarnik::input::is_ui_capturing_input()) return false;
-    HostQueries q = current_queries();
+    HostQueries q = current_host_queries();
     return q.background_input() || q.window_has_focus();
 }
 
@@ -368,39 +366,49 @@ bool controller_keys_match(const std::string& stored, const std::string& connect
 
 // ---- Rumble inputs ----
 
-void set_port_screech(int port, float side) {
-    if (valid_port(port)) table().screech_side[port] = side;
+RumbleFeed& rumble_feed(int slot) { return table().rumble_feeds[size_t(std::clamp(slot, 0, rumble_slot_count - 1))]; }
+
+void set_port_screech(int port, float slide) {
+    if (valid_port(port)) table().rumble_feeds[port].slide = slide;
 }
 void set_port_touch_tick(int port, float level) {
-    if (valid_port(port)) table().touch_tick[port] = level;
+    if (valid_port(port)) table().rumble_feeds[port].touch_tick = level;
 }
 void set_port_grind(int port, float side, float strength) {
     if (!valid_port(port)) return;
-    table().grind_side[port] = side;
-    table().grind_strength[port] = strength;
+    table().rumble_feeds[port].wall_side = side;
+    table().rumble_feeds[port].wall_strength = strength;
 }
 
 void post_port_thump(int port, float side, bool hard) {
     if (!valid_port(port)) return;
-    constexpr uint64_t present = uint64_t(1) << 32;
-    constexpr uint64_t hard_bit = uint64_t(1) << 33;
-    uint64_t value = uint64_t(std::bit_cast<uint32_t>(side)) | present | (hard ? hard_bit : 0);
-    std::atomic<uint64_t>& slot = table().crash_slot[port];
+    uint64_t value = uint64_t(std::bit_cast<uint32_t>(side)) | crash_present | (hard ? crash_hard : 0);
+    std::atomic<uint64_t>& slot = table().rumble_feeds[port].crash;
     uint64_t old = slot.load();
-    while ((hard || (old & hard_bit) == 0) && !slot.compare_exchange_weak(old, value)) {
+    while ((hard || (old & crash_hard) == 0) && !slot.compare_exchange_weak(old, value)) {
     }
 }
-uint64_t port_thump_slot(int port) { return valid_port(port) ? table().crash_slot[port].load() : 0; }
+uint64_t port_thump_slot(int port) { return valid_port(port) ? table().rumble_feeds[port].crash.load() : 0; }
 
-bool take_port_rumble_reset(int port) { return valid_port(port) && table().rumble_reset[port].exchange(0) != 0; }
+bool take_port_rumble_reset(int port) {
+    return valid_port(port) && table().rumble_feeds[port].reset.exchange(0) != 0;
+}
 void set_debug_rumble(bool on) { table().debug_rumble = on; }
 bool is_debug_rumble() { return table().debug_rumble; }
 void set_scripted_input_mode(bool on) { table().scripted_input_mode = on; }
 bool is_scripted_input_mode() { return table().scripted_input_mode; }
 
-void register_steam_controller_raw_input(void*) {}
-
 // ---- Host queries ----
+
+HostQueries current_host_queries() {
+    HostQueries q{sdl_window_has_focus, general_background_input, general_rumble_strength};
+    if (HostQueries* set = table().queries.load()) {
+        if (set->window_has_focus) q.window_has_focus = set->window_has_focus;
+        if (set->background_input) q.background_input = set->background_input;
+        if (set->rumble_strength) q.rumble_strength = set->rumble_strength;
+    }
+    return q;
+}
 
 void set_host_queries(const HostQueries& queries) {
     static HostQueries stored;
@@ -415,8 +423,15 @@ void reset_ports_for_tests() {
     t.last_active_controller = -1;
     fill_atomics<uint8_t>(t.pending, 0);
     fill_atomics<uint8_t>(t.scripted, 0);
-    fill_atomics<uint8_t>(t.rumble_request, 0);
-    fill_atomics<uint64_t>(t.crash_slot, 0);
+    for (RumbleFeed& feed : t.rumble_feeds) {
+        feed.game_motor = 0;
+        feed.crash = 0;
+        feed.slide = 0;
+        feed.touch_tick = 0;
+        feed.wall_side = 0;
+        feed.wall_strength = 0;
+        feed.reset = 0;
+    }
     t.test_inputs_set_up = false;
     t.game_memory = nullptr;
     t.ports_unsettled = false;
@@ -430,12 +445,13 @@ void reset_ports_for_tests() {
 
 } // namespace vessik::input
 
-namespace vessik::rumble {
-void frame_step() {}
-} // namespace vessik::rumble
-
 namespace vessik::touch {
 TouchPadState get_touch_pad_state() { return {}; }
 bool is_test_script_active() { return false; }
-void update_touch_overlay() {}
+void update_touch_overlay() {
+    // First pump: the program's one SDL event filter (SDL keeps only one).
+    static std::once_flag installed;
+    std::call_once(installed, [] { SDL_SetEventFilter(event_filter, nullptr); });
+}
+int SDLCALL event_filter(void*, SDL_Event* event) { return vessik::input::take_injected_event(*event) ? 0 : 1; }
 } // namespace vessik::touch

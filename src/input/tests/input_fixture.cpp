@@ -5,8 +5,11 @@
 
 #include "ozarur/game_memory.hpp"
 #include "testsupport/native_bench.hpp"
+#include "vessik/input/car_feeds.hpp"
 #include "vessik/input/control_profiles.hpp"
 #include "vessik/input/player_controllers.hpp"
+#include "vessik/input/rumble.hpp"
+#include "vessik/input/steam_filter.hpp"
 #include "zarnikinput/events.hpp"
 #include "zarnikinput/hooks.hpp"
 
@@ -16,6 +19,24 @@ namespace {
 
 int64_t still_clock() { return 0; }
 
+int record_rumble(void* userdata, Uint16 low, Uint16 high) {
+    auto* outputs = static_cast<PadOutputs*>(userdata);
+    outputs->rumble_calls++;
+    if (outputs->reject_rumble) return -1;
+    outputs->rumble_log.emplace_back(low, high);
+    return 0;
+}
+
+int record_triggers(void* userdata, Uint16 left, Uint16 right) {
+    static_cast<PadOutputs*>(userdata)->trigger_log.emplace_back(left, right);
+    return 0;
+}
+
+int record_led(void* userdata, Uint8 red, Uint8 green, Uint8 blue) {
+    static_cast<PadOutputs*>(userdata)->led_log.push_back({red, green, blue});
+    return 0;
+}
+
 void reset_all() {
     reset_ports_for_tests();
     reset_pad_read_for_tests();
@@ -24,6 +45,9 @@ void reset_all() {
     reset_player_controllers_for_tests();
     reset_profiles_for_tests();
     reset_test_inputs_for_tests();
+    reset_rumble_for_tests();
+    reset_car_feeds_for_tests();
+    reset_steam_filter_for_tests();
     zarnik::input::reset_sdl_event_state_for_tests();
     zarnik::input::set_input_hooks({});
 }
@@ -47,7 +71,8 @@ void InputTest::SetUp() {
     reset_all();
     focus = true;
     capturing = false;
-    set_host_queries({[] { return focus; }, [] { return false; }});
+    rumble_option = 100;
+    set_host_queries({[] { return focus; }, [] { return false; }, [] { return rumble_option; }});
     zarnik::input::InputHooks hooks;
     hooks.is_any_context_capturing_input = [] { return capturing; };
     hooks.get_joystick_deadzone = [] { return 0.0; };
@@ -66,7 +91,7 @@ void InputTest::TearDown() {
     reset_all();
 }
 
-Pad InputTest::attach_pad(const char* name, uint16_t vendor, uint16_t product) {
+Pad InputTest::attach_pad(const char* name, uint16_t vendor, uint16_t product, PadOutputs* outputs) {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -75,6 +100,12 @@ Pad InputTest::attach_pad(const char* name, uint16_t vendor, uint16_t product) {
     desc.vendor_id = vendor;
     desc.product_id = product;
     desc.name = name;
+    if (outputs != nullptr) {
+        desc.userdata = outputs;
+        if (outputs->rumble) desc.Rumble = record_rumble;
+        if (outputs->triggers) desc.RumbleTriggers = record_triggers;
+        if (outputs->led) desc.SetLED = record_led;
+    }
     Pad pad;
     pad.device_index = SDL_JoystickAttachVirtualEx(&desc);
     pad.id = SDL_JoystickGetDeviceInstanceID(pad.device_index);
@@ -86,6 +117,14 @@ Pad InputTest::attach_pad(const char* name, uint16_t vendor, uint16_t product) {
     pad.joystick = SDL_GameControllerGetJoystick(controller);
     pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
     pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    return pad;
+}
+
+Pad InputTest::join_pad(uint16_t vendor, uint16_t product, PadOutputs* outputs) {
+    Pad pad = attach_pad("Pad", vendor, product, outputs);
+    pad.button(SDL_CONTROLLER_BUTTON_A, true);
+    printed_by(poll_input);
+    pad.button(SDL_CONTROLLER_BUTTON_A, false);
     return pad;
 }
 

@@ -5,8 +5,12 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vessik/input/bindings.hpp"
 #include "vessik/input/pad_read.hpp"
@@ -14,6 +18,24 @@
 #include "vessik/input/test_inputs.hpp"
 
 namespace vessik::input::testing {
+
+// What a virtual pad offers and records: every rumble, trigger-rumble and light command that
+// reaches it (SDL passes on only commands that change what the pad plays).
+struct PadOutputs {
+    bool rumble = true;
+    bool triggers = false;
+    bool led = false;
+    bool reject_rumble = false;  // its rumble commands fail
+    std::vector<std::pair<uint16_t, uint16_t>> rumble_log;
+    std::vector<std::pair<uint16_t, uint16_t>> trigger_log;
+    std::vector<std::array<uint8_t, 3>> led_log;
+    int rumble_calls = 0;
+
+    std::pair<uint16_t, uint16_t> motors() const { return rumble_log.empty() ? std::pair<uint16_t, uint16_t>{} : rumble_log.back(); }
+    std::pair<uint16_t, uint16_t> trigger_motors() const {
+        return trigger_log.empty() ? std::pair<uint16_t, uint16_t>{} : trigger_log.back();
+    }
+};
 
 struct Pad {
     int device_index = -1;
@@ -30,7 +52,11 @@ protected:
     void TearDown() override;
 
     // A game controller the event handler has opened.
-    Pad attach_pad(const char* name = "Pad", uint16_t vendor = 0, uint16_t product = 0);
+    Pad attach_pad(const char* name = "Pad", uint16_t vendor = 0, uint16_t product = 0, PadOutputs* outputs = nullptr);
+    // A recorder that outlives the test's pads (SDL stops their rumble when it closes them).
+    PadOutputs& recorder() { return recorders_.emplace_back(); }
+    // A pad that joins the first free port.
+    Pad join_pad(uint16_t vendor, uint16_t product, PadOutputs* outputs);
     void unplug(Pad& pad);
     // Holds keys through the scripted key array, as `VESSIK_TEST_KEYS` does.
     void hold_keys(const char* script);
@@ -40,9 +66,11 @@ protected:
 
     static inline bool focus = true;
     static inline bool capturing = false;
+    static inline int32_t rumble_option = 100;
 
 private:
     std::unique_ptr<ScriptedKeys> keys_;
+    std::deque<PadOutputs> recorders_;
 };
 
 // The lines a call prints.

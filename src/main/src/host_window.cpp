@@ -15,6 +15,7 @@
 #include "ozarur/error.hpp"
 #include "ozarur/runtime_state.hpp"
 #include "vessik/input/ports.hpp"
+#include "vessik/input/steam_filter.hpp"
 #include "vessik/race/simulation.hpp"
 #include "vessik/version.hpp"
 #include "zarnikinput/events.hpp"

@@ -11,6 +11,7 @@
 #include "ozarur/game_memory.hpp"
 #include "vessik/input/pad_read.hpp"
 #include "vessik/input/ports.hpp"
+#include "vessik/input/rumble.hpp"
 #include "vessik/race/simulation.hpp"
 
 namespace vessik {

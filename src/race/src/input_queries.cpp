@@ -2,6 +2,8 @@
 // the controls state word and the look-back setting are recorded here by whoever owns them.
 #include "vessik/race/input_queries.hpp"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 
 #include "ozarur/game_memory.hpp"
@@ -14,7 +16,19 @@ std::atomic<int32_t> filter_selector{-1};
 std::atomic<int32_t> controls_state{0};
 std::atomic<bool> look_back{false};
 constexpr uint32_t game_state_word = 0x8010C0D0;
+constexpr uint32_t game_car_colours = 0x800CE19C;
+constexpr int32_t game_colour_count = 32;
+constexpr int32_t colour_count = 53;
+std::array<std::atomic<uint32_t>, colour_count> car_colours{};
 } // namespace
+
+uint32_t original_car_table_value(int32_t i) { return car_colours[size_t(std::clamp(i, 0, colour_count - 1))].load(); }
+
+void capture_car_colours(uint8_t* rdram) {
+    for (int32_t i = 0; i < game_colour_count; i++) {
+        car_colours[size_t(i)] = ozarur::game_word(rdram, game_car_colours + 4 * uint32_t(i));
+    }
+}
 
 bool game_filter_shown() { return filter_selector.load() >= 0; }
 void set_game_filter_shown(int32_t selector) { filter_selector = selector; }

@@ -4,6 +4,7 @@
 #include "natives_state.hpp"
 #include "zarnik/game_heap.hpp"
 #include "vessik/input/ports.hpp"
+#include "vessik/race/input_queries.hpp"
 #include "zarnik/sections.hpp"
 
 using ozarur::game_byte;
@@ -102,7 +103,7 @@ void circuit_track_wrap_hook(uint8_t*, GameContext* context) {
 void drone_catch_up_hook(uint8_t*, GameContext*) {}
 void npc_assign_opponents(uint8_t*, GameContext*) {}
 void review_background_widen(uint8_t*, GameContext*) {}
-void boot_patches(uint8_t*, GameContext*) {}
+void boot_patches(uint8_t* rdram, GameContext*) { vessik::capture_car_colours(rdram); }
 void test_race(uint8_t*, GameContext*) {}
 
 void border_zero_hook(uint8_t* rdram, GameContext*) {

@@ -15,6 +15,9 @@ bool car_available(uint32_t car);
 bool pellix_source_cars_on();
 // The car ids in the car select's order: the game's cars, then the added cars that are loaded.
 std::vector<uint32_t> car_select_order();
+// The number of paint schemes of an added car (mod cars 57..120 when 2 or more, the sequel's cars
+// 23..35 their scheme list); 0 for every other car, and for all while no car is added.
+int32_t scheme_count(uint32_t car);
 
 // The car select's part clamps of one player, following the purchase rules the caller passes
 // (whether engine level n, or the sequel's tire n, is open to the player). The caller runs them

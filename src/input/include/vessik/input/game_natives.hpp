@@ -6,19 +6,21 @@
 // Forms: game function void(rdram, context); result int32_t(rdram, context), non-zero "handled"
 // making the calling routine return at once. Each line names the registers (and stack words as
 // sp + offset) read and written; a native writes nothing unless its line says so. "Off" is what
-// it does while the feature behind it is off (no host rumble or haptics), the only form built so
-// far for those. All run on the game thread that reached the hook.
+// it does while the feature behind it is off. All run on the game thread that reached the hook.
 #include <cstdint>
 
 #include "ozarur/game_context.hpp"
 
 extern "C" {
 
-// body_point_contact; s1 car, the contact normal at sp + 0xB0..0xB8. Off: nothing.
+// body_point_contact (the wall collision); s1 car, the wall normal at sp + 0xB0..0xB8: the frame's
+// wall contact for the rumble feed (car_feeds.hpp `on_wall_contact`). Writes nothing.
 void contact_rumble(uint8_t* rdram, ozarur::GameContext* context);
-// car_control_step; a2 car record, a3 car setup record. Off: nothing.
+// car_control_step; a2 car record, a3 car setup record: light, crash, slide and wall feeds
+// (`on_car_step`). Writes nothing.
 void car_haptics_hook(uint8_t* rdram, ozarur::GameContext* context);
-// player_pedals_update end; s0 car record, s1 car setup record. Off: nothing.
+// player_pedals_update end; s0 car record, s1 car setup record: the analog amounts replace a full
+// throttle (+0x734) and brake (+0x730) on A and B (`apply_analog_pedals`).
 void analog_pedals_hook(uint8_t* rdram, ozarur::GameContext* context);
 
 // --- Controller Setup screen, the program's binding editor (control_hooks.hpp) ---------------

@@ -9,6 +9,7 @@
 // so a poll that meets a busy pump is skipped. Lock order: controller mutex, then the
 // players'-controllers mutex, then the connected-list mutex. Every port field is an atomic of
 // its own; a reader may see a port change between two reads and re-checks what it reads.
+#include <SDL2/SDL_events.h>
 #include <SDL2/SDL_gamecontroller.h>
 
 #include <cstdint>
@@ -35,7 +36,8 @@ struct ConnectedController {
 // ---- Host callbacks (handed to the runtime at start-up) ----
 // The first call sets up the test inputs; then leaving, joining and the connected list.
 void poll_input();
-// The runtime's rumble pak request for the port; ports above 3 are ignored.
+// The runtime's rumble pak request for the port (the game motor of the rumble engine's feed);
+// ports above 3 are ignored.
 void set_port_rumble(int port, bool on);
 bool port_rumble_requested(int port);
 
@@ -79,10 +81,11 @@ bool is_controller_enabled(int32_t id);
 bool controller_keys_match(const std::string& stored, const std::string& connected);
 std::string controller_model_key(const std::string& key);
 
-// ---- Rumble inputs and switches (read by the rumble engine) ----
-void set_port_screech(int port, float side);
+// ---- Rumble feeds and switches (read by the rumble engine, rumble.hpp); ports above 3 ignored ----
+void set_port_screech(int port, float slide);
 void set_port_touch_tick(int port, float level);
 void set_port_grind(int port, float side, float strength);
+// A hard crash always replaces the pending one; a soft one only while no hard one is pending.
 void post_port_thump(int port, float side, bool hard);
 uint64_t port_thump_slot(int port);
 bool take_port_rumble_reset(int port);
@@ -93,23 +96,20 @@ bool is_scripted_input_mode();
 // Scripted A and B count as full throttle and full brake.
 void force_full_pedals(int port, uint16_t buttons);
 
-// Only a Windows raw-input filter needs the window; nothing to do here.
-void register_steam_controller_raw_input(void* native_window);
-
 // ---- What the poll and the pad read ask of the host, replaceable by tests ----
 struct HostQueries {
     bool (*window_has_focus)() = nullptr;     // SDL's keyboard focus is a window of ours
     bool (*background_input)() = nullptr;     // the general setting; false while it is missing
+    int32_t (*rumble_strength)() = nullptr;   // the general setting; 0 while it is missing
 };
 void set_host_queries(const HostQueries& queries);
+// The queries in force: the set ones, the real ones for entries left null.
+HostQueries current_host_queries();
 // Frees every port and flag, forgets the connected list and the game memory (tests only).
 void reset_ports_for_tests();
 
 } // namespace vessik::input
 
-namespace vessik::rumble {
-void frame_step();
-}
 namespace vessik::touch {
 // The touch overlay's state merged into port 0: action bits by action index, console buttons,
 // stick. Nothing while the overlay does not exist.
@@ -121,5 +121,9 @@ struct TouchPadState {
 };
 TouchPadState get_touch_pad_state();
 bool is_test_script_active();
+// Once per host event pump, after the SDL poll loop; the first call installs `event_filter`.
 void update_touch_overlay();
+// The program's SDL event filter: 0 drops the event (the keys and clicks Steam types for a Steam
+// Controller), 1 keeps it. SDL calls it on the pumping thread and on threads that push events.
+int SDLCALL event_filter(void* userdata, SDL_Event* event);
 } // namespace vessik::touch

@@ -17,4 +17,11 @@ int32_t race_player_of_local(int32_t local);
 // of this machine's player count and 2) and returns true. Offline: false, nothing written.
 bool local_race_player(int32_t slot, int32_t& out);
 
+// The local port of a player record (0x800C2140 + 40 x race player) whose port byte is given:
+// offline the byte unchanged; online the local slot of this machine's race players, else 5.
+int32_t setup_port(uint32_t player_record, int32_t port_byte);
+// Online: the race player's throttle and brake of this frame (each a byte / 255), true. Offline,
+// or a race player above 7: false, nothing written.
+bool get_online_pedals(int32_t race_player, float& throttle, float& brake);
+
 } // namespace vessik::online

@@ -174,7 +174,7 @@ void drone_catch_up_hook(uint8_t* rdram, ozarur::GameContext* context);
 void npc_assign_opponents(uint8_t* rdram, ozarur::GameContext* context);
 // Review screen: background tiles beyond the 4:3 area. Off (4:3 picture): nothing.
 void review_background_widen(uint8_t* rdram, ozarur::GameContext* context);
-// memory_layout_init end; the start-up patches. Off: nothing.
+// memory_layout_init end; the start-up patches: the car colour table is captured.
 void boot_patches(uint8_t* rdram, ozarur::GameContext* context);
 // game_loop's test-race driver. Off: nothing.
 void test_race(uint8_t* rdram, ozarur::GameContext* context);

@@ -17,6 +17,10 @@ void controls_state_record(int32_t state);
 // The look-back setting.
 bool look_back_on();
 void set_look_back_on(bool on);
+// Entry min(max(i, 0), 52) of the car colour table captured at boot (the game's 32 colours
+// 0xRRGGBBAA from 0x800CE19C, then the sequel's 21, none yet); 0 before the capture.
+uint32_t original_car_table_value(int32_t i);
+void capture_car_colours(uint8_t* rdram);
 
 } // namespace vessik
 
