@@ -45,7 +45,7 @@ cmake --build "$tsan" -j "$jobs" --target "${threaded[@]}"
 # (which starts the software GPU driver again for every test). The GPU tests that only compare
 # pixels with the CPU model take most of this step's time on that driver and add nothing under
 # ThreadSanitizer; they run in the main build above.
-pixels_only='-RasterGpuTest.*:FrameDrawingGpuTest.*:FixedPipelinesGpuTest.*:TextureDecodeGpuTest.*:FramebufferOperationsTest.*:FramebufferChangesTest.*:RenderTargetGpuTest.*'
+pixels_only='-RasterGpuTest.*:FrameDrawingGpuTest.*:Frames/FrameGoldenGpuTest.*:FixedPipelinesGpuTest.*:TextureDecodeGpuTest.*:FramebufferOperationsTest.*:FramebufferChangesTest.*:RenderTargetGpuTest.*'
 TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp" GTEST_FILTER="$pixels_only" ctest --test-dir "$tsan" \
   --output-on-failure -j "$jobs" -R "^($(IFS='|'; echo "${threaded[*]}"))[.]whole\$"
 

@@ -1,19 +1,27 @@
 // Synthetic frames through the interpreter and the workload thread's frame renderer (uploads,
-// targets, vertex passes, the pair recorder and its playback) on lavapipe, read back from the
-// colour image's render target.
+// targets, vertex passes, the pair recorder and its playback, the texture and shader caches) on
+// lavapipe, read back from the colour image's render target.
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "prism/frames/workload_frame_renderer.hpp"
 #include "prism/frames/workload_threads.hpp"
 #include "prism/framebuffers/render_target.hpp"
 #include "prism/gbi_encoding.hpp"
+#include "prism/shaders/raster_shader_cache.hpp"
 #include "prism/shaders/target_interfaces.hpp"
 #include "prism/shaders/ubershader.hpp"
+#include "prism/textures/texture_cache.hpp"
+#include "raster/rdp_model.hpp"
 #include "support/frames_gpu_test.hpp"
 #include "support/interpreter_harness.hpp"
 
@@ -21,27 +29,50 @@ namespace Prism {
 namespace {
 
 using gbi::f3dex2::G_SHADE;
+using testing::ListWriter;
 using gbi::f3dex2::G_ZBUFFER;
 constexpr uint32_t kColorImage = 0x100000, kDepthImage = 0x140000, kVertices = 0x20000, kMatrices = 0x30000;
+constexpr uint32_t kViewport = 0x8000;
 constexpr uint64_t kShadeCombine = 0xFFFE793CFCFFFFFFull; // shade colour in both cycles
 constexpr uint32_t kWidth = 320, kHeight = 240;
+
+// Runs f with an environment variable set, then puts the variable back as it was.
+template <class F>
+void withEnvironment(const char* name, const char* value, F&& f) {
+    const char* before = std::getenv(name);
+    const std::optional<std::string> saved = before != nullptr ? std::optional<std::string>(before) : std::nullopt;
+    setenv(name, value, 1);
+    f();
+    if (saved) {
+        setenv(name, saved->c_str(), 1);
+    } else {
+        unsetenv(name);
+    }
+}
 
 class FrameDrawingGpuTest : public test::FramesGpuTest {
 protected:
     static void SetUpTestSuite() {
-        FramesGpuTest::SetUpTestSuite();
+        // Four rasterizer threads on lavapipe, whatever the machine has (a test below draws with one).
+        withEnvironment("LP_NUM_THREADS", "4", [] { FramesGpuTest::SetUpTestSuite(); });
         if (context == nullptr) return;
-        ubershader = std::make_unique<Ubershader>(context->device.get(), keel::RenderShaderFormat::SPIRV,
-                                                  keel::RenderMultisampling{}, *pipelines, 2);
-        ubershader->waitForPipelines();
+        // Specialised shaders for the frames' draws, and the ubershader they start with.
+        shaderCache = std::make_unique<RasterShaderCache>(2, 2);
+        shaderCache->setup(context->device.get(), keel::RenderShaderFormat::SPIRV, *pipelines, {});
+        shaderCache->waitForUbershader();
     }
     static void TearDownTestSuite() {
-        ubershader.reset();
+        shaderCache.reset();
         FramesGpuTest::TearDownTestSuite();
     }
     void SetUp() override {
         FramesGpuTest::SetUp();
         if (context == nullptr) return;
+        direct = std::make_unique<RenderWorker>(&device(), "Texture Direct", keel::RenderCommandListType::DIRECT);
+        copy = std::make_unique<RenderWorker>(&device(), "Texture Copy", keel::RenderCommandListType::COPY);
+        textureCache = std::make_unique<TextureCache>(direct.get(), copy.get(), 1, pipelines.get());
+        h.state.textureCache = textureCache.get();
+        h.state.shaderCache = shaderCache.get();
         h.state.emulatorConfiguration.renderToRAM = false;
         shared.multisampling = {};
         h.beginTask(GBIFamily::F3DEX2);
@@ -54,8 +85,8 @@ protected:
         h.rsp().matrix(kMatrices, gbi::f3dex2::MTX_PROJECTION | gbi::f3dex2::MTX_LOAD);
         h.memory.fixedMatrix(kMatrices + 0x40, float4x4::identity());
         h.rsp().matrix(kMatrices + 0x40, gbi::f3dex2::MTX_LOAD);
-        h.memory.viewport(0x8000, 640, 480, 511, 640, 480, 511);
-        h.rsp().setViewport(0x8000);
+        h.memory.viewport(kViewport, 640, 480, 511, 640, 480, 511);
+        h.rsp().setViewport(kViewport);
         h.rdp().setColorImage(0, 2, kWidth, kColorImage);
         h.rdp().setDepthImage(kDepthImage);
         h.rdp().setScissor(0, 0, 0, kWidth * 4, kHeight * 4);
@@ -81,13 +112,35 @@ protected:
     // Ends the frame and draws it through the frame renderer, as the workload thread does; returns
     // the colour image's target as RGBA8 texels.
     std::vector<uint32_t> render(const WorkloadConfiguration& configuration = {}) {
+        finishFrame();
+        return draw(configuration, false);
+    }
+    // The end of frame, with the textures it queued in the cache and the shaders it asked for built.
+    void finishFrame() {
         h.state.endFrame();
+        collectFrame();
+    }
+    // After a frame the list ended itself (its full sync).
+    void collectFrame() {
+        textureCache->waitForUploadQueue();
+        shaderCache->waitUntilIdle();
         workload = h.state.submittedWorkload();
-        WorkloadRendererSetup setup{&device(), pipelines.get(), &shared, nullptr, ubershader.get(), nullptr};
-        renderer = std::make_unique<WorkloadFrameRenderer>(setup);
+    }
+    WorkloadRendererSetup rendererSetup() {
+        WorkloadRendererSetup setup{&device(), pipelines.get(), &shared, shaderCache.get(), nullptr, nullptr};
+        setup.textureCache = textureCache.get();
+        return setup;
+    }
+    // Draws the collected frame on new targets with a new renderer.
+    std::vector<uint32_t> draw(const WorkloadConfiguration& configuration, bool ubershadersOnly) {
+        renderer.reset();
+        shared.renderTargetManager.destroyAll();
+        shared.framebufferStorage.clear();
+        renderer = std::make_unique<WorkloadFrameRenderer>(rendererSetup());
         DisplayFrameParams params;
         params.workload = &workload;
         params.configuration = &configuration;
+        params.ubershadersOnly = ubershadersOnly;
         renderer->prepareFrame(*worker, params);
         {
             RenderWorkerExecution execution(worker.get());
@@ -105,13 +158,18 @@ protected:
     }
     void TearDown() override {
         renderer.reset();
+        textureCache.reset();
+        copy.reset();
+        direct.reset();
         shared.renderTargetManager.destroyAll();
         shared.framebufferStorage.clear();
         FramesGpuTest::TearDown();
     }
     static uint32_t at(const std::vector<uint32_t>& texels, int x, int y) { return texels[y * kWidth + x]; }
 
-    static inline std::unique_ptr<Ubershader> ubershader;
+    static inline std::unique_ptr<RasterShaderCache> shaderCache;
+    std::unique_ptr<RenderWorker> direct, copy;
+    std::unique_ptr<TextureCache> textureCache;
     testing::Harness h;
     Workload workload;
     SharedRenderState shared;
@@ -164,7 +222,7 @@ TEST_F(FrameDrawingGpuTest, DepthTestedTrianglesKeepTheNearer) {
 TEST_F(FrameDrawingGpuTest, SerialAndPipelinedThreadsDrawTheSamePicture) {
     fill(kBlue5551);
     triangle(0, {-100, -80, 100, -80, 0, 90}, 0, kRed, false);
-    h.state.endFrame();
+    finishFrame();
     const char* before = std::getenv("VESSIK_Prism_SERIAL");
     const std::string saved = before != nullptr ? before : "";
     std::vector<uint32_t> pictures[2];
@@ -176,7 +234,7 @@ TEST_F(FrameDrawingGpuTest, SerialAndPipelinedThreadsDrawTheSamePicture) {
         }
         WorkloadQueue queue;
         PresentQueue present;
-        WorkloadFrameRenderer frameRenderer({&device(), pipelines.get(), &shared, nullptr, ubershader.get(), nullptr});
+        WorkloadFrameRenderer frameRenderer(rendererSetup());
         WorkloadThreads threads(queue);
         WorkloadSetup setup;
         setup.device = &device();
@@ -185,11 +243,12 @@ TEST_F(FrameDrawingGpuTest, SerialAndPipelinedThreadsDrawTheSamePicture) {
         setup.shared = &shared;
         setup.pipelines = pipelines.get();
         setup.renderer = &frameRenderer;
+        setup.textureCache = textureCache.get();
         ::testing::internal::CaptureStderr();
         threads.setup(setup);
         ::testing::internal::GetCapturedStderr();
         Workload& slot = queue.slot(queue.writeIndex());
-        slot = h.state.submittedWorkload();
+        slot = workload;
         slot.workloadId = 1;
         slot.gameRate = 20;
         queue.advanceWriteCursor();
@@ -226,6 +285,387 @@ TEST_F(FrameDrawingGpuTest, TallFramebuffersDrawAtHalfScale) {
     EXPECT_EQ(color.width, kWidth);
     EXPECT_EQ(color.height, 400u);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Golden pictures: synthetic F3DEX2 display lists run through the interpreter, the texture and
+// shader caches and the frame renderer, compared with the pictures under tests/golden/ (every
+// channel within 2/255 on at least 99.5 % of the pixels and within 8/255 on the rest, the edges),
+// and at interior points with the CPU model of the display processor.
+
+namespace e = gbi::encode;
+namespace g = gbi;
+constexpr uint32_t kList = 0x1000, kTexture = 0x80000, kPalette = 0x81000, kLights = 0x82000;
+constexpr uint32_t kQuadVertices = kVertices + 0x400; // apart from the other frames' vertices
+constexpr g::Command kTexel0 = e::combine(0xFFFFFF, 0xFFFCF279); // colour and alpha: texel 0
+constexpr g::Command kShade = e::combine(0xFFFFFF, 0xFFFE793C);   // colour and alpha: shade
+constexpr uint32_t kOneCycle = 0, kCopy = 2u << 20, kFill = 3u << 20, kTlutRgba16 = 2u << 14;
+
+uint16_t rgba5551(uint32_t r, uint32_t g, uint32_t b) { return uint16_t(r << 11 | g << 6 | b << 1 | 1); }
+uint32_t rgba8Of5551(uint16_t c) {
+    auto widen = [](uint32_t v) { return (v << 3) | (v >> 2); };
+    return widen((c >> 11) & 31) | widen((c >> 6) & 31) << 8 | widen((c >> 1) & 31) << 16 | (c & 1 ? 0xFF000000u : 0);
+}
+
+// A texture rectangle in the F3DEX2 form, with its two half commands (coordinates in quarter
+// pixels, s and t in 10.5, the steps in 5.10).
+void texrect(ListWriter& list, int ulx, int uly, int lrx, int lry, int tile, int s, int t, int dsdx, int dtdy) {
+    list << g::command(g::rdp::TEXRECT, (uint32_t(lrx) << 12) | uint32_t(lry),
+                       (uint32_t(tile) << 24) | (uint32_t(ulx) << 12) | uint32_t(uly))
+         << e::f3dex2::rdpHalf1((uint32_t(s) << 16) | uint32_t(t))
+         << e::f3dex2::rdpHalf2((uint32_t(dsdx) << 16) | uint32_t(dtdy));
+}
+
+// The camera of every frame (the matrices and viewport SetUp wrote), the depth image and the
+// scissor.
+void prologue(ListWriter& list) {
+    list << e::f3dex2::mtx(kMatrices, g::f3dex2::MTX_PROJECTION | g::f3dex2::MTX_LOAD)
+         << e::f3dex2::mtx(kMatrices + 0x40, g::f3dex2::MTX_LOAD) << e::f3dex2::moveMem(g::f3dex2::MV_VIEWPORT, 0, kViewport)
+         << g::command(g::rdp::SETZIMG, 0, kDepthImage) << e::scissor(0, 0, 0, kWidth * 4, kHeight * 4);
+}
+
+void fillScreen(ListWriter& list, uint32_t image, uint16_t color) {
+    list << e::image(g::rdp::SETCIMG, 0, 2, kWidth, image) << e::f3dex2::rdpSetOtherMode(kFill, 0)
+         << g::command(g::rdp::SETFILLCOLOR, 0, uint32_t(color) << 16 | color)
+         << g::command(g::rdp::FILLRECT, ((kWidth - 1) << 14) | ((kHeight - 1) << 2), 0) << g::command(g::rdp::RDPPIPESYNC);
+}
+
+// A point of a frame whose colour the CPU model gives: the draw's combiner and blender words with
+// the inputs the point sees.
+struct ModelPoint {
+    int x, y;
+    uint64_t combine;
+    uint32_t otherModeHigh, otherModeLow;
+    test::CombinerState inputs;
+};
+
+struct GoldenFrame {
+    const char* name;
+    void (*build)(testing::Harness& h, ListWriter& list, std::vector<ModelPoint>& points);
+    float scale = 1.0f;
+};
+
+test::Color color8(uint32_t rgba) { return test::unpackColor(rgba); }
+
+// A fill clear, then a triangle shaded from red, green and blue corners, and a flat one.
+void shadedTriangle(testing::Harness& h, ListWriter& list, std::vector<ModelPoint>& points) {
+    fillScreen(list, kColorImage, rgba5551(0, 0, 12));
+    h.memory.vertex(kVertices + 0, -120, -90, 0, 0, 0, 0xFF0000FFu);
+    h.memory.vertex(kVertices + 16, 40, -90, 0, 0, 0, 0x00FF00FFu);
+    h.memory.vertex(kVertices + 32, -40, 100, 0, 0, 0, 0x0000FFFFu);
+    h.memory.vertex(kVertices + 48, 60, -40, 0, 0, 0, 0xE0C020FFu);
+    h.memory.vertex(kVertices + 64, 150, -40, 0, 0, 0, 0xE0C020FFu);
+    h.memory.vertex(kVertices + 80, 105, 60, 0, 0, 0, 0xE0C020FFu);
+    list << e::f3dex2::rdpSetOtherMode(kOneCycle, 0) << kShade
+         << e::f3dex2::geometryMode(0, g::f3dex2::G_SHADE | g::f3dex2::G_SHADING_SMOOTH)
+         << e::f3dex2::vtx(kVertices, 6, 0) << e::f3dex2::tri2(0, 1, 2, 3, 4, 5);
+    test::CombinerState flat;
+    flat.shade = color8(0xFF20C0E0u);
+    points.push_back({265, 110, kShade.w0 | uint64_t(kShade.w1) << 32, 0, 0, flat});
+}
+
+// A 32 x 32 RGBA16 texture loaded by one LOADBLOCK and drawn, point-sampled, on a quad twice its
+// size.
+uint16_t textureTexel(uint32_t x, uint32_t y) { return rgba5551(x, y, (x ^ y) & 31); }
+void texturedQuad(testing::Harness& h, ListWriter& list, std::vector<ModelPoint>& points) {
+    for (uint32_t y = 0; y < 32; y++) {
+        for (uint32_t x = 0; x < 32; x++) {
+            h.memory.half(kTexture + (y * 32 + x) * 2, textureTexel(x, y));
+        }
+    }
+    // Model y grows upwards; t grows downwards on the screen.
+    h.memory.vertex(kQuadVertices + 0, -32, 32, 0, 0, 0);
+    h.memory.vertex(kQuadVertices + 16, 32, 32, 0, 32 << 5, 0);
+    h.memory.vertex(kQuadVertices + 32, 32, -32, 0, 32 << 5, 32 << 5);
+    h.memory.vertex(kQuadVertices + 48, -32, -32, 0, 0, 32 << 5);
+    list << e::f3dex2::rdpSetOtherMode(kOneCycle, 0) << kTexel0
+         << e::image(g::rdp::SETTIMG, 0, 2, 1, kTexture) << e::setTile(7, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+         << e::tileSize(g::rdp::LOADBLOCK, 7, 0, 0, 32 * 32 - 1, 256) << g::command(g::rdp::RDPPIPESYNC)
+         << e::setTile(0, 0, 2, 8, 0, 0, 0, 5, 0, 0, 5, 0) << e::tileSize(g::rdp::SETTILESIZE, 0, 0, 0, 31 * 4, 31 * 4)
+         << e::f3dex2::texture(0xFFFF, 0xFFFF, 0, 0, 1) << e::f3dex2::geometryMode(0, g::f3dex2::G_SHADE)
+         << e::f3dex2::vtx(kQuadVertices, 4, 0) << e::f3dex2::tri2(0, 1, 2, 0, 2, 3);
+    // Screen pixel (128 + 2 x + 1, 88 + 2 y + 1) samples texel (x, y).
+    for (auto [x, y] : {std::pair{5u, 3u}, {20u, 11u}, {30u, 28u}}) {
+        test::CombinerState inputs;
+        inputs.texel0 = color8(rgba8Of5551(textureTexel(x, y)));
+        points.push_back({int(128 + 2 * x + 1), int(88 + 2 * y + 1), kTexel0.w0 | uint64_t(kTexel0.w1) << 32, 0, 0,
+                          inputs});
+    }
+}
+
+void loadBlockQuad(testing::Harness& h, ListWriter& list, std::vector<ModelPoint>& points) {
+    fillScreen(list, kColorImage, rgba5551(4, 4, 4));
+    texturedQuad(h, list, points);
+}
+
+// Two depth-tested triangles crossing: the nearer colour wins wherever they overlap.
+void depthTriangles(testing::Harness& h, ListWriter& list, std::vector<ModelPoint>& points) {
+    fillScreen(list, kDepthImage, 0xFFFC); // the game clears depth as a colour image
+    fillScreen(list, kColorImage, rgba5551(2, 2, 8));
+    h.memory.vertex(kVertices + 0, -100, -80, -50, 0, 0, 0xD02020FFu);
+    h.memory.vertex(kVertices + 16, 60, -80, -50, 0, 0, 0xD02020FFu);
+    h.memory.vertex(kVertices + 32, -20, 90, 50, 0, 0, 0xD02020FFu); // leans back
+    h.memory.vertex(kVertices + 48, -60, -80, 0, 0, 0, 0x20D020FFu);
+    h.memory.vertex(kVertices + 64, 100, -80, 0, 0, 0, 0x20D020FFu);
+    h.memory.vertex(kVertices + 80, 20, 90, 0, 0, 0, 0x20D020FFu);
+    list << e::f3dex2::rdpSetOtherMode(kOneCycle, 0x30) << kShade
+         << e::f3dex2::geometryMode(0, g::f3dex2::G_SHADE | g::f3dex2::G_ZBUFFER) << e::f3dex2::vtx(kVertices, 6, 0)
+         << e::f3dex2::tri1(3, 4, 5) << e::f3dex2::tri1(0, 1, 2);
+    const uint64_t shade = kShade.w0 | uint64_t(kShade.w1) << 32;
+    test::CombinerState red, green;
+    red.shade = color8(0xFF2020D0u);
+    green.shade = color8(0xFF20D020u);
+    points.push_back({160, 190, shade, 0, 0x30, red});   // overlap, low: red is nearer there
+    points.push_back({160, 90, shade, 0, 0x30, green});  // overlap, higher: red leans behind
+    points.push_back({235, 190, shade, 0, 0x30, green}); // green alone
+}
+
+// A CI4 texture with a 16-colour RGBA16 palette, copied by COPY-mode texture rectangles.
+void copyCi4Rectangle(testing::Harness& h, ListWriter& list, std::vector<ModelPoint>& points) {
+    fillScreen(list, kColorImage, rgba5551(8, 8, 8));
+    uint16_t palette[16];
+    for (uint32_t i = 0; i < 16; i++) {
+        palette[i] = rgba5551(i * 2, 31 - i * 2, (i * 7) & 31);
+        h.memory.half(kPalette + 2 * i, palette[i]);
+    }
+    // 32 x 16 texels, two a byte (the first in the high nibble).
+    auto index = [](uint32_t x, uint32_t y) { return (x / 4 + y / 2 * 3) & 15; };
+    for (uint32_t y = 0; y < 16; y++) {
+        for (uint32_t x = 0; x < 32; x += 2) {
+            h.memory.byte(kTexture + y * 16 + x / 2, uint8_t(index(x, y) << 4 | index(x + 1, y)));
+        }
+    }
+    list << e::image(g::rdp::SETTIMG, 0, 2, 1, kPalette) << e::setTile(7, 0, 0, 0, 256, 0, 0, 0, 0, 0, 0, 0)
+         << e::tileSize(g::rdp::LOADTLUT, 7, 0, 0, 15 * 4, 0) << g::command(g::rdp::RDPPIPESYNC)
+         << e::f3dex2::rdpSetOtherMode(kCopy | kTlutRgba16, 0) << e::image(g::rdp::SETTIMG, 0, 2, 1, kTexture)
+         << e::setTile(7, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0) << e::tileSize(g::rdp::LOADBLOCK, 7, 0, 0, 255, 1024)
+         << g::command(g::rdp::RDPPIPESYNC) << e::setTile(0, 2, 0, 2, 0, 0, 0, 4, 0, 0, 5, 0)
+         << e::tileSize(g::rdp::SETTILESIZE, 0, 0, 0, 31 * 4, 15 * 4);
+    // COPY mode steps four texels a clock; the lower right edge is inclusive.
+    texrect(list, 100 * 4, 100 * 4, 131 * 4, 115 * 4, 0, 0, 0, 0x1000, 0x400);
+    texrect(list, 200 * 4, 60 * 4, 231 * 4, 75 * 4, 0, 0, 0, 0x1000, 0x400);
+    for (auto [x, y] : {std::pair{3u, 1u}, {17u, 8u}, {30u, 14u}}) {
+        test::CombinerState inputs;
+        inputs.texel0 = color8(rgba8Of5551(palette[index(x, y)]));
+        points.push_back({int(100 + x), int(100 + y), 0, kCopy | kTlutRgba16, 0, inputs});
+        points.push_back({int(200 + x), int(60 + y), 0, kCopy | kTlutRgba16, 0, inputs});
+    }
+}
+
+// Three quads lit by one directional light from the viewer and an ambient light: one faces the
+// light, one is turned 45 degrees from it and one faces away (ambient alone).
+void litGeometry(testing::Harness& h, ListWriter& list, std::vector<ModelPoint>& points) {
+    fillScreen(list, kColorImage, rgba5551(0, 0, 0));
+    h.memory.light(kLights, 0xC86432, 0, 0, 127);
+    h.memory.light(kLights + 16, 0x202020, 0, 0, 0);
+    const uint32_t normals[3] = {0x00007FFFu, 0x5A005AFFu, 0x000081FFu};
+    for (uint32_t q = 0; q < 3; q++) {
+        const int16_t left = int16_t(-150 + 100 * int(q)), right = int16_t(left + 80);
+        h.memory.vertex(kVertices + 64 * q + 0, left, 40, 0, 0, 0, normals[q]);
+        h.memory.vertex(kVertices + 64 * q + 16, right, 40, 0, 0, 0, normals[q]);
+        h.memory.vertex(kVertices + 64 * q + 32, right, -40, 0, 0, 0, normals[q]);
+        h.memory.vertex(kVertices + 64 * q + 48, left, -40, 0, 0, 0, normals[q]);
+    }
+    list << e::f3dex2::rdpSetOtherMode(kOneCycle, 0) << kShade
+         << e::f3dex2::geometryMode(0, g::geometry::G_LIGHTING | g::f3dex2::G_SHADE | g::f3dex2::G_SHADING_SMOOTH)
+         << e::f3dex2::light(0, kLights) << e::f3dex2::light(1, kLights + 16)
+         << e::f3dex2::moveWord(g::moveword::NUMLIGHT, 0, 1 * 24) << e::f3dex2::vtx(kVertices, 12, 0)
+         << e::f3dex2::tri2(0, 1, 2, 0, 2, 3) << e::f3dex2::tri2(4, 5, 6, 4, 6, 7) << e::f3dex2::tri2(8, 9, 10, 8, 10, 11);
+    const float facing[3] = {1.0f, std::sqrt(0.5f), 0.0f};
+    const float light[3] = {0xC8 / 255.0f, 0x64 / 255.0f, 0x32 / 255.0f}, ambient = 0x20 / 255.0f;
+    for (uint32_t q = 0; q < 3; q++) {
+        test::CombinerState inputs;
+        for (int c = 0; c < 3; c++) inputs.shade[c] = std::min(ambient + light[c] * facing[q], 1.0f);
+        inputs.shade[3] = 1.0f;
+        points.push_back({int(160 - 150 + 100 * q + 40), 120, kShade.w0 | uint64_t(kShade.w1) << 32, 0, 0, inputs});
+    }
+}
+
+const GoldenFrame kGoldenFrames[] = {
+    {"fill_shaded_triangle", shadedTriangle},
+    {"loadblock_textured_quad", loadBlockQuad},
+    {"depth_tested_triangles", depthTriangles},
+    {"copy_mode_ci4_rectangle", copyCi4Rectangle},
+    {"lit_geometry", litGeometry},
+    {"fill_shaded_triangle_scale2", shadedTriangle, 2.0f},
+};
+
+struct PictureDifference {
+    uint32_t beyondTwo = 0;   // pixels with a channel more than 2/255 away
+    uint32_t beyondEight = 0; // ... more than 8/255 away
+};
+PictureDifference compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    PictureDifference d;
+    for (size_t i = 0; i < a.size(); i++) {
+        uint32_t most = 0;
+        for (int c = 0; c < 4; c++) {
+            const int delta = std::abs(int((a[i] >> (8 * c)) & 0xFF) - int((b[i] >> (8 * c)) & 0xFF));
+            most = std::max(most, uint32_t(delta));
+        }
+        d.beyondTwo += most > 2 ? 1 : 0;
+        d.beyondEight += most > 8 ? 1 : 0;
+    }
+    return d;
+}
+::testing::AssertionResult withinTolerance(const std::vector<uint32_t>& actual, const std::vector<uint32_t>& expected) {
+    if (actual.size() != expected.size()) return ::testing::AssertionFailure() << "the sizes differ";
+    const PictureDifference d = compare(actual, expected);
+    if (d.beyondEight == 0 && d.beyondTwo * 1000 <= actual.size() * 5) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << d.beyondTwo << " pixels beyond 2/255, " << d.beyondEight << " beyond 8/255";
+}
+
+// A picture of a scale-s target averaged down to the native 320 x 240.
+std::vector<uint32_t> downsample(const std::vector<uint32_t>& texels, uint32_t s) {
+    std::vector<uint32_t> out(kWidth * kHeight);
+    for (uint32_t y = 0; y < kHeight; y++) {
+        for (uint32_t x = 0; x < kWidth; x++) {
+            uint32_t value = 0;
+            for (int c = 0; c < 4; c++) {
+                uint32_t sum = 0;
+                for (uint32_t j = 0; j < s * s; j++) {
+                    sum += (texels[(y * s + j / s) * kWidth * s + x * s + j % s] >> (8 * c)) & 0xFF;
+                }
+                value |= ((sum + s * s / 2) / (s * s)) << (8 * c);
+            }
+            out[y * kWidth + x] = value;
+        }
+    }
+    return out;
+}
+
+std::filesystem::path goldenPath(const char* name) {
+    return std::filesystem::path(PRISM_FRAMES_GOLDEN_DIR) / (std::string(name) + ".png");
+}
+std::optional<std::vector<uint32_t>> readPicture(const std::filesystem::path& path) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (pixels == nullptr) return std::nullopt;
+    std::vector<uint32_t> texels(size_t(w) * size_t(h));
+    std::memcpy(texels.data(), pixels, texels.size() * 4);
+    stbi_image_free(pixels);
+    if (uint32_t(w) != kWidth || uint32_t(h) != kHeight) return std::nullopt;
+    return texels;
+}
+// The drawn picture beside the build's other outputs, to look at or to check in.
+std::filesystem::path writeActual(const char* name, const std::vector<uint32_t>& texels) {
+    const std::filesystem::path folder = std::filesystem::path(PRISM_FRAMES_ACTUAL_DIR);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / (std::string(name) + ".png");
+    stbi_write_png(path.c_str(), int(kWidth), int(kHeight), 4, texels.data(), int(kWidth * 4));
+    return path;
+}
+
+void PrintTo(const GoldenFrame& frame, std::ostream* out) { *out << frame.name; }
+
+class FrameGoldenGpuTest : public FrameDrawingGpuTest, public ::testing::WithParamInterface<GoldenFrame> {};
+
+// Each frame matches its golden picture, drawn with the specialised shaders and with the
+// ubershader alone, and its interior points are the CPU model's colours.
+TEST_P(FrameGoldenGpuTest, MatchesItsGoldenPicture) {
+    const GoldenFrame& frame = GetParam();
+    ListWriter list(h.memory, kList);
+    std::vector<ModelPoint> points;
+    prologue(list);
+    frame.build(h, list, points);
+    list << e::fullSync() << e::f3dex2::endDl();
+    h.run(kList);
+    collectFrame();
+    WorkloadConfiguration configuration;
+    configuration.resolutionScale[0] = configuration.resolutionScale[1] = frame.scale;
+    const uint32_t s = uint32_t(frame.scale);
+    const std::vector<uint32_t> picture = downsample(draw(configuration, false), s);
+    const std::vector<uint32_t> ubershaded = downsample(draw(configuration, true), s);
+    for (const ModelPoint& p : points) {
+        const std::optional<test::Color> model =
+            test::shadePixel(uint32_t(p.combine) & 0xFFFFFF, uint32_t(p.combine >> 32), p.otherModeLow, p.otherModeHigh,
+                             p.inputs, {});
+        ASSERT_TRUE(model.has_value());
+        const uint32_t expected = test::packColor(*model), actual = picture[p.y * kWidth + p.x];
+        for (int c = 0; c < 4; c++) {
+            EXPECT_NEAR(int((actual >> (8 * c)) & 0xFF), int((expected >> (8 * c)) & 0xFF), 2)
+                << "channel " << c << " at " << p.x << "," << p.y;
+        }
+    }
+    const std::optional<std::vector<uint32_t>> golden = readPicture(goldenPath(frame.name));
+    if (!golden) {
+        FAIL() << "no golden picture " << goldenPath(frame.name) << "; this run drew " << writeActual(frame.name, picture);
+    }
+    const ::testing::AssertionResult matches = withinTolerance(picture, *golden);
+    EXPECT_TRUE(matches) << "see " << writeActual(frame.name, picture);
+    EXPECT_TRUE(withinTolerance(ubershaded, *golden)) << "ubershader alone";
+}
+
+// lavapipe's rasterizer thread count does not change a picture: a textured, depth-tested frame
+// drawn on the suite's device (four threads) and on a device of its own with one thread are the
+// same to the bit.
+TEST_F(FrameDrawingGpuTest, RasterizerThreadCountsDrawTheSamePicture) {
+    auto frame = [&] {
+        ListWriter list(h.memory, kList);
+        std::vector<ModelPoint> points;
+        prologue(list);
+        depthTriangles(h, list, points);
+        texturedQuad(h, list, points);
+        list << e::fullSync() << e::f3dex2::endDl();
+        h.run(kList);
+    };
+    frame();
+    collectFrame();
+    const std::vector<uint32_t> four = draw({}, true);
+
+    std::unique_ptr<keel::test::VulkanContext> single;
+    withEnvironment("LP_NUM_THREADS", "1", [&] { single = keel::test::VulkanContext::create(true); });
+    ASSERT_NE(single, nullptr);
+    keel::RenderDevice* device = single->device.get();
+    FixedPipelineSet singlePipelines(false, false);
+    singlePipelines.buildCorePipelines(single->renderInterface.get(), device);
+    Ubershader singleUbershader(device, keel::RenderShaderFormat::SPIRV, {}, singlePipelines, 2);
+    singleUbershader.waitForPipelines();
+    RenderWorker singleWorker(device, "Frames", keel::RenderCommandListType::DIRECT);
+    RenderWorker singleDirect(device, "Texture Direct", keel::RenderCommandListType::DIRECT);
+    RenderWorker singleCopy(device, "Texture Copy", keel::RenderCommandListType::COPY);
+    std::vector<uint32_t> one;
+    {
+        TextureCache singleCache(&singleDirect, &singleCopy, 1, &singlePipelines);
+        // The same frame once more, its textures queued in this device's cache.
+        h.state.textureCache = &singleCache;
+        h.state.textureHashes.knownHashes.clear();
+        h.state.shaderCache = nullptr;
+        h.beginTask(GBIFamily::F3DEX2);
+        frame();
+        singleCache.waitForUploadQueue();
+        Workload singleWorkload = h.state.submittedWorkload();
+        SharedRenderState singleShared;
+        {
+            WorkloadRendererSetup setup{device, &singlePipelines, &singleShared, nullptr, &singleUbershader, nullptr};
+            setup.textureCache = &singleCache;
+            WorkloadFrameRenderer singleRenderer(setup);
+            WorkloadConfiguration configuration;
+            DisplayFrameParams params;
+            params.workload = &singleWorkload;
+            params.configuration = &configuration;
+            params.ubershadersOnly = true;
+            singleRenderer.prepareFrame(singleWorker, params);
+            {
+                RenderWorkerExecution execution(&singleWorker);
+                singleRenderer.recordFrame(singleWorker, params, nullptr);
+            }
+            RenderTarget& color = singleShared.renderTargetManager.get({kColorImage, kWidth, 2, RenderTargetColor});
+            const std::vector<uint8_t> bytes =
+                single->readback(*color.texture, colorTargetFormat(false), color.width, color.height);
+            one.resize(bytes.size() / 4);
+            std::memcpy(one.data(), bytes.data(), bytes.size());
+        }
+        singleShared.renderTargetManager.destroyAll();
+        singleShared.framebufferStorage.clear();
+        h.state.textureCache = nullptr;
+    }
+    ASSERT_EQ(one.size(), four.size());
+    const PictureDifference d = compare(one, four);
+    EXPECT_EQ(d.beyondTwo + d.beyondEight, 0u) << writeActual("threads_one", one) << " " << writeActual("threads_four", four);
+    EXPECT_TRUE(one == four);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FrameGoldenGpuTest, ::testing::ValuesIn(kGoldenFrames),
+                         [](const ::testing::TestParamInfo<GoldenFrame>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace Prism
