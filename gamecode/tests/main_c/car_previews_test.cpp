@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "gamecode/main_b/model_loading.hpp"
 #include "gamecode/main_c/car_build_records.hpp"
+#include "gamecode/main_c/model_banks.hpp"
 #include "gamecode/main_c/car_previews.hpp"
 #include "gamecode/testing/boot_layouts.hpp"
 #include "gamecode/testing/game_code_test.hpp"
@@ -212,6 +214,49 @@ TEST_F(CarPreviewTest, HidingTheSingleViewCarSwapsInTheNearestShownSecondSetCar)
     step(7, 0, 4, 6, 1, 2, 1);
     EXPECT_EQ(calls(bank_release) + calls(remove_ex), 0u);
     EXPECT_EQ(mem.u8(ts::address(7) + cp::hidden), 1u);
+}
+
+// The real bank assignment and release with the loader's queues faked: the request goes to the
+// loader, its arrival lets the car be built, and throwing the car away frees its bank entry.
+TEST_F(CarPreviewTest, TheBankEntryIsTakenForTheCarAndFreedWithIt) {
+    namespace be = gamecode::car_bank_entry;
+    namespace ml = gamecode::model_loading;
+    fakes.restore();
+    for (uint32_t r : {parts_attach, preview_build, wheels_place, paint_build, views_hide, views_show, texture_set,
+                       transform_set, remove_ex}) {
+        fakes.at(r);
+    }
+    FakeRoutine& requests = fakes.at(0x80006FD0).returns(0);   // osSendMesg: the loader's queue
+    fakes.at(0x800066A0).returns(0);                            // osRecvMesg: the loader is idle
+    mem.put_u16(ml::player_count, 1);
+    for (uint32_t i = 0; i < be::count; ++i) {
+        mem.record(be::address(i)).u8(be::slot, uint8_t(10 + i)).u16(be::car, 0xFFFF).u32(be::palette, 0x80F80000 + 0x200 * i);
+        mem.put_u8(ml::slot_address(10 + i) + ml::slot::bank, uint8_t(20 + i));
+    }
+    const uint32_t n = 3, r = ts::address(n);
+
+    step(n, 0, 1, 2, 0, 0, 0);
+    ASSERT_EQ(requests.count(), 1u);
+    EXPECT_EQ(requests.last().a(0), ml::model_load_queue);
+    EXPECT_EQ(mem.s16(be::address(0) + be::car), 3);
+    EXPECT_EQ(mem.u8(ml::model_load_request), 10u) << "entry 0's bank slot is reloaded";
+    EXPECT_EQ(mem.u32(ml::model_load_request + 8), r + cp::bank_loaded);
+    EXPECT_EQ(mem.s16(0x80197CB0 + 2 * n), 20) << "the car's bank directory";
+    EXPECT_EQ(mem.u8(r + cp::bank_requested), 1u);
+
+    // The loader sets both flags once the bank is in.
+    mem.put_u8(be::address(0) + be::loaded, 1);
+    mem.put_u8(r + cp::bank_loaded, 1);
+    step(n, 0, 1, 2, 0, 0, 0);
+    EXPECT_EQ(fakes.at(parts_attach).last().a(2), 20u);
+    EXPECT_EQ(fakes.at(preview_build).count(), 1u);
+    EXPECT_EQ(requests.count(), 1u);
+
+    step(n, 0, 1, 2, 0, 0, 1);
+    step(n, 0, 1, 2, 0, 0, 1);
+    EXPECT_EQ(mem.s16(be::address(0) + be::car), -1) << "the bank entry is free again";
+    EXPECT_EQ(mem.u8(be::address(0) + be::loaded), 0u);
+    EXPECT_EQ(fakes.at(remove_ex).count(), 1u);
 }
 
 // --- Car icon ------------------------------------------------------------------------------------
