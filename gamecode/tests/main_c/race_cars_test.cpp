@@ -2,6 +2,7 @@
 // cartridge, their part models attached by name, then the race set-up building, painting and
 // stamping both cars inside bank 18's block; and the visual state and wheel placement.
 #include <functional>
+#include <map>
 
 #include "gamecode/game_calls.hpp"
 #include "gamecode/main_a/instance_record.hpp"
@@ -11,11 +12,13 @@
 #include "gamecode/main_c/car_models.hpp"
 #include "gamecode/main_c/car_paint.hpp"
 #include "gamecode/main_c/model_banks.hpp"
+#include "gamecode/main_c/race_setup.hpp"
 #include "gamecode/testing/boot_layouts.hpp"
 #include "gamecode/testing/car_build_fixtures.hpp"
 #include "gamecode/testing/instance_fixtures.hpp"
 #include "gamecode/testing/deflate_fixtures.hpp"
 #include "gamecode/testing/game_code_test.hpp"
+#include "gamecode/testing/handling_fixtures.hpp"
 #include "gamecode/testing/model_bank_fixtures.hpp"
 #include "gamecode/boot/loaders.hpp"
 #include "ozarur/message_queues.hpp"
@@ -207,9 +210,10 @@ void RaceCarsTest::run_race(const std::function<void()>& before_load, bool real_
     });
 }
 
-TEST_F(RaceCarsTest, TwoCarsBuiltPaintedAndStampedInsideBank18) {
-    run_race([] {});
-    FakeRoutine& effects = *this->effects;
+TEST_F(RaceCarsTest, TwoCarsBuiltInsideBank18ThenDrivenOneHundredTwentyFrames) {
+    write_handling(mem, {.id = car_ids[0]});
+    for (uint32_t c = 0; c < 2; ++c) mem.put_u8(car_record::address(c) + 0x7EA, uint8_t(car_ids[c]));
+    run_race([] {}, true);
     // The arena is back, bank 28 gone, no region open.
     EXPECT_EQ(mem.u32(ga::arena_low), low_before);
     EXPECT_EQ(mem.u32(ga::arena_high), high_before);
@@ -218,8 +222,6 @@ TEST_F(RaceCarsTest, TwoCarsBuiltPaintedAndStampedInsideBank18) {
     gamecode::set_args(&ctx, 28);
     model_bank_slot_find_8008696C(rdram, &ctx);
     EXPECT_EQ(ctx.gpr[reg::v0], -1);
-    EXPECT_EQ(parts_setup->count(), 2u);
-    EXPECT_EQ(effects.count(), 2u * 49);
 
     const std::vector<uint16_t> shades = {0x0000, 0x0009, 0x0011, 0x001B, 0x0023, 0x002D, 0x0035, 0x003F};
     for (uint32_t car = 0; car < 2; ++car) {
@@ -279,20 +281,95 @@ TEST_F(RaceCarsTest, TwoCarsBuiltPaintedAndStampedInsideBank18) {
         EXPECT_EQ(mem.f32(object + cmod::shadow_clock), 12.5f);
         EXPECT_EQ(mem.u32(object + cmod::marker_batch), 0xABCD0000u);
         EXPECT_EQ(mem.s16(object + cmod::built), 1);
-        // Effect instances from the instance routine: 48 free ones, then one under the root.
+        // Effect instances: 48 without a parent, then one under the root, each on a fresh transform.
         for (uint32_t e = 0; e < cm::effect_instance_count; ++e) {
-            EXPECT_EQ(mem.u32(cm::address(car) + cm::effect_instances + 4 * e), 1500 + 49 * car + e);
+            const int32_t i = instance(car, cm::effect_instances + 4 * e);
+            ASSERT_GE(i, 0) << e;
+            EXPECT_EQ(model_of(i), effect_instance_model);
+            EXPECT_EQ(mem.u32(ir::address(i) + ir::flags) & cm::effect_instance_flags, cm::effect_instance_flags);
+            EXPECT_EQ(call(0x8005E650u).args(uint32_t(i)).run().v0_s32(), -1);
         }
-        EXPECT_EQ(mem.u32(cm::address(car) + cm::effect), 1500 + 49 * car + 48);
-        const auto& first = effects.call(49 * car);
-        EXPECT_EQ(first.gpr(reg::s1), effect_instance_model);
-        EXPECT_EQ(first.gpr(reg::s3), 0xFFFFFFFFu);
-        EXPECT_EQ(first.gpr(reg::s4), cm::effect_instance_flags);
-        const auto& last = effects.call(49 * car + 48);
-        EXPECT_EQ(last.gpr(reg::s1), effect_model);
-        EXPECT_EQ(last.gpr(reg::s3), uint32_t(root));
-        EXPECT_EQ(last.gpr(reg::s4), cm::effect_flags);
+        const int32_t effect = instance(car, cm::effect);
+        EXPECT_EQ(model_of(effect), effect_model);
+        EXPECT_EQ(call(0x8005E650u).args(uint32_t(effect)).run().v0_s32(), root);
+        EXPECT_NE(mem.u32(ir::address(effect) + ir::transform), mem.u32(ir::address(instance(car, cm::effect_instances)) + ir::transform));
+
+        // Part entries of the car object record, from the car model record.
+        EXPECT_EQ(mem.s32(object + 0x108 + 28 * 17 + 0x08), root);
+        EXPECT_EQ(mem.u32(object + 0x108 + 28 * 17 + 0x18), 0x8005BFD8u);
+        for (uint32_t w = 0; w < 4; ++w) {
+            EXPECT_EQ(mem.s32(object + 0x108 + 28 * (5 + w) + 0x08), instance(car, cm::wheels + 4 * w));
+            EXPECT_EQ(mem.u32(object + 0x108 + 28 * (5 + w) + 0x10), w);
+        }
+        EXPECT_EQ(mem.s32(object + 0x108 + 28 * 16 + 0x08), instance(car, 0x3C));
+        EXPECT_EQ(mem.u32(ir::address(instance(car, 0x3C)) + ir::flags) & 0x700, 0u) << "shown";
+        EXPECT_EQ(mem.u32(object + 0x108 + 28 * 2 + 0x18), 0x80059880u);
     }
+
+    // Car 0 placed and driven for 120 frames, its wheel 0 marking for the first second: the
+    // entries' callbacks run every frame (faked here: each is a game routine of its own), one
+    // straight mark is laid, then fades from 0xC0 and is freed between frames 118 and 119.
+    const uint32_t car = car_record::address(0), object = cmod::car_object(0);
+    mem.record(car).u16(0x7E0, 0).u16(0x7E2, 0).u8(0x7E8, 1).u16(0x6C8, 0xFFFF);
+    mem.put_floats(car + 0x6E4, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+    mem.put_floats(car + 0x6D8, {0, 2, 0});
+    run(car_handling_setup_8008DBA0, car);
+    run(car_place_at_start_8008C9A8, car);
+    EXPECT_EQ(mem.floats(object, 3), (std::vector<float>{0, 2, 0}));
+    mem.put_u32(0x80023358, 1000);
+    mem.put_f32(0x800CFA10, 33333.0f);
+    mem.put_u16(0x80113F50, 0xFFFF);   // marks drawn untextured
+    mem.put_f32(0x800CF9FC, 0.25f);     // the marks' lift
+    mem.put_f32(0x800CFA00, 1.0f);      // the squared length that fixes a mark's direction
+    run(effects_reset_800831CC);        // as the scene set-up does before a race
+    // Each entry callback and how many entries of a car name it.
+    const std::map<uint32_t, uint32_t> entries_per_car = {{0x800599A0u, 1}, {0x80059880u, 1}, {0x80059760u, 1},
+                                                          {0x80059628u, 1}, {0x8005A598u, 4}, {0x80059D24u, 1},
+                                                          {0x8005DC98u, 5}, {0x8005CFB0u, 1}, {0x8005BFD8u, 1}};
+    std::map<uint32_t, FakeRoutine*> callbacks;
+    for (const auto& [a, n] : entries_per_car) callbacks[a] = &fakes.at(a);
+    const uint32_t state = 0x80110058, free_list = 0x800C5668, active = 0x800C566C;
+    auto length = [this](uint32_t head) {
+        uint32_t n = 0;
+        for (uint32_t node = mem.u32(head); node != 0; node = mem.u32(node + 4)) ++n;
+        return n;
+    };
+    uint32_t node = 0, quad = 0;
+    std::vector<uint32_t> alphas;
+    for (int frame = 0; frame < 120; ++frame) {
+        const float z = 0.5f * float(frame);
+        mem.put_f32(cmod::timer_game_time, 10.0f + float(frame) / 30.0f);
+        mem.put_floats(object, {0, 2, z});
+        for (uint32_t w = 0; w < 4; ++w) {
+            mem.put_floats(object + 0x6C + 12 * w, {(w & 1) ? 2.0f : -2.0f, 0, z + (w < 2 ? 4.0f : -5.0f)});
+            mem.put_u16(car + 0x60C + 2 * w, 0);   // surface 0, where marks are laid
+        }
+        mem.put_u32(object + 0xE4, frame < 30 ? 0x4 : 0);
+        run(car_object_frame_80082D14, 0u);
+        run(car_object_frame_80082D14, 1u);
+        run(effects_frame_update_80083228);
+        if (frame == 0) {
+            node = mem.u32(state);
+            ASSERT_NE(node, 0u);
+            quad = mem.u32(node + 0x0C);
+            EXPECT_EQ(mem.u16(quad + 2), 0x203u);
+        }
+        if (frame < 30) {
+            ASSERT_EQ(mem.u32(state), node) << "one straight segment, frame " << frame;
+        }
+        if (frame >= 30 && frame < 119) {
+            ASSERT_EQ(mem.u32(active), node) << "fading, frame " << frame;
+            alphas.push_back(mem.u32(quad + 8 + 0x10) & 0xFF);
+        }
+    }
+    EXPECT_EQ(mem.floats(node + 0x10, 3), (std::vector<float>{-2, 0, (4 + 18.5f) / 2}));
+    EXPECT_EQ(alphas.front(), 192u - 2);
+    EXPECT_EQ(alphas.back(), 2u);
+    EXPECT_EQ(mem.u32(active), 0u);
+    EXPECT_EQ(length(free_list), 100u);
+    EXPECT_EQ(mem.u16(quad), 0u);
+    for (const auto& [a, n] : entries_per_car) EXPECT_EQ(callbacks[a]->count(), 2 * 120 * n) << std::hex << a;
+    EXPECT_EQ(callbacks[0x8005BFD8u]->call(0).a(0), object + 0x108 + 28 * 17);
 }
 
 // Two cars on one bank directory: the second keeps its textures as loaded (the first car's
