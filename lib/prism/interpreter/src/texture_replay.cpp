@@ -186,9 +186,12 @@ void State::resolveReinterpretation(FramebufferPair& pair, DrawCallTile& tile, c
     }
     const uint64_t id = fm.allocateTileCopyId(tile.framebufferTileWidth, tile.framebufferTileHeight);
     const uint8_t lod = (draw.otherModeH() & tiles::kTextureLod) != 0 ? 1 : 0;
+    // A 4-bit tile indexes the 16 entries of its palette bank, which the reinterpretation reads
+    // from the low bits beside the TLUT mode.
+    const uint32_t tlut = tile.tlutMode != 0 && t.siz == 0 ? tile.tlutMode | (t.palette & 15u) : tile.tlutMode;
     pair.fbOperationsSecond.push_back(makeReinterpretOperation(
         key.tileCopyId, tile.framebufferSiz, tile.framebufferFormat, id, t.siz, t.fmt, uint8_t(key.flags), lod,
-        uint64_t(int64_t(key.ulsOffset)), uint64_t(int64_t(key.ulsModulus)), key.paletteId, tile.tlutMode));
+        uint64_t(int64_t(key.ulsOffset)), uint64_t(int64_t(key.ulsModulus)), key.paletteId, tlut));
     fm.frameReinterpretations[hash] = id;
     tile.texture = id;
 }

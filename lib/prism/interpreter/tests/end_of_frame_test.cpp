@@ -211,5 +211,49 @@ TEST(EndOfFrameTest, MaterialsAndTheFramebufferOfAClosedPair) {
     EXPECT_TRUE(changed.empty());
 }
 
+// A drawn framebuffer loaded into TMEM and sampled as 4-bit colour indices through two banks of
+// one loaded TLUT: each reinterpretation names its own bank beside the TLUT mode, and the
+// palette texture each names is that bank's range of TMEM.
+TEST(EndOfFrameTest, FourBitReinterpretationsReadTheirPaletteBank) {
+    Harness h;
+    constexpr uint32_t kPalette = 0x200000, kNextImage = 0x180000;
+    constexpr uint32_t kTlutRgba16 = 2u << 14;
+    for (uint32_t i = 0; i < 48; i++) h.memory.half(kPalette + 2 * i, uint16_t(0x1001 * i + 1));
+    begin(h);
+    h.rdp().setOtherMode(kFill, 0);
+    h.rdp().fillRect(0, 0, 64 * 4, 16 * 4);
+    h.rdp().setColorImage(0, 2, 320, kNextImage);
+    h.rdp().setScissor(0, 0, 0, 1280, 960);
+    // The TLUT: 48 entries from TMEM byte 2048 (banks 0 to 2).
+    h.rdp().setTextureImage(0, 2, 1, kPalette);
+    h.rdp().setTile(7, 0, 0, 0, 256, 0, 0, 0, 0, 0, 0, 0);
+    h.rdp().loadTLUT(7, 0, 0, 47 * 4, 0);
+    // 16 x 16 pixels of the drawn framebuffer into TMEM 0, read as 64 x 16 4-bit indices.
+    h.rdp().setTextureImage(0, 2, 320, kColorImage);
+    h.rdp().setTile(7, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+    h.rdp().loadTile(7, 0, 0, 15 * 4, 15 * 4);
+    h.rdp().setCombine(0xFFFFFFull | uint64_t(0xFFFFFE7Fu) << 32);   // texel 0
+    for (uint8_t bank : {1, 2}) {
+        h.rdp().setTile(0, 2, 0, 4, 0, bank, 0, 0, 0, 0, 0, 0);
+        h.rdp().setTileSize(0, 0, 0, 63 * 4, 15 * 4);
+        rect(h, kTlutRgba16, 0);
+    }
+    h.state.endFrame();
+
+    const Workload& w = h.state.submittedWorkload();
+    std::vector<const FramebufferOperation*> reinterpretations;
+    for (uint32_t p = 0; p < w.fbPairCount; p++) {
+        for (const FramebufferOperation& op : w.fbPairs[p].fbOperationsSecond) {
+            if (op.type == OperationReinterpretTile) reinterpretations.push_back(&op);
+        }
+    }
+    ASSERT_EQ(reinterpretations.size(), 2u);
+    EXPECT_EQ(reinterpretations[0]->paletteIndex, kTlutRgba16 | 1);
+    EXPECT_EQ(reinterpretations[1]->paletteIndex, kTlutRgba16 | 2);
+    EXPECT_EQ(reinterpretations[0]->destinationSiz, 0);
+    EXPECT_NE(reinterpretations[0]->paletteHash, reinterpretations[1]->paletteHash);
+    EXPECT_EQ(reinterpretations[0]->otherId, reinterpretations[1]->otherId);
+}
+
 } // namespace
 } // namespace Prism
