@@ -28,9 +28,6 @@ inline constexpr uint32_t rotation_from_angles_routine = 0x8005'EBCCu;   // a0 a
 inline constexpr uint32_t float_atan2_routine = 0x8005'C8E8u;            // f12 y, f14 x -> f0
 
 inline float f32(uint8_t* rdram, uint32_t address) { return game_float(rdram, address); }
-// The race set-up code's readers; the race core itself reads through s8_at and s16_at.
-inline int16_t s16(uint8_t* rdram, uint32_t address) { return int16_t(s16_at(rdram, address)); }
-inline int8_t s8(uint8_t* rdram, uint32_t address) { return int8_t(s8_at(rdram, address)); }
 inline int32_t s16_reg(const GameContext* ctx, int r) { return int16_t(uint16_t(ctx->gpr[r])); }
 
 struct Vec3 {

@@ -49,7 +49,7 @@ uint32_t table(uint32_t offset, uint32_t entry_size, int32_t row, uint32_t id) {
     return tables + offset + entry_size * (ids_per_row * uint32_t(row) + id);
 }
 float table_f32(uint8_t* rdram, uint32_t offset, int32_t row, uint32_t id) { return f32(rdram, table(offset, 4, row, id)); }
-int32_t table_s8(uint8_t* rdram, uint32_t offset, int32_t row, uint32_t id) { return s8(rdram, table(offset, 1, row, id)); }
+int32_t table_s8(uint8_t* rdram, uint32_t offset, int32_t row, uint32_t id) { return s8_at(rdram, table(offset, 1, row, id)); }
 
 float row_difference(uint8_t* rdram, int32_t row, uint32_t id) {
     return table_f32(rdram, weight_setting, row, id) - table_f32(rdram, weight_setting, 0, id);
@@ -102,7 +102,7 @@ extern "C" void car_class_factor_get_8008DAA0(uint8_t* rdram, GameContext* ctx) 
 extern "C" void car_mass_get_8008DB04(uint8_t* rdram, GameContext* ctx) {
     const int32_t row = a_s32(ctx, reg::a0);
     const uint32_t id = a_u32(ctx, reg::a1);
-    const int32_t cheat = s8(rdram, mass_cheat);
+    const int32_t cheat = s8_at(rdram, mass_cheat);
     const float delta = row_difference(rdram, row, id);
     const float sum = table_f32(rdram, base_weight, 0, id) + f32(rdram, setting_weight) * delta +
                       float(cheat * 1000) / f32(rdram, cheat_weight_divisor);
@@ -149,7 +149,7 @@ extern "C" void car_handling_setup_8008DBA0(uint8_t* rdram, GameContext* ctx) {
     GameStackFrame frame(ctx, 0x40);
     vessik::brimlow::setup_car_physics(rdram, ctx);
 
-    const int32_t row = game_byte(rdram, car + driver_kind) == 2 ? s16(rdram, car + car_number) + 1 : 0;
+    const int32_t row = game_byte(rdram, car + driver_kind) == 2 ? s16_at(rdram, car + car_number) + 1 : 0;
     const uint32_t id = game_byte(rdram, car + car_id);
     const int32_t type = table_s8(rdram, car_type, 0, id);
     const uint32_t d = game_word(rdram, car_type_blocks + 4 * uint32_t(type));

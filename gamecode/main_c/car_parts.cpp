@@ -152,7 +152,7 @@ extern "C" void car_object_frame_80082D14(uint8_t* rdram, GameContext* ctx) {
 
     const float usec = float(uint64_t(game_word(rdram, cycle_count)) * 64 / 3000);
     const uint32_t limit = game_word(rdram, tv_type) == 0       ? frame_limit_pal
-                           : s16(rdram, player_count) >= 2 ? frame_limit_shared
+                           : s16_at(rdram, player_count) >= 2 ? frame_limit_shared
                                                            : frame_limit_single;
     game_byte(rdram, effects_switch) = usec < f32(rdram, limit) ? 1 : 0;
     online_effects_hook(rdram, ctx);

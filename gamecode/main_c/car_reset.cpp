@@ -36,7 +36,7 @@ constexpr uint32_t wheel_speed = 0x090;
 constexpr uint32_t data_wheel_points = 0x7C;
 
 uint32_t race_car(uint8_t* rdram, uint32_t record, uint32_t field) {
-    return car_record::address(uint32_t(s16(rdram, record + field)));
+    return car_record::address(uint32_t(s16_at(rdram, record + field)));
 }
 
 // v x M of the three floats at `v`, through the race core's routine, into the frame's slot.
@@ -88,7 +88,7 @@ extern "C" void car_place_at_start_8008C9A8(uint8_t* rdram, GameContext* ctx) {
     if (game_byte(rdram, super_speed_cheat) != 0) {
         call_on(rdram, ctx, rows_rescale_routine, car);
     }
-    const uint32_t object = player_record::address(uint32_t(s16(rdram, car + car_record::car_index)));
+    const uint32_t object = player_record::address(uint32_t(s16_at(rdram, car + car_record::car_index)));
     matrix3_copy(rdram, ctx, car + start_orientation, car + car_record::orientation_copy);
     matrix3_copy(rdram, ctx, car + start_orientation, object + 0x24);
 
@@ -137,7 +137,7 @@ extern "C" void car_dynamics_reset_8008E050(uint8_t* rdram, GameContext* ctx) {
         set_args(ctx, car);
         step(rdram, ctx);
     }
-    const int32_t player = s16(rdram, car + car_record::player_index);
+    const int32_t player = s16_at(rdram, car + car_record::player_index);
     game_byte(rdram, car + car_record::wrecked) = 0;
     game_byte(rdram, player_record::address(uint32_t(player)) + player_record::wreck_state) = 0;
     game_float(rdram, car + 0x654) = 0.0f;
@@ -146,7 +146,7 @@ extern "C" void car_dynamics_reset_8008E050(uint8_t* rdram, GameContext* ctx) {
 
     if (int32_t(game_byte(rdram, car_setup_record::address(0) + car_setup_record::car_index)) == player) {
         call_on(rdram, ctx, player_slot_reset_routine, 0);
-    } else if (s16(rdram, car_setup_record::slot_count) >= 2 &&
+    } else if (s16_at(rdram, car_setup_record::slot_count) >= 2 &&
                int32_t(game_byte(rdram, car_setup_record::address(1) + car_setup_record::car_index)) == player) {
         call_on(rdram, ctx, player_slot_reset_routine, 1);
     }
@@ -165,10 +165,10 @@ extern "C" void car_reset_and_refresh_8008E220(uint8_t* rdram, GameContext* ctx)
 extern "C" void cars_respawn_pending_8008E258(uint8_t* rdram, GameContext* ctx) {
     SavedRegisters saved(ctx, reg::s0);
     GameStackFrame frame(ctx, 0x30);
-    for (int32_t i = 0; i < s8(rdram, car_count); ++i) {
+    for (int32_t i = 0; i < s8_at(rdram, car_count); ++i) {
         const uint32_t listed = car_record::address(uint32_t(i));
         const uint32_t car = race_car(rdram, listed, car_record::car_index);
-        if (s16(rdram, car + respawn_request) != respawn_requested) {
+        if (s16_at(rdram, car + respawn_request) != respawn_requested) {
             continue;
         }
         copy_words(rdram, car + car_record::place_start, car + respawn_position, 3);

@@ -80,7 +80,7 @@ int32_t last_bank(uint8_t* rdram) { return int8_t(uint8_t(game_byte(rdram, model
 
 bool hidden(uint8_t* rdram, int32_t kind) {
     switch (kind) {
-    case single_player: return s16(rdram, player_count) >= 2;
+    case single_player: return s16_at(rdram, player_count) >= 2;
     case variant_a: return game_byte(rdram, variant_switch) == 0;
     case variant_b: return game_byte(rdram, variant_switch) != 0;
     default: return false;
@@ -219,21 +219,21 @@ extern "C" void scene_tree_build_80081790(uint8_t* rdram, GameContext* ctx) {
     for (uint32_t node = first;;) {
         const int32_t index = instantiate(rdram, ctx, frame, node, parent);
         if (index != -1) {
-            if (s16(rdram, first_scene_instance) == -1) game_half(rdram, first_scene_instance) = uint16_t(index);
+            if (s16_at(rdram, first_scene_instance) == -1) game_half(rdram, first_scene_instance) = uint16_t(index);
             if (chain_first == -1) chain_first = index;
         }
-        const int32_t next = s16(rdram, node + node_next);
+        const int32_t next = s16_at(rdram, node + node_next);
         if (next < 0) break;
         node = node_address(rdram, next);
     }
     int32_t j = 0;
     for (uint32_t node = first;; ++j) {
-        const int32_t child = s16(rdram, node + node_first_child);
+        const int32_t child = s16_at(rdram, node + node_first_child);
         if (child >= 0) {
             set_args(ctx, node_address(rdram, child), uint32_t(int16_t(chain_first + j)));
             scene_tree_build_80081790(rdram, ctx);
         }
-        const int32_t next = s16(rdram, node + node_next);
+        const int32_t next = s16_at(rdram, node + node_next);
         if (next < 0) break;
         node = node_address(rdram, next);
     }
@@ -270,7 +270,7 @@ extern "C" void scene_load_80081B58(uint8_t* rdram, GameContext* ctx) {
     set_args(ctx, game_word(rdram, entry), uint32_t(parent));
     scene_tree_build_80081790(rdram, ctx);
     track_data_layout_800814B0(rdram, ctx);
-    set_reg(ctx, reg::v0, uint32_t(s16(rdram, first_scene_instance)));
+    set_reg(ctx, reg::v0, uint32_t(s16_at(rdram, first_scene_instance)));
 }
 
 extern "C" void model_instance_create_at_origin_80083454(uint8_t* rdram, GameContext* ctx) {

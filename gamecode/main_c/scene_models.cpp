@@ -121,7 +121,7 @@ void single_view_setup(uint8_t* rdram, GameContext* ctx) {
 void race_cars_setup(uint8_t* rdram, GameContext* ctx) {
     for (uint32_t c = 0; c < race_car_slots; ++c) {
         set_args(ctx, c, game_byte(rdram, car_choices + car_choice_size * c + 1),
-                 uint32_t(s16(rdram, bank_directories + 2 * c)));
+                 uint32_t(s16_at(rdram, bank_directories + 2 * c)));
         call_by_address(rdram, ctx, car_parts_attach_routine);
         game_byte(rdram, car_flags + c) = 0;
     }

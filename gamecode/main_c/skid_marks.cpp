@@ -227,7 +227,7 @@ extern "C" void skid_segment_start_800821A4(uint8_t* rdram, GameContext* ctx) {
     surface_fx_new_mark_hook(rdram, ctx);
     const uint32_t flags = int32_t(game_word(rdram, game_mode)) == 2 ? 0x201 : 0x203;
     frame.set_stack_arg(rdram, 4, flags);
-    set_args(ctx, 4, mark_vertices, uint32_t(s16(rdram, mark_texture)), material);
+    set_args(ctx, 4, mark_vertices, uint32_t(s16_at(rdram, mark_texture)), material);
     call_by_address(rdram, ctx, polygon_set_batch_routine);
     const uint32_t polygon = v0_u32(ctx);
     surface_effect_byte_set(rdram, ctx);
@@ -255,7 +255,7 @@ extern "C" void skid_wheel_step_800823B0(uint8_t* rdram, GameContext* ctx) {
     GameStackFrame frame(ctx, 0x38);
     set_reg(ctx, reg::t9, game_half(rdram, race_car + car_record::wheel_material + 2 * wheel) == 0 ? 1 : 0);
     surface_fx_mark_hook(rdram, ctx);
-    const bool marking = bit && a_u32(ctx, reg::t9) != 0 && s16(rdram, race_car + car_record::control_mode) == -1;
+    const bool marking = bit && a_u32(ctx, reg::t9) != 0 && s16_at(rdram, race_car + car_record::control_mode) == -1;
 
     if (game_word(rdram, state + s_node) == 0) {
         if (marking) start_segment(rdram, ctx, car, wheel, state);
@@ -291,7 +291,7 @@ extern "C" void spray_emit_8008270C(uint8_t* rdram, GameContext* ctx) {
     surface_fx_spray_hook(rdram, ctx);
     const uint32_t race_car = car_record::address(car), object = player_record::address(car);
     const uint32_t surface = game_half(rdram, race_car + car_record::wheel_material + 2 * kind);
-    const int32_t speed = s16(rdram, object + object_speed) >> 2;
+    const int32_t speed = s16_at(rdram, object + object_speed) >> 2;
     const bool car_wide = kind == 4 || kind == 5;
     if (surface == 8 && kind != 5) return;
     if (!car_wide) {
@@ -304,7 +304,7 @@ extern "C" void spray_emit_8008270C(uint8_t* rdram, GameContext* ctx) {
     if (node == 0) return;
 
     const uint32_t record = car_model_records + car_model_size * car;
-    int32_t ring = s8(rdram, record + spray_ring_index) + 1;
+    int32_t ring = s8_at(rdram, record + spray_ring_index) + 1;
     if (ring >= int32_t(spray_ring_size)) ring = 0;
     game_byte(rdram, record + spray_ring_index) = uint8_t(ring);
     const uint32_t instance = game_word(rdram, record + spray_ring + 4 * uint32_t(ring));
@@ -345,7 +345,7 @@ extern "C" void spray_emit_8008270C(uint8_t* rdram, GameContext* ctx) {
         position = sub(load_vec3(rdram, object), scaled(load_vec3(rdram, race_car + 0x2E4), 9.0f));
         position.y += 1.0f;
         const float random = float(main_a::game_rand_step(rdram));
-        scale = float(s16(rdram, race_car + car_record::engine_speed_index)) * 170.0f / f32(rdram, spray_scale_divisor) /
+        scale = float(s16_at(rdram, race_car + car_record::engine_speed_index)) * 170.0f / f32(rdram, spray_scale_divisor) /
                     200.0f * f32(rdram, spray_scale_factor) +
                 0.25f + f32(rdram, spray_scale_random) * random / 32768.0f;
     } else if (kind == 4) {
@@ -358,8 +358,8 @@ extern "C" void spray_emit_8008270C(uint8_t* rdram, GameContext* ctx) {
 
     set_args(ctx, instance, 0, 3);
     call_by_address(rdram, ctx, instance_views_show_routine);
-    const int32_t view = s8(rdram, object + player_record::view_index);
-    if (view >= 0 && s8(rdram, object + player_record::view_count) < 2) {
+    const int32_t view = s8_at(rdram, object + player_record::view_index);
+    if (view >= 0 && s8_at(rdram, object + player_record::view_count) < 2) {
         set_args(ctx, instance, 1, 1u << view);
         call_by_address(rdram, ctx, instance_views_hide_routine);
     }

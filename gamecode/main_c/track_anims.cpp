@@ -55,8 +55,8 @@ void traffic_light(uint8_t* rdram, uint32_t record, const Palette& p, int32_t a,
 
 void animate(uint8_t* rdram, GameContext* ctx, uint32_t record, uint32_t kind) {
     const Palette p(rdram, game_word(rdram, record + r_target));
-    const int32_t a = s16(rdram, record + r_first), b = s16(rdram, record + r_last);
-    const int32_t c = s8(rdram, record + r_step);
+    const int32_t a = s16_at(rdram, record + r_first), b = s16_at(rdram, record + r_last);
+    const int32_t c = s8_at(rdram, record + r_step);
     auto set_step = [&](int32_t value) { game_byte(rdram, record + r_step) = uint8_t(value); };
     switch (kind) {
     case 0: {
@@ -96,7 +96,7 @@ void animate(uint8_t* rdram, GameContext* ctx, uint32_t record, uint32_t kind) {
             for (int32_t j = 0; j < 10; ++j) p[j] = 0x3085;
             set_step(-1);
         }
-        set_step(s8(rdram, record + r_step) + 1);
+        set_step(s8_at(rdram, record + r_step) + 1);
         break;
     case 8:
         if (c == 0) {
@@ -109,7 +109,7 @@ void animate(uint8_t* rdram, GameContext* ctx, uint32_t record, uint32_t kind) {
             for (int32_t j = 7; j < 15; ++j) p[j] = 0x1085;
             set_step(-1);
         }
-        set_step(s8(rdram, record + r_step) + 1);
+        set_step(s8_at(rdram, record + r_step) + 1);
         break;
     default: {   // 9 and 10: scroll s or t by the speed within the period
         int32_t position = a + c;
@@ -180,12 +180,12 @@ extern "C" void track_prop_anim_update_8008A9C8(uint8_t* rdram, GameContext* ctx
         return;
     }
     for (uint32_t record = list; game_word(rdram, record + r_name) != 0; record += record_size) {
-        const int32_t left = s16(rdram, record + r_countdown) - int32_t(game_word(rdram, frame_retraces));
+        const int32_t left = s16_at(rdram, record + r_countdown) - int32_t(game_word(rdram, frame_retraces));
         game_half(rdram, record + r_countdown) = uint16_t(left);
         if (left > 0) {
             continue;
         }
-        game_half(rdram, record + r_countdown) = uint16_t(s8(rdram, record + r_reload));
+        game_half(rdram, record + r_countdown) = uint16_t(s8_at(rdram, record + r_reload));
         const uint32_t kind = game_byte(rdram, record + r_kind);
         if (kind > uint32_t(last_kind)) {
             continue;
@@ -202,7 +202,7 @@ extern "C" void track_anim_setup_8008AF48(uint8_t* rdram, GameContext* ctx) {
     GameStackFrame frame(ctx, 0x28);
     for (uint32_t record = list; game_word(rdram, record + r_name) != 0; record += record_size) {
         const int32_t last_bank = int8_t(uint8_t(game_byte(rdram, model_bank_count) - 1));
-        const bool palette = s8(rdram, record + r_kind) < first_scroll_kind;
+        const bool palette = s8_at(rdram, record + r_kind) < first_scroll_kind;
         frame.set_stack_arg(rdram, 4, 1);
         set_args(ctx, game_word(rdram, record + r_name), frame.address(0x20), 0, uint32_t(last_bank));
         call_by_address(rdram, ctx, palette ? packed_object_setup_routine : object_spawn_routine);

@@ -113,14 +113,14 @@ extern "C" void track_objects_reset_8008BC64(uint8_t* rdram, GameContext* ctx) {
 extern "C" void track_objects_models_assign_8008A01C(uint8_t* rdram, GameContext* ctx) {
     SavedRegisters saved(ctx, reg::s0);
     GameStackFrame frame(ctx, 0x20);
-    for (int32_t k = 0; k < s16(rdram, object_count); ++k) {
+    for (int32_t k = 0; k < s16_at(rdram, object_count); ++k) {
         const uint32_t o = object_address(uint32_t(k));
         const int32_t instance = int32_t(game_word(rdram, o + o_instance));
-        if (instance < 0 || s16(rdram, o + o_kind) < 0) {
+        if (instance < 0 || s16_at(rdram, o + o_kind) < 0) {
             continue;
         }
         const uint32_t record = instance_record::address(instance);
-        const int32_t model_kind = s16(rdram, o + o_model_kind);
+        const int32_t model_kind = s16_at(rdram, o + o_model_kind);
         set_reg(ctx, reg::s0, o);
         set_reg(ctx, reg::t3, record);
         set_reg(ctx, reg::a0, game_half(rdram, model_ids + 2 * uint32_t(model_kind)));
@@ -151,7 +151,7 @@ extern "C" void car_in_radius_8008B95C(uint8_t* rdram, GameContext* ctx) {
     const int32_t car = s16_reg(ctx, reg::a0);
     const uint32_t point = a_u32(ctx, reg::a1), out = a_u32(ctx, reg::a2);
     const float radius = freg(ctx, 12);
-    if (s16(rdram, car_record::address(uint32_t(car)) + car_record::collision_enabled) == 0) {
+    if (s16_at(rdram, car_record::address(uint32_t(car)) + car_record::collision_enabled) == 0) {
         set_reg(ctx, reg::v0, 0);
         return;
     }
@@ -175,7 +175,7 @@ extern "C" void car_object_contact_8008B0CC(uint8_t* rdram, GameContext* ctx) {
     const uint32_t o = a_u32(ctx, reg::a1);
     GameStackFrame frame(ctx, 0x70);
     auto answer = [&](bool touched) { set_reg(ctx, reg::v0, touched ? 1 : 0); };
-    const int32_t kind = s16(rdram, o + o_kind);
+    const int32_t kind = s16_at(rdram, o + o_kind);
     const float e = kind == timed_kind_a ? 2.0f : kind == timed_kind_b ? 2.5f : 0.0f;
     Vec3 p = load_vec3(rdram, o + o_position);
     if (kind == timed_kind_b || kind == sweep_kind_a || kind == sweep_kind_b) p.y += 1.0f;
@@ -211,11 +211,11 @@ extern "C" void track_object_triggers_update_8008BA68(uint8_t* rdram, GameContex
     set_reg(ctx, reg::s6, default_zones);
     zone_buffer_triggers_hook(rdram, ctx);
     const uint32_t zones = a_u32(ctx, reg::s6);
-    for (int32_t z = 0; z < s16(rdram, zone_count); ++z) {
+    for (int32_t z = 0; z < s16_at(rdram, zone_count); ++z) {
         const uint32_t zone = zones + zone_size * uint32_t(z);
-        if (game_word(rdram, zone + z_first) != 0 && s16(rdram, zone + z_kind) == every_car_kind) {
+        if (game_word(rdram, zone + z_first) != 0 && s16_at(rdram, zone + z_kind) == every_car_kind) {
             for (uint32_t o = game_word(rdram, zone + z_first); o != 0; o = game_word(rdram, o + o_next)) {
-                if (game_byte(rdram, o + o_active) != 0 && s16(rdram, o + o_model_kind) == every_car_kind) {
+                if (game_byte(rdram, o + o_active) != 0 && s16_at(rdram, o + o_model_kind) == every_car_kind) {
                     react(rdram, ctx, o, car);
                 }
             }
