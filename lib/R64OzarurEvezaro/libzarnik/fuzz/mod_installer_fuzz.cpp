@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "scratch_folder.hpp"
+#include "testsupport/scratch_folder.hpp"
 #include "zip_writer.hpp"
 #include "zarnik/mods/mod_installer.hpp"
 
@@ -39,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
     }
-    static const FuzzScratchFolder scratch("vessik_install_fuzz");
-    static const bool made = fs::create_directories(scratch.path / "mods");
+    static const testsupport::ScratchFolder scratch("vessik_install_fuzz");
+    static const bool made = fs::create_directories(scratch / "mods");
     (void)made;
-    const fs::path& root = scratch.path;
+    const fs::path& root = scratch.path();
     static const char* const names[] = {"drop.zip", "drop.nzm", "drop.prz", "drop.zip"};
     fs::path dropped = root / names[data[0] % 4];
     std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);

@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "scratch_folder.hpp"
+#include "testsupport/scratch_folder.hpp"
 #include "zarnik/mods/mod_context.hpp"
 #include "zarnik/mods/mod_list.hpp"
 #include "zarnik/mods/mod_manifest.hpp"
@@ -26,8 +26,8 @@ using namespace zarnik::mods;
 namespace {
 
 const fs::path& scratch() {
-    static const FuzzScratchFolder folder("vessik_mod_fuzz");
-    return folder.path;
+    static const testsupport::ScratchFolder folder("vessik_mod_fuzz");
+    return folder.path();
 }
 
 void write(const fs::path& path, std::span<const uint8_t> bytes) {

@@ -36,9 +36,6 @@ protected:
     void SetUp() override {
         WidgetTest::SetUp();
         context.close();
-        folder = std::filesystem::temp_directory_path() / ("zarnikui_modal_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         zarnik::set_data_folder(folder);
         init_prompt_context();
     }
@@ -48,7 +45,6 @@ protected:
         WidgetTest::TearDown();
         ozarur::reset_runtime_state_for_tests();
         zarnik::set_data_folder({});
-        std::filesystem::remove_all(folder);
     }
     // A configuration of every row kind.
     static void add_rows(Config& config) {
@@ -59,7 +55,8 @@ protected:
         config.add_bool_option("vsync", "VSync", "Waits for the display.", true, false);
     }
     static std::string text_of(const Element* e) { return e->get_base()->GetInnerText(); }
-    std::filesystem::path folder;
+    testsupport::ScratchFolder scratch_{"zarnikui_modal"};
+    std::filesystem::path folder = scratch_.path();
 };
 
 const auto error_of = [](auto&& f) { return zarnik::config::runtime_error_of(f); };
