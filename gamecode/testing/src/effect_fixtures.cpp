@@ -1,5 +1,8 @@
 #include "gamecode/testing/effect_fixtures.hpp"
 
+#include "gamecode/main_b/car_record.hpp"
+#include "gamecode/main_b/player_record.hpp"
+
 namespace gamecode::testing {
 
 namespace es = effect_slot;
@@ -58,6 +61,18 @@ void set_node_props(GameMemory& mem, uint32_t nodes, uint32_t node, const std::v
     for (size_t i = 0; i < props.size(); ++i) {
         mem.put_u32(props[i] + pr::next, i + 1 < props.size() ? props[i + 1] : 0);
     }
+}
+
+void write_marking_frame(GameMemory& mem, uint32_t car, int frame, float start) {
+    const uint32_t object = player_record::address(car), race_car = car_record::address(car);
+    const float z = 0.5f * float(frame);
+    mem.put_f32(0x8011'7488u, start + float(frame) / 30.0f);   // the game clock
+    mem.put_floats(object, {0, 2, z});
+    for (uint32_t w = 0; w < 4; ++w) {
+        mem.put_floats(object + 0x6C + 12 * w, {(w & 1) ? 2.0f : -2.0f, 0, z + (w < 2 ? 4.0f : -5.0f)});
+        mem.put_u16(race_car + 0x60C + 2 * w, 0);
+    }
+    mem.put_u32(object + player_record::state_bits, frame < 30 ? 0x4 : 0);
 }
 
 } // namespace gamecode::testing

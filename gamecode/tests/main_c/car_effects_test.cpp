@@ -10,6 +10,7 @@
 #include "gamecode/main_b/car_record.hpp"
 #include "gamecode/main_b/player_record.hpp"
 #include "gamecode/main_c/race_setup.hpp"
+#include "gamecode/testing/effect_fixtures.hpp"
 #include "gamecode/testing/game_code_test.hpp"
 #include "gamecode/testing/handling_fixtures.hpp"
 
@@ -339,14 +340,7 @@ TEST_F(CarEffectsTest, APlacedCarLaysAndFadesAMarkOverOneHundredTwentyFrames) {
     uint32_t node = 0, quad = 0;
     std::vector<uint32_t> alphas;
     for (int frame = 0; frame < 120; ++frame) {
-        const float z = 0.5f * float(frame);
-        mem.put_f32(clock, start + float(frame) / 30.0f);
-        mem.put_floats(object, {0, 2, z});
-        for (uint32_t w = 0; w < 4; ++w) {
-            mem.put_floats(object + 0x6C + 12 * w, {(w & 1) ? 2.0f : -2.0f, 0, z + (w < 2 ? 4.0f : -5.0f)});
-            mem.put_u16(car + 0x60C + 2 * w, 0);
-        }
-        mem.put_u32(object + 0xE4, frame < 30 ? 0x4 : 0);   // wheel 0 marks for a second
+        write_marking_frame(mem, 0, frame, start);   // wheel 0 marks for a second
         run(car_object_frame_80082D14, 0u);
         run(effects_frame_update_80083228);
         if (frame == 0) {

@@ -17,6 +17,7 @@
 #include "gamecode/testing/car_build_fixtures.hpp"
 #include "gamecode/testing/instance_fixtures.hpp"
 #include "gamecode/testing/deflate_fixtures.hpp"
+#include "gamecode/testing/effect_fixtures.hpp"
 #include "gamecode/testing/game_code_test.hpp"
 #include "gamecode/testing/handling_fixtures.hpp"
 #include "gamecode/testing/model_bank_fixtures.hpp"
@@ -337,14 +338,7 @@ TEST_F(RaceCarsTest, TwoCarsBuiltInsideBank18ThenDrivenOneHundredTwentyFrames) {
     uint32_t node = 0, quad = 0;
     std::vector<uint32_t> alphas;
     for (int frame = 0; frame < 120; ++frame) {
-        const float z = 0.5f * float(frame);
-        mem.put_f32(cmod::timer_game_time, 10.0f + float(frame) / 30.0f);
-        mem.put_floats(object, {0, 2, z});
-        for (uint32_t w = 0; w < 4; ++w) {
-            mem.put_floats(object + 0x6C + 12 * w, {(w & 1) ? 2.0f : -2.0f, 0, z + (w < 2 ? 4.0f : -5.0f)});
-            mem.put_u16(car + 0x60C + 2 * w, 0);   // surface 0, where marks are laid
-        }
-        mem.put_u32(object + 0xE4, frame < 30 ? 0x4 : 0);
+        write_marking_frame(mem, 0, frame, 10.0f);
         run(car_object_frame_80082D14, 0u);
         run(car_object_frame_80082D14, 1u);
         run(effects_frame_update_80083228);

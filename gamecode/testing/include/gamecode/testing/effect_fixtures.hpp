@@ -6,6 +6,7 @@
 //   uint32_t prop = new_prop(mem, {.instance = lamp, .step = 0x8005EC14, .first_model = 1814});
 //   set_node_props(mem, nodes, 7, {prop, other});             // node 7's list
 //   slot_list(mem, mem.u32(effect_pool::active_list))         // the active slots, head first
+//   write_marking_frame(mem, 0, frame, 10.0f);                // car 0 driving on, wheel 0 marking
 #include <cstdint>
 #include <vector>
 
@@ -41,5 +42,11 @@ struct PropSpec {
 uint32_t new_prop(GameMemory& mem, const PropSpec& spec);
 // Node `node` of the 52-byte node records at `nodes` heads a list of `props` (linked in order).
 void set_node_props(GameMemory& mem, uint32_t nodes, uint32_t node, const std::vector<uint32_t>& props);
+
+// Frame `frame` of car `car` driving straight along z, 0.5 a frame at 30 frames a second from the
+// game clock `start`: the clock, the car at (0, 2, z), its wheels' contact points on the ground
+// (x -2 and 2; z + 4 for wheels 0 and 1, z - 5 for 2 and 3) over surface 0, and only wheel 0's mark
+// bit (0x4 of the state bits) set, for the first 30 frames.
+void write_marking_frame(GameMemory& mem, uint32_t car, int frame, float start);
 
 } // namespace gamecode::testing
