@@ -518,3 +518,23 @@ namespace vessik {
 // race_options_apply after the ghost race hook: the test and battle tracks' race bytes.
 void battle_test_switches(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik
+
+// --- Save data: car settings setters and the pak manager ----------------------------------------
+extern "C" {
+// Car setting setters, after the entry's address is formed: a2 = value (may be lowered).
+void car_addon_setting_hook(uint8_t* rdram, ozarur::GameContext* context, uint32_t field_address, int32_t car,
+                            int32_t flag);
+// Paint setters: a0 first paint byte, a1 car, a2 value (may be replaced); `component` 0..2.
+void car_paint_hook(uint8_t* rdram, ozarur::GameContext* context, int32_t component);
+// Paint style setter: a0 first paint byte, a1 car, a2 style (may be replaced).
+void corvane_paint_style_hook(uint8_t* rdram, ozarur::GameContext* context);
+// controller_pak_manager after a pak opened: s1 player, its local pak record at sp + 0xD0.
+void keep_pak_record(uint8_t* rdram, ozarur::GameContext* context);
+}
+
+namespace vessik::cars {
+// Every car settings setter first: a0 profile, a1 car (a0 moved for added cars).
+void car_record_address_hook(uint8_t* rdram, ozarur::GameContext* context);
+// profile_car_set: a0 chosen-car byte, a1 car.
+void profile_car_hook(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::cars
