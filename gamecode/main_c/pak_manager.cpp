@@ -144,7 +144,6 @@ int32_t note_load(uint8_t* rdram, GameContext* ctx, uint32_t player, uint32_t no
         }
         set_pak_error(rdram, player, 0);
         game_byte(rdram, buffer_loaded + player) = 1;
-        set_reg(ctx, reg::s5, 0);
         if (buffer_check(rdram, ctx, player, false) == 0) {
             refresh_unlocks(rdram, ctx);
             return 0;
@@ -157,7 +156,6 @@ int32_t note_load(uint8_t* rdram, GameContext* ctx, uint32_t player, uint32_t no
             buffer_reset(rdram, ctx, player);
             continue;
         }
-        set_reg(ctx, reg::s5, 1);
         if (buffer_check(rdram, ctx, player, true) != 0) {
             game_byte(rdram, write_box_on_absent) = 1;
             buffer_write(rdram, ctx, int32_t(player));
@@ -387,8 +385,8 @@ extern "C" void pak_note_delete_800986B0(uint8_t* rdram, GameContext* ctx) {
     set_reg(ctx, reg::v0, uint32_t(note_delete(rdram, ctx, player, note)));
 }
 
-// Leaves s2 and s5 as its calls into the buffer routines left them (the player, the check's
-// repair flag); its callers expect those registers changed.
+// Leaves s2 holding the player, as its calls of the buffer reset leave it; its only caller
+// expects its saved registers changed.
 extern "C" void pak_save_note_load_800987DC(uint8_t* rdram, GameContext* ctx) {
     const uint32_t player = a_u32(ctx, reg::s7), note = a_u32(ctx, reg::a1);
     GameStackFrame frame(ctx, 0x48);

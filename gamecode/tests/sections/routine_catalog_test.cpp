@@ -69,7 +69,7 @@ TEST(RoutineCatalog, RowsCarryTheirNamesAndSizes) {
         {0x8007AA48, "model_instance_draw_8007AA48", 1476, true},
         {0x8007B00C, "instance_matrix_build_8007B00C", 644, true},
         {0x8008DBA0, "car_handling_setup_8008DBA0", 1200, true},
-        {0x800960EC, "empty_routine_800960EC", 8, false},
+        {0x800960EC, "empty_routine_800960EC", 8, true},
         {0x80071FB0, "argument_spill_stub_80071FB0", 12, true},
         {0x800AE0D4, "menu_screen_dispatch_800AE0D4", 436, true},
         {0x800BCAEC, "object_register_sub2_b_800BCAEC", 196, false},
