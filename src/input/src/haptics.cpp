@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -17,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "player_threads.hpp"
 #include "vessik/input/hid_device.hpp"
 
 namespace vessik::input {
@@ -37,22 +36,10 @@ struct HapticsPlayer {
     std::string path;
     HapticsRequest request;  // under the registry mutex
     HapticsVoice voice;      // the player's thread only; survives a restart of the device
-    std::atomic<bool> stop{false};
+    StopRequest stop;
     std::atomic<bool> ready{false};
     std::atomic<int64_t> last_seen{0};
     std::thread thread;
-    std::mutex wait_mutex;
-    std::condition_variable wake;
-
-    bool wait(int64_t ns) {
-        std::unique_lock lock(wait_mutex);
-        return !wake.wait_for(lock, std::chrono::nanoseconds(ns), [this] { return stop.load(); });
-    }
-    void ask_to_stop() {
-        std::lock_guard lock(wait_mutex);
-        stop = true;
-        wake.notify_all();
-    }
 };
 
 struct HapticsRegistry {
@@ -65,11 +52,6 @@ struct HapticsRegistry {
 HapticsRegistry& registry() {
     static auto* r = new HapticsRegistry();  // built before main, never destroyed
     return *r;
-}
-
-int64_t steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 HapticsEnvironment environment() {
@@ -197,7 +179,7 @@ bool start_stream(const std::string& path, snd_pcm_t* pcm, OpenStream& out) {
 void play(HapticsPlayer& player, const OpenStream& stream) {
     std::vector<float> floats(stream.buffer_frames * channels);
     std::vector<int16_t> shorts(stream.floats ? 0 : stream.buffer_frames * channels);
-    while (!player.stop) {
+    while (!player.stop.requested()) {
         if (snd_pcm_wait(stream.pcm, 200) < 0 && snd_pcm_recover(stream.pcm, -EPIPE, 1) < 0) return;
         snd_pcm_sframes_t room = snd_pcm_avail_update(stream.pcm);
         if (room < 0) {
@@ -224,7 +206,7 @@ void play(HapticsPlayer& player, const OpenStream& stream) {
 }
 
 void haptics_thread(HapticsPlayer* player) {
-    while (!player->stop) {
+    while (!player->stop.requested()) {
         const HapticsEnvironment env = environment();
         const int card = haptics_sound_card(env.sysfs_root, player->path);
         snd_pcm_t* pcm = card >= 0 ? open_pcm(env, card) : nullptr;
@@ -242,7 +224,7 @@ void haptics_thread(HapticsPlayer* player) {
         } else if (pcm != nullptr) {
             snd_pcm_close(pcm);
         }
-        player->wait(retry_after);
+        player->stop.wait(retry_after);
     }
 }
 
@@ -320,21 +302,7 @@ void set_haptics_levels(const std::string& path, const RumbleLevels& levels, flo
 
 int reap_haptics_players(int64_t now) {
     HapticsRegistry& r = registry();
-    std::vector<std::unique_ptr<HapticsPlayer>> removed;
-    {
-        std::lock_guard lock(r.mutex);
-        for (auto it = r.players.begin(); it != r.players.end();) {
-            if (now - it->second->last_seen.load() > forget_after) {
-                it->second->ask_to_stop();
-                removed.push_back(std::move(it->second));
-                it = r.players.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (auto& player : removed) player->thread.join();  // never under the registry mutex
-    return int(removed.size());
+    return reap_stale_players(r.mutex, r.players, now, forget_after, &HapticsPlayer::last_seen);
 }
 
 void set_haptics_environment(const HapticsEnvironment& env) {

@@ -9,13 +9,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "player_threads.hpp"
 #include "vessik/input/hid_device.hpp"
 
 namespace vessik::input {
@@ -36,26 +36,12 @@ struct ToneRequest {
 struct TonePlayer {
     std::string path;
     int32_t product = 0;
-    std::atomic<bool> stop{false};
+    StopRequest stop;
     std::atomic<bool> active{false};
     std::atomic<int64_t> last_refresh{0};
     std::thread thread;
     std::mutex request_mutex;
     ToneRequest request;
-    // Lets a stop end the player's waits at once.
-    std::mutex wait_mutex;
-    std::condition_variable wake;
-
-    // Waits up to `ns`; false once stop is set.
-    bool wait(int64_t ns) {
-        std::unique_lock lock(wait_mutex);
-        return !wake.wait_for(lock, std::chrono::nanoseconds(ns), [this] { return stop.load(); });
-    }
-    void ask_to_stop() {
-        std::lock_guard lock(wait_mutex);
-        stop = true;
-        wake.notify_all();
-    }
 };
 
 struct TonePlayers {
@@ -68,11 +54,6 @@ struct TonePlayers {
 TonePlayers& tone_players() {
     static auto* t = new TonePlayers();  // created before main, never destroyed
     return *t;
-}
-
-int64_t steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 ToneEnvironment environment() {
@@ -108,7 +89,7 @@ bool open_player_device(const TonePlayer& player, const ToneChannels& channels, 
 void tone_player_thread(TonePlayer* player) {
     ToneChannels channels(player->product);
     HidOutput device;
-    while (!player->stop) {
+    while (!player->stop.requested()) {
         const ToneEnvironment env = environment();
         int error = 0;
         if (!player->active) {
@@ -122,7 +103,7 @@ void tone_player_thread(TonePlayer* player) {
             close_hid_output(device);
             std::fprintf(stderr, "[Haptics] Couldn't play tones on %s (error %lu)\n", player->path.c_str(),
                          static_cast<unsigned long>(error));
-            player->wait(refresh_after);
+            player->stop.wait(refresh_after);
             continue;
         }
         ToneRequest request;
@@ -139,7 +120,7 @@ void tone_player_thread(TonePlayer* player) {
             close_hid_output(device);
             continue;
         }
-        player->wait(5 * ms);
+        player->stop.wait(5 * ms);
     }
     if (player->active) {
         int ignored = 0;
@@ -280,22 +261,7 @@ bool is_playing_tones(const std::string& path) {
 
 int reap_tone_players(int64_t now) {
     TonePlayers& t = tone_players();
-    std::vector<std::unique_ptr<TonePlayer>> removed;
-    {
-        std::lock_guard lock(t.mutex);
-        for (auto it = t.players.begin(); it != t.players.end();) {
-            if (now - it->second->last_refresh.load() > forget_after) {
-                it->second->ask_to_stop();
-                removed.push_back(std::move(it->second));
-                it = t.players.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    // Joined outside the lock: a player slow to end never blocks the engine.
-    for (auto& player : removed) player->thread.join();
-    return int(removed.size());
+    return reap_stale_players(t.mutex, t.players, now, forget_after, &TonePlayer::last_refresh);
 }
 
 void set_tone_environment(const ToneEnvironment& env) {

@@ -154,5 +154,18 @@ TEST_F(PortsTest, PortsMapToPlayersThroughTheirRecords) {
     ozarur::game_half(rdram, 0x8010C3E2) = 0;
 }
 
+TEST_F(PortsTest, PollTellsTheSteamFilterWhetherASteamControllerIsConnected) {
+    attach_pad("Steam Virtual Gamepad", 0x28DE, 0x11FF);  // Steam's own pad for other controllers
+    EXPECT_EQ(printed_by(poll_input), "");
+    Pad steam = attach_pad("Steam Controller", 0x28DE, 0x1102);
+    const std::string line = "[Input] Steam Controller connected: ignoring the keys and clicks Steam types for it\n";
+    EXPECT_EQ(printed_by(poll_input), line);
+    EXPECT_EQ(printed_by(poll_input), "") << "once per connection";
+    unplug(steam);
+    poll_input();
+    attach_pad("Steam Controller", 0x28DE, 0x1102);
+    EXPECT_EQ(printed_by(poll_input), line);
+}
+
 } // namespace
 } // namespace vessik::input::testing
