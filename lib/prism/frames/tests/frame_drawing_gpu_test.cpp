@@ -15,6 +15,7 @@
 
 #include "prism/frames/workload_frame_renderer.hpp"
 #include "prism/frames/workload_threads.hpp"
+#include "prism/framebuffers/framebuffer_storage.hpp"
 #include "prism/framebuffers/render_target.hpp"
 #include "prism/gbi_encoding.hpp"
 #include "prism/shaders/raster_shader_cache.hpp"
@@ -127,7 +128,7 @@ protected:
         workload = h.state.submittedWorkload();
     }
     WorkloadRendererSetup rendererSetup() {
-        WorkloadRendererSetup setup{&device(), pipelines.get(), &shared, shaderCache.get(), nullptr, nullptr};
+        WorkloadRendererSetup setup{&device(), pipelines.get(), &shared, shaderCache.get(), nullptr, storagePool};
         setup.textureCache = textureCache.get();
         return setup;
     }
@@ -170,6 +171,7 @@ protected:
     static inline std::unique_ptr<RasterShaderCache> shaderCache;
     std::unique_ptr<RenderWorker> direct, copy;
     std::unique_ptr<TextureCache> textureCache;
+    FramebufferStorage* storagePool = nullptr; // decoded game pixels; none: rows count as loaded
     testing::Harness h;
     Workload workload;
     SharedRenderState shared;
@@ -284,6 +286,30 @@ TEST_F(FrameDrawingGpuTest, TallFramebuffersDrawAtHalfScale) {
     EXPECT_EQ(color.resolutionScale[1], 1.0f);
     EXPECT_EQ(color.width, kWidth);
     EXPECT_EQ(color.height, 400u);
+}
+
+// The rows of the colour image that the frame's pair uses (down to the lowest it draws) come into
+// its target from the frame's copy of game memory before it draws; afterwards they count as
+// loaded.
+TEST_F(FrameDrawingGpuTest, RowsComeFromTheFramesCopyOfGameMemory) {
+    constexpr uint16_t kMemoryGreen = 0x07C1; // RGBA5551: green, opaque
+    for (uint32_t i = 0; i < kWidth * kHeight; i++) h.memory.half(kColorImage + 2 * i, kMemoryGreen);
+    triangle(0, {-100, -80, 100, -80, 0, 90}, 0, kRed, false);
+    finishFrame();
+    workload.rdramSnapshots.append(0, kColorImage, h.memory.data() + kColorImage, kWidth * kHeight * 2);
+    FramebufferStorage pool;
+    storagePool = &pool;
+    const std::vector<uint32_t> texels = draw({}, false);
+    EXPECT_EQ(at(texels, 160, 130), kOpaqueRed);
+    EXPECT_EQ(at(texels, 5, 5), kOpaqueGreen);
+    EXPECT_EQ(at(texels, 315, 190), kOpaqueGreen); // rows down to the lowest drawn one (199)
+    const Framebuffer* color = shared.framebufferManager.findFramebuffer(kColorImage);
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->loadedRows, color->height);
+    renderer.reset();
+    shared.renderTargetManager.destroyAll();
+    shared.framebufferStorage.clear();
+    storagePool = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
-// The frame workload's lavapipe context: the fixed pipelines without multisampling, built once a
-// suite, and a render worker per test.
+// The frame workload's lavapipe context: the fixed pipelines without multisampling (the core ones
+// and those of the targets' sample count), built once a suite, and a render worker per test.
 #include <memory>
 
 #include "prism/shaders/fixed_pipelines.hpp"
@@ -16,6 +16,7 @@ protected:
         if (context == nullptr) return;
         pipelines = std::make_unique<FixedPipelineSet>(false, false);
         pipelines->buildCorePipelines(context->renderInterface.get(), context->device.get());
+        pipelines->buildSampleCountPipelines(context->renderInterface.get(), context->device.get(), {});
     }
     static void TearDownTestSuite() {
         pipelines.reset();
