@@ -538,3 +538,42 @@ void car_record_address_hook(uint8_t* rdram, ozarur::GameContext* context);
 // profile_car_set: a0 chosen-car byte, a1 car.
 void profile_car_hook(uint8_t* rdram, ozarur::GameContext* context);
 } // namespace vessik::cars
+
+// --- The route, gates and laps, respawn and the stuck-car watch --------------------------------
+namespace vessik {
+// route_network_load: after the bounds (route and lane data) and last (the race times).
+void route_network_loaded(uint8_t* rdram, ozarur::GameContext* context);
+void race_time_model(uint8_t* rdram, ozarur::GameContext* context);
+// car_route_position_find; t7 = the route path: non-zero ends the search there.
+int32_t keep_arena_branch(uint8_t* rdram, ozarur::GameContext* context);
+// car_respawn (s4 = the car, frame words sp + 0x1A8 index, sp + 0x1B0 path, byte sp + 0x167 the
+// route flag): the start point (t9), the points to move (t0), the respawn point (a2, a3).
+void battle_start_point(uint8_t* rdram, ozarur::GameContext* context);
+void arena_respawn_advance(uint8_t* rdram, ozarur::GameContext* context);
+void battle_respawn_point(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik
+namespace vessik::brimlow {
+void respawn_advance(uint8_t* rdram, ozarur::GameContext* context);
+void respawn_point(uint8_t* rdram, ozarur::GameContext* context);
+} // namespace vessik::brimlow
+namespace vessik::track_mod {
+// spine_crossing_find / lane_crossing_find entry (a0 gate, a1 lane): handled with v0 set.
+int32_t on_checkpoint_crossing(uint8_t* rdram, ozarur::GameContext* context, bool lane);
+} // namespace vessik::track_mod
+extern "C" {
+// car_watch_update: the fall depth in f16 (may be lowered), the stuck timer (s0 car), the way
+// back (s0 car object record).
+void corvane_fall_depth_hook(uint8_t* rdram, ozarur::GameContext* context);
+void brimlow_fall_depth_hook(uint8_t* rdram, ozarur::GameContext* context);
+void converted_track_stuck_hook(uint8_t* rdram, ozarur::GameContext* context);
+void corvane_way_back_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_wreck_sequence_step's wait in f16; cars_respawn_blink_update's time f0 and limit f4 (v0
+// the car object record).
+void converted_track_wreck_wait_hook(uint8_t* rdram, ozarur::GameContext* context);
+void converted_track_blink_hook(uint8_t* rdram, ozarur::GameContext* context);
+// car_checkpoint_pass: the gate sound in a3 (handled: no sound), a time sprint running (no
+// bonus), and the register `target` := the checkpoint difficulty.
+int32_t time_sprint_checkpoint_hook(uint8_t* rdram, ozarur::GameContext* context);
+int32_t time_sprint_active_hook(uint8_t* rdram, ozarur::GameContext* context);
+void checkpoint_difficulty_hook(uint8_t* rdram, ozarur::GameContext* context, int target);
+}

@@ -12,7 +12,8 @@ namespace pc = path_checkpoint;
 namespace rb = route_branch;
 
 std::vector<uint8_t> encode_path_file(const PathSpec& spec) {
-    if (spec.checkpoints.size() > pf::max_checkpoints || spec.branches.size() > pf::max_branches) {
+    if (spec.checkpoints.size() > pf::max_checkpoints ||
+        (spec.branches.size() > pf::max_branches && !spec.beyond_limits) || spec.branches.size() > 255) {
         throw std::invalid_argument("path fixture: at most 10 checkpoints and 15 branches");
     }
     bytes::Writer w;
@@ -20,7 +21,7 @@ std::vector<uint8_t> encode_path_file(const PathSpec& spec) {
     w.u16(uint16_t(spec.loop_start_checkpoint));
     w.u16(uint16_t(spec.flag1_checkpoint));
     w.u16(uint16_t(spec.flag2_checkpoint));
-    w.u16(uint16_t(spec.checkpoints.size()));
+    w.u16(uint16_t(spec.checkpoint_count >= 0 ? spec.checkpoint_count : int16_t(spec.checkpoints.size())));
     w.u16(uint16_t(spec.header_unused));
     for (const PathCheckpoint& c : spec.checkpoints) {
         for (float v : c.centre) w.f32(v);
@@ -102,6 +103,16 @@ uint32_t write_route_tables(GameMemory& mem, const PathSpec& spec) {
         at += pf::lane_header_size + pf::lane_point_size * uint32_t(spec.lanes[k].size());
     }
     return file;
+}
+
+void write_route_constants(GameMemory& mem, float lane_speed_factor) {
+    for (uint32_t start : {route_globals::spine_search_start, route_globals::lane_search_start,
+                           route_globals::mapping_search_start, route_globals::respawn_lane_search_start,
+                           route_globals::route_search_start, route_globals::lane_crossing_start,
+                           route_globals::spine_crossing_start}) {
+        mem.put_f32(start, 1e30f);
+    }
+    mem.put_f32(route_globals::lane_speed_factor, lane_speed_factor);
 }
 
 PathSpec read_path_file(const GameMemory& mem, uint32_t address) {

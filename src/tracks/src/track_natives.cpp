@@ -114,7 +114,7 @@ void on_viewport_camera(uint8_t*, GameContext*) {}
 }
 
 namespace vessik::track_mod {
-int32_t on_checkpoint_crossing(uint8_t*, GameContext*) { return 0; }
+int32_t on_checkpoint_crossing(uint8_t*, GameContext*, bool) { return 0; }
 }
 
 namespace vessik::trackpellix {

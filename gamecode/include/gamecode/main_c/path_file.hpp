@@ -121,3 +121,20 @@ inline constexpr uint32_t lane_points = 0x800D'57A0u;         // u32[4]
 inline constexpr uint32_t route_bounds_max = 0x8010'D394u;    // s16[3]
 inline constexpr uint32_t route_bounds_min = 0x8010'D3A0u;    // s16[3]
 } // namespace gamecode::route_globals
+
+// Lengths and walk lists of the route code, and the start values of its nearest-point searches
+// (game data: the first point nearer than the value wins).
+namespace gamecode::route_globals {
+inline constexpr uint32_t run_in_length = 0x800D'578Cu;       // f32: gate 0 up to the flag-1 gate
+inline constexpr uint32_t lap_length = 0x8010'C430u;          // f32: the gates from the loop start on
+inline constexpr uint32_t route_visit_list = 0x8010'C078u;    // s32 per depth: position mapping
+inline constexpr uint32_t route_walk_list = 0x8010'C218u;     // s32 per depth: branch walks
+inline constexpr uint32_t spine_search_start = 0x800C'FBF0u;  // f32: spine_point_nearest
+inline constexpr uint32_t lane_search_start = 0x800C'FBF4u;   // f32: lane_point_nearest
+inline constexpr uint32_t mapping_search_start = 0x800C'FBF8u; // f32: car_route_position_find
+inline constexpr uint32_t respawn_lane_search_start = 0x800C'FC08u; // f32: car_respawn's lane search
+inline constexpr uint32_t route_search_start = 0x800C'FC18u;  // f32: route_point_nearest
+inline constexpr uint32_t lane_speed_factor = 0x800C'FC1Cu;   // f32: lane speed byte to distance per second
+inline constexpr uint32_t lane_crossing_start = 0x800C'FC20u; // f32: lane_crossing_find's fallback
+inline constexpr uint32_t spine_crossing_start = 0x800C'FC24u; // f32: spine_crossing_find's fallback
+} // namespace gamecode::route_globals

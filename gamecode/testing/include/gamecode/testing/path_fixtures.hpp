@@ -70,6 +70,10 @@ struct PathSpec {
     std::vector<RoutePoint> spine;
     std::vector<PathBranch> branches;          // at most 15
     std::array<std::vector<LanePoint>, 4> lanes;
+    // Files that break the route limits: the gate count written in place of the number of
+    // checkpoints (-1: that number), and more than 15 branches allowed.
+    int16_t checkpoint_count = -1;
+    bool beyond_limits = false;
     bool operator==(const PathSpec&) const = default;
 };
 
@@ -83,6 +87,9 @@ uint32_t write_path_file(GameMemory& mem, const PathSpec& spec);
 // filled (spine points, branch records and their points, the four drone lanes at 0x80110020).
 // Returns the file's address.
 uint32_t write_route_tables(GameMemory& mem, const PathSpec& spec);
+// The route code's game data: every nearest-point search's start value (1e30, farther than any
+// point) and the lane speed factor of the race times.
+void write_route_constants(GameMemory& mem, float lane_speed_factor = 1.0f);
 // Decodes a path file in game memory (the checkpoint count says how many slots to read).
 PathSpec read_path_file(const GameMemory& mem, uint32_t address);
 

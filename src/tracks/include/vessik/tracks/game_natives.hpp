@@ -205,9 +205,9 @@ void on_viewport_camera(uint8_t* rdram, ozarur::GameContext* context);  // view_
 }
 
 namespace vessik::track_mod {
-// spine_crossing_find (kind 0) / lane_crossing_find (kind 1) entry; a0 gate, a1 lane. Handled
-// with v0 := a crossing of a custom track. Off: 0.
-int32_t on_checkpoint_crossing(uint8_t* rdram, ozarur::GameContext* context);
+// spine_crossing_find (lane false) / lane_crossing_find (lane true) entry; a0 gate, a1 lane.
+// Handled with v0 := a crossing of a custom track. Off: 0.
+int32_t on_checkpoint_crossing(uint8_t* rdram, ozarur::GameContext* context, bool lane);
 }
 
 namespace vessik::trackpellix {
