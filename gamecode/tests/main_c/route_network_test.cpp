@@ -105,24 +105,25 @@ TEST_F(RouteTest, LoaderPointsTheRecordsIntoTheFile) {
         run(route_network_load_80093048);
         SCOPED_TRACE(branches);
 
-        // The fixture's own layout of the loaded records, worked out apart from the loader.
-        std::vector<uint8_t> loaded = mem.bytes(route_network::address, route_network::size);
-        std::vector<uint32_t> lanes;
-        for (uint32_t k = 0; k < 4; ++k) lanes.push_back(mem.u32(drone_lane::lane(k) + drone_lane::points));
-        const uint32_t table = mem.u32(rg::route_branch_table);
-        write_route_tables(mem, path);
-        EXPECT_EQ(mem.u32(route_network::address + route_network::spine_points),
-                  mem.u32(rg::route_points_start));
-        EXPECT_EQ(loaded, mem.bytes(route_network::address, route_network::size));
-        for (uint32_t k = 0; k < 4; ++k) {
-            EXPECT_EQ(lanes[k], mem.u32(drone_lane::lane(k) + drone_lane::points));
-            EXPECT_EQ(mem.u32(rg::lane_points + 4 * k), lanes[k]);
-            EXPECT_EQ(mem.u16(rg::lane_counts + 2 * k), path.lanes[k].size());
-        }
-        EXPECT_EQ(table, branches ? file + 0x33C : 0u);
+        // Worked out from the file's layout: the point total after the branch records, the spine,
+        // the branches' points, then each lane's 8-byte header and points.
+        const uint32_t total = file + 0x33C + 16 * uint32_t(branches);
+        const uint32_t spine = total + 2;
+        EXPECT_EQ(mem.u32(rg::route_points_start), spine);
+        EXPECT_EQ(mem.u32(route_network::address + route_network::spine_points), spine);
+        EXPECT_EQ(mem.u32(route_network::address + route_network::branches), branches ? file + 0x33C : 0u);
+        EXPECT_EQ(mem.u32(rg::route_branch_table), branches ? file + 0x33C : 0u);
         EXPECT_EQ(mem.u16(rg::route_point_total), 5 + 3 * branches);
-        if (branches == 0) {
-            EXPECT_EQ(lanes[0], mem.u32(rg::route_points_start) + 6 * 5 + 8) << "lanes right after the spine";
+        for (int b = 0; b < branches; ++b) {
+            EXPECT_EQ(mem.u32(file + 0x33C + 16 * uint32_t(b) + 0xC), spine + 30 + 18 * uint32_t(b));
+        }
+        uint32_t lane = spine + 30 + 18 * uint32_t(branches);
+        for (uint32_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(mem.u16(drone_lane::lane(k)), path.lanes[k].size());
+            EXPECT_EQ(mem.u32(drone_lane::lane(k) + drone_lane::points), lane + 8) << k;
+            EXPECT_EQ(mem.u32(rg::lane_points + 4 * k), lane + 8);
+            EXPECT_EQ(mem.u16(rg::lane_counts + 2 * k), path.lanes[k].size());
+            lane += 8 + 8 * uint32_t(path.lanes[k].size());
         }
     }
 }
@@ -236,6 +237,7 @@ protected:
             c.crossings[1] = lane_crossings[g];
             path.checkpoints.push_back(c);
         }
+        path.lanes[0].clear();
         for (size_t i = 0; i < speeds.size(); ++i) path.lanes[0].push_back({int16_t(3 * i), int16_t(4 * i), 0, speeds[i]});
         write_route_tables(mem, path);
         run(path_header_init_80093300);
@@ -259,16 +261,17 @@ TEST_F(RaceTimeTest, SectionTimesStartTimeAndLapBonus) {
     EXPECT_EQ(later(2), 8);
     EXPECT_EQ(mem.s16(ph::address + ph::start_time), 4 + 10);
 
-    // Speed 1 on the first points: the sections take 5 times as long; later laps add to 60 s,
-    // which gives 2 s more on the flag-1 gate and at the start.
-    lay_out({0, 0, 0}, {0, 4, 6}, {1, 1, 1, 1, 5, 5, 1, 5});
+    // With the factor 0.25 a 5-unit segment at speed 4 takes 5 s, at speed 2 10 s, and the 35
+    // units back at speed 7 20 s: sections of 20, 10 and 30 s. Later laps adding up to 60 s give
+    // 2 s more on the flag-1 gate and at the start.
+    write_route_constants(mem, 0.25f);
+    lay_out({0, 0, 0}, {0, 4, 6}, {4, 4, 4, 4, 4, 4, 2, 7});
     run(race_time_model_compute_800924E4);
-    EXPECT_EQ(later(1), 2);
-    EXPECT_EQ(later(2), 5 + 35 / 5);
+    EXPECT_EQ(later(1), 10);
+    EXPECT_EQ(later(2), 30);
     EXPECT_EQ(first(0), 20);
-    const int lap = 20 + 2 + 12;
-    EXPECT_EQ(later(0), 20 + lap / 30);
-    EXPECT_EQ(mem.s16(ph::address + ph::start_time), 20 + 10 + lap / 30);
+    EXPECT_EQ(later(0), 22);
+    EXPECT_EQ(mem.s16(ph::address + ph::start_time), 32);
 }
 
 TEST_F(RaceTimeTest, UnreachableLapGateEndsTheWalk) {
@@ -308,7 +311,7 @@ TEST_F(RouteTest, FilesBreakingALimitAreRefused) {
              p.spine = {{0, 0, -900}, {10, 0, -900}};
              p.branches = {{.points = {{100, 0, 0}, {150, 0, 0}, {200, 0, 0}, {210, 0, 50}}},
                            {.points = {{200, 0, 40}, {210, 0, 52}, {250, 0, 52}, {150, 0, 2}}}};
-         }, "never reach the spine"},
+         }, "the branches left from branch 0 never reach the spine"},
     };
     for (const Case& k : cases) {
         PathSpec path = valid();
@@ -381,8 +384,9 @@ TEST_F(RoutePositionTest, NextAdvanceAndRetreat) {
         EXPECT_EQ(out_index(), k.to_index) << k.path << ", " << k.index << " + " << k.n;
     }
     const Move retreats[] = {
-        {true, 1, 2, 4, 0, 0},        // back to branch 0 point 1, one more
-        {true, 0, 1, 4, -1, 2},       // back to the spine at 5, three more
+        {true, 1, 2, 3, 0, 0},        // back to branch 0 point 1, one more
+        {true, 0, 1, 4, -1, 18},      // back to the spine at 5, three more: 2 lies in the run-in
+        {true, -1, 8, 3, -1, 5},
         {true, -1, 2, 5, -1, 0},      // in the run-in: stops at 0
         {true, -1, 6, 5, -1, 17},     // after the loop start: wraps into the lap
     };
@@ -516,13 +520,13 @@ TEST_F(MappingTest, ChainsAcrossBranches) {
     // spine at 30 and joins it at 50 (10 points).
     route({{.from_index = 10, .to_path = 1, .to_index = 2, .points = std::vector<RoutePoint>(5)},
            {.from_index = 30, .to_index = 50, .points = std::vector<RoutePoint>(10)}});
-    // Branch 0 point 2: B = 10 + 2 = 12 behind, F = 5 - 2 = 3 to branch 1 point 2, then on to
-    // the spine at 50: arrival (-1, 50), B2 = 0; J1 = 10, J2 = 50: d = 40 <= 60 so B2 = 40.
-    // T = F + B = 3 + 8 + 12... the forward walk sums 3 on branch 0 and 8 on branch 1: F = 11,
-    // T = 23; back = 40 - 40 x 12 / 23 = 40 - 20 = 20: spine 30.
+    // Branch 0 point 2: B = 2 points from where the chain leaves the spine (J1 = 10); forward
+    // F = 3 on branch 0 and 8 on branch 1 to the arrival (-1, 50) = J2, B2 = 0. J2 - J1 = 40 is
+    // the shorter way round (60 the other), so B2 = 40; T = 13 and the arrival moves back
+    // 40 - 40 x 2 / 13 = 34 points: spine 16.
     EXPECT_EQ(to_spine(0, 2, false).v0(), 1u);
     EXPECT_EQ(out_path(), -1);
-    EXPECT_EQ(out_index(), 30);
+    EXPECT_EQ(out_index(), 16);
 
     // A branch that rejoins another branch behind where it left fails.
     route({{.from_path = 1, .from_index = 5, .to_path = 1, .to_index = 2, .points = std::vector<RoutePoint>(4)},
