@@ -33,6 +33,7 @@ constexpr uint32_t finish_word_a = 0x8011'1880u, finish_word_b = 0x8011'1938u;
 constexpr uint32_t track_names = 0x800C'182Cu, bank_count = 0x800D'5788u, model_tables = 0x8011'8D78u;
 constexpr uint32_t string_format_routine = 0x8000'3600u, model_attach_routine = 0x8005'BE3Cu;
 constexpr uint32_t display_list_walk_routine = 0x8007'7518u;
+constexpr uint32_t finish_models_load_routine = 0x8008'F080u;  // through the lookup: the program's test race calls it too
 constexpr uint32_t sound_gate = 0x60, sound_lap = 0x4B, sound_other_place = 0x38;
 
 // Car record fields of the gates.
@@ -104,7 +105,7 @@ extern "C" void car_checkpoint_pass_8008F220(uint8_t* rdram, GameContext* ctx) {
         if (n == lap_gate && s8_at(rdram, c + laps_done) + 1 == laps) {
             game_byte(rdram, checkpoint_event_flag) = 1;
             if (game_byte(rdram, finish_models_loaded) == 0) {
-                finish_models_load_8008F080(rdram, ctx);
+                call_by_address(rdram, ctx, finish_models_load_routine);
                 game_byte(rdram, finish_models_loaded) = 1;
             }
         } else {

@@ -55,8 +55,18 @@ TEST_F(TrackNatives, FeatureOffAnswers) {
         "settings_track29_hook_b", "settings_track_class_hook",
         // Plain routine.
         "vessik::trackpellix::apply_gravity",
+        // With the kind of crossing.
+        "vessik::track_mod::on_checkpoint_crossing",
     };
     testsupport::check_natives(track_natives, answers, apart);
+}
+
+TEST_F(TrackNatives, CheckpointCrossingsAreTheGamesWithNoAddedTrack) {
+    for (bool lane : {false, true}) {
+        GameContext before = context;
+        EXPECT_EQ(vessik::track_mod::on_checkpoint_crossing(rdram, &context, lane), 0);
+        EXPECT_EQ(context.gpr[reg::v0], before.gpr[reg::v0]);
+    }
 }
 
 TEST_F(TrackNatives, MenuLabelsOfTheFrontEnd) {
