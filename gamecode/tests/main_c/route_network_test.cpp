@@ -450,6 +450,43 @@ TEST_F(RoutePositionTest, WalksAndTheirCycleGuard) {
     EXPECT_EQ(run(route_path_visit_8008FD74, 0u, 2u).v0(), 0u);
 }
 
+TEST_F(RoutePositionTest, LastGatePassedBeforeARoutePosition) {
+    struct Case {
+        int path, index;
+        uint32_t found;
+        int gate;
+    };
+    const Case cases[] = {
+        {-1, 2, 1, 0},    // before gate 1's spine crossing (4)
+        {-1, 12, 1, 2},   // past gate 2's (10)
+        {0, 4, 1, 2},     // branch 0's own crossing of gate 2 (its point 3)
+        {0, 1, 1, 1},     // before it: where the branch leaves the spine (5)
+        {1, 2, 1, 0},     // equal crossings: the first gate keeps them
+    };
+    for (const Case& k : cases) {
+        mem.put_u32(out, 0x77);
+        EXPECT_EQ(run(route_checkpoint_section_find_80091CFC, uint32_t(k.path), uint32_t(k.index), out, 0u).v0(), k.found);
+        EXPECT_EQ(out_path(), k.gate) << k.path << ", " << k.index;
+    }
+    // A branch that leaves itself: the cycle guard ends the search.
+    mem.put_u8(mem.u32(route_network::address + route_network::branches) + 1, 0);
+    EXPECT_EQ(run(route_checkpoint_section_find_80091CFC, 0u, 1u, out, 0u).v0(), 0u);
+}
+
+TEST_F(RoutePositionTest, NearestRoutePointPrefersTheSpineOnTies) {
+    // Branch points all lie at the origin, as spine point 0 does.
+    const uint32_t query = mem.new_halves({5, 0, 0});
+    call(route_point_nearest_80091E54).args(out).reg(reg::t0, out + 4).reg(reg::a3, query).reg(reg::t1, 7).reg(reg::t2, 1).run();
+    EXPECT_EQ(out_path(), -1);
+    EXPECT_EQ(out_index(), 0);
+    const uint32_t beside = mem.new_halves({0, 0, 3});
+    call(route_point_nearest_80091E54).args(out).reg(reg::t0, out + 4).reg(reg::a3, beside).reg(reg::t1, 0).reg(reg::t2, 1).run();
+    EXPECT_EQ(out_path(), -1) << "branch 0 left out, branch 1's points no nearer than the spine's first";
+    mem.put_f32(rg::route_search_start, 1.0f);
+    call(route_point_nearest_80091E54).args(out).reg(reg::t0, out + 4).reg(reg::a3, query).reg(reg::t1, 7).reg(reg::t2, 1).run();
+    EXPECT_EQ(out_index(), 0) << "none nearer than the start value";
+}
+
 TEST_F(RoutePositionTest, NearestPointsKeepTheFirstOfEquals) {
     const uint32_t query = mem.new_halves({25, 0, 0});
     EXPECT_EQ(run(spine_point_nearest_8008F800, query).v0_s32(), 2) << "points 2 and 3 are equally near";

@@ -18,6 +18,7 @@
 #include "gamecode/testing/game_code_test.hpp"
 #include "gamecode/testing/model_bank_fixtures.hpp"
 #include "gamecode/testing/path_fixtures.hpp"
+#include "gamecode/testing/race_fixtures.hpp"
 #include "ozarur/message_queues.hpp"
 #include "zarnik/game_registry.hpp"
 
@@ -178,9 +179,10 @@ TEST_F(RouteRaceTest, TheTrackFromItsPathFileToTheFinish) {
     mem.put_u16(0x8010C3E2, 1);
     mem.put_u16(0x8010C0E2, 3);
     for (uint32_t k = 0; k < 4; ++k) {
+        const Vector3 grid{10.0f - 5 * float(k), 0, 4.0f * float(k % 2)};
+        write_car(mem, k, {.position = grid, .player = k == 0});
         mem.put_floats(0x800CC2BC + 12 * k, {0, 0, float(k)});
-        mem.record(car(k)).u16(0x7E0, uint16_t(k)).u16(0x7E2, uint16_t(k)).u16(0x7E4, 1).u16(0x6D4, uint16_t(k))
-            .floats(0x670, {10.0f - 5 * float(k), 0, 4.0f * float(k % 2)}).u16(0x7FE, 9).u16(0x800, 0);
+        mem.record(car(k)).u16(0x6D4, uint16_t(k)).floats(0x670, {grid[0], grid[1], grid[2]}).u16(0x7FE, 9).u16(0x800, 0);
         mem.put_u8(0x800D9C10 + 9 * k + 8, k < 2 ? 8 : 0);
         mem.put_u16(object(k) + 0x334, uint16_t(k));
         run(car_respawn_80090A40, car(k));
@@ -188,9 +190,7 @@ TEST_F(RouteRaceTest, TheTrackFromItsPathFileToTheFinish) {
         EXPECT_EQ(mem.f32(car(k) + 0x710), float(k));
         EXPECT_EQ(mem.s16(car(k) + 0x6C8), -1);
         EXPECT_EQ(mem.s16(car(k) + 0x71C), 1);
-        mem.put_u16(car(k) + 0x804, 1);   // the start hands the cars to their drivers
     }
-    mem.put_u8(car(0) + 0x7E8, 2);
 
     // --- Car 1 falls below the fall depth, is aborted, put back 8 points on and blinks -----------
     mem.put_u32(0x8010C0D0, 3);
