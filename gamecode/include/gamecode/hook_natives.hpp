@@ -167,6 +167,16 @@ void engine_player_update_hook(uint8_t* rdram, ozarur::GameContext* context);
 // when the announcer or the sequel's menu sound stands in for the request.
 int32_t play_announcer_cue_hook(uint8_t* rdram, ozarur::GameContext* context);
 int32_t play_pellix_menu_sound(uint8_t* rdram, ozarur::GameContext* context);
+// engine_sound_start_car after the guard is taken (the slot at sp + 0x36): handled when the
+// program's own voice took the slot; it gave the guard back and removed the 48-byte frame.
+int32_t engine_slot_assign_hook(uint8_t* rdram, ozarur::GameContext* context);
+// engine_sounds_stop first. player_engine_sound_set with t0 the engine type (may become 0) and
+// the slot in t8 and a3 (the hook lists name it engine_slot_toggle_hook).
+void engine_voices_stop_hook(uint8_t* rdram, ozarur::GameContext* context);
+void engine_slot_warp_hook(uint8_t* rdram, ozarur::GameContext* context);
+// music_start first (a0 mode, a1 selector), then with the song number in v0 (may replace it).
+void music_choose_race_song(uint8_t* rdram, ozarur::GameContext* context);
+void music_song_override_hook(uint8_t* rdram, ozarur::GameContext* context);
 
 // --- Frame drawing ----------------------------------------------------------------------------------
 // model_instance_add entry; the flags word at sp + 16: both 0x100 and 0x200 -> OR 0x20800.
