@@ -5,6 +5,7 @@
 // translated routines against them.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "gamecode/main_b/collision_queries.hpp"
@@ -84,38 +85,8 @@ public:
     // Index of the polygon under p (or -1), with the surface point and frame as the probe gives
     // them, for floors that are neither curved nor tubes.
     int32_t ground_probe(const float* p, float* surface, float* frame) const {
-        float x = p[0], z = p[2];
-        if (x < 0.0f) x -= bias_x;
-        if (z < 0.0f) z -= bias_z;
-        int32_t cx = int16_t(int32_t(x)), cz = int16_t(int32_t(z));
-        const HostNode* node = &nodes[0];
-        uint32_t q = 0;
-        for (;;) {
-            if (node->x_min <= cx && cx < node->x_max && node->z_min <= cz && cz < node->z_max) {
-                break;
-            }
-            if (node->next_root < 0) return -1;
-            node = &nodes[size_t(node->next_root)];
-        }
-        for (;;) {
-            int32_t mid_x = (node->x_min + node->x_max) >> 1, mid_z = (node->z_min + node->z_max) >> 1;
-            q = (cx >= mid_x ? 1 : 0) + (cz < mid_z ? 2 : 0);
-            if ((node->quadrant_bits & (1u << q)) == 0) break;
-            if (node->quadrant[q] == 0) return -1;
-            node = &nodes[node->quadrant[q]];
-        }
-        uint32_t offset = node->quadrant[q];
-        if (offset == 0) return -1;
-        const uint8_t* runs = &cell_lists[offset];
-        int32_t n = runs[0];
         uint16_t array[256];
-        int32_t back = n - 1, placed = 0;
-        for (const uint8_t* r = runs + 1; placed < n; r += 2) {
-            uint32_t index = (r[0] & 0x1Fu) << 8 | r[1];
-            for (uint32_t i = 0, count = (r[0] >> 5) + 1u; i < count && placed < n; ++i, ++placed) {
-                array[back--] = uint16_t(index + i);
-            }
-        }
+        const int32_t n = cell_list(0, p, array, -1);
         float best = 250.0f, height = 0;
         int32_t best_polygon = -1;
         float local[3], polygon_frame[9];
@@ -140,10 +111,90 @@ public:
         return best_polygon;
     }
 
+    // The camera collision sweep over the same tables (flat polygons): the point c moved toward w
+    // in steps of at most 5, each step's end pushed out of the polygons it comes within 0.25 of
+    // while moving into them; `start` -1 travels from the anchor. Both points receive the end;
+    // returns whether the point was pushed.
+    bool camera_sweep(int32_t start, float* w, float* c, const float* anchor, int32_t budget) const {
+        if (start < 0) std::memcpy(c, anchor, 12);
+        bool hit = false;
+        float q[3];
+        for (;;) {
+            float d[3] = {w[0] - c[0], w[1] - c[1], w[2] - c[2]};
+            float length = std::sqrt((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]);
+            if (length > 5.0f) {
+                float s = 5.0f / length;
+                for (int i = 0; i < 3; ++i) q[i] = c[i] + d[i] * s;
+            } else {
+                std::memcpy(q, w, sizeof q);
+            }
+            if (length == 0.0f) break;
+            uint16_t array[256];
+            int32_t n = cell_list(start < 0 ? 0 : start, q, array, 0);
+            for (int32_t i = 0; i < n; ++i) {
+                const HostPolygon& polygon = polygons[array[i]];
+                if ((polygon.flags & 0xF) == 6) continue;
+                float l[3], m[9], h;
+                if (!polygon_test(polygon, q, 5.0f, l, m, h, -5.0f, c)) continue;
+                if (!(-5.0f < h && h < 0.25f)) continue;
+                float e[3] = {q[0] - c[0], q[1] - c[1], q[2] - c[2]};
+                if ((m[3] * e[0] + m[4] * e[1]) + m[5] * e[2] < 0.0f) {
+                    for (int k = 0; k < 3; ++k) q[k] += m[3 + k] * (0.25f - h);
+                    hit = true;
+                }
+            }
+            if (start < 0 && !hit && length > 5.0f) {
+                std::memcpy(c, q, sizeof q);
+                continue;
+            }
+            if (budget - 1 <= 0 || hit) break;
+            std::memcpy(c, q, sizeof q);
+            budget -= 1;
+        }
+        std::memcpy(w, q, sizeof q);
+        std::memcpy(c, q, sizeof q);
+        return hit;
+    }
+
 private:
+    // The polygons of the cell under p, found from node `start`, in the order the game tests them
+    // (the hint first, the others in reverse list order); their number (0 without a cell).
+    int32_t cell_list(int32_t start, const float* p, uint16_t* array, int32_t hint) const {
+        float x = p[0], z = p[2];
+        if (x < 0.0f) x -= bias_x;
+        if (z < 0.0f) z -= bias_z;
+        int32_t cx = int16_t(int32_t(x)), cz = int16_t(int32_t(z));
+        const HostNode* node = &nodes[size_t(start)];
+        for (;;) {
+            if (node->x_min <= cx && cx < node->x_max && node->z_min <= cz && cz < node->z_max) break;
+            if (node->next_root < 0) return 0;
+            node = &nodes[size_t(node->next_root)];
+        }
+        uint32_t q = 0;
+        for (;;) {
+            int32_t mid_x = (node->x_min + node->x_max) >> 1, mid_z = (node->z_min + node->z_max) >> 1;
+            q = (cx >= mid_x ? 1 : 0) + (cz < mid_z ? 2 : 0);
+            if ((node->quadrant_bits & (1u << q)) == 0) break;
+            if (node->quadrant[q] == 0) return 0;
+            node = &nodes[node->quadrant[q]];
+        }
+        uint32_t offset = node->quadrant[q];
+        if (offset == 0) return 0;
+        const uint8_t* runs = &cell_lists[offset];
+        int32_t n = runs[0], front = 0, back = n - 1, placed = 0;
+        for (const uint8_t* r = runs + 1; placed < n; r += 2) {
+            uint32_t index = (r[0] & 0x1Fu) << 8 | r[1];
+            for (uint32_t i = 0, count = (r[0] >> 5) + 1u; i < count && placed < n; ++i, ++placed) {
+                array[int32_t(index + i) == hint ? front++ : back--] = uint16_t(index + i);
+            }
+        }
+        return n;
+    }
+
     static float coordinate(int16_t whole, uint32_t fraction) { return tc::vertex::coordinate(whole, fraction); }
 
-    bool polygon_test(const HostPolygon& polygon, const float* p, float upper, float* l, float* m, float& height) const {
+    bool polygon_test(const HostPolygon& polygon, const float* p, float upper, float* l, float* m, float& height,
+                      float lower = -20.0f, const float* previous = nullptr) const {
         uint32_t n = polygon.shape & 0xF;
         uint16_t indices[15] = {};
         const uint8_t* list = &vertex_lists[polygon.vertex_list];
@@ -162,7 +213,7 @@ private:
         float d[3] = {p[0] - ox, p[1] - oy, p[2] - oz};
         for (int i = 0; i < 9; ++i) m[i] = float(polygon.axes[i]) / 16384.0f;
         for (int r = 0; r < 3; ++r) l[r] = (m[3 * r] * d[0] + m[3 * r + 1] * d[1]) + m[3 * r + 2] * d[2];
-        if (l[1] <= -20.0f || l[1] > upper) return false;
+        if (l[1] <= lower || l[1] > upper) return false;
         float xs[15] = {}, zs[15] = {};
         for (uint32_t i = 1; i < n; ++i) {
             const HostVertex& v = vertices[indices[i]];
@@ -173,6 +224,12 @@ private:
             if ((l[2] - zs[a]) * (xs[b] - xs[a]) - (l[0] - xs[a]) * (zs[b] - zs[a]) < 0.0f) return false;
         }
         height = l[1];
+        uint32_t type = polygon.flags & 0xF;
+        if (previous != nullptr && (type == 5 || type == 6)) {
+            float e[3] = {previous[0] - ox, previous[1] - oy, previous[2] - oz};
+            float above = (m[3] * e[0] + m[4] * e[1]) + m[5] * e[2];
+            return l[1] < above && above >= -0.25f;
+        }
         return true;
     }
 

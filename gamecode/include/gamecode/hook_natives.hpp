@@ -78,6 +78,14 @@ void records_redirect_slot_body_point(uint8_t* rdram, ozarur::GameContext* conte
 // v0 leaf, t8 quadrant.
 void collision_ext_list_offset_wheel(uint8_t* rdram, ozarur::GameContext* context);
 void collision_ext_list_offset_body(uint8_t* rdram, ozarur::GameContext* context);
+// camera_collision_sweep: the cell coordinates in a1, a2 (may become the floor of the step's end
+// at sp + 0xCC, sp + 0xD4); the list offset in v1 (v0 leaf, t8 quadrant; may be widened); the
+// index buffer at sp + 0x108 in a1 before the decode and in s5 before each entry is read (becomes
+// the sweep's 512-byte block).
+void extended_collision_coordinate_hook(uint8_t* rdram, ozarur::GameContext* context);
+void extended_collision_list_hook(uint8_t* rdram, ozarur::GameContext* context);
+void records_redirect_slot_camera_list(uint8_t* rdram, ozarur::GameContext* context);
+void records_redirect_slot_camera_entry(uint8_t* rdram, ozarur::GameContext* context);
 
 // --- Wheel and body-point contacts --------------------------------------------------------------
 // car_wheel_contacts: begin (a0 car), after each wheel probe (s1 car, s3 wheel), end (s1 car).
