@@ -391,6 +391,29 @@ TEST_F(RaceCameraTest, ResetAndChaseOfAStandingCar) {
     EXPECT_NEAR(smoothed[0], 0.9f / std::sqrt(0.81f + 0.01f), 1e-6f) << "q = 0.9 at rest";
 }
 
+TEST_F(RaceCameraTest, ChaseOffsetOfAMovingCar) {
+    // Velocity (0, -30, 40): s = 40 across the ground. Pointed back and scaled to d = 16 it is
+    // (0, -12, -16); e = 16 above 10 shortens x and z by (16 - 4.5) / 16 and y becomes |6 + 12|;
+    // then blended from the base (0, 6, -16) by (40 - 1) / 99.
+    mem.put_f32(0x800CFCF4, 10.0f);
+    mem.put_floats(record + 0x0C, {0, -30, 40});
+    const uint32_t out = mem.alloc(12);
+    struct Case {
+        uint8_t mode;
+        Vector3 offset;
+        float source;
+    } cases[] = {
+        {2, {0, 6 + 12 * 39.0f / 99, -16 + 4.5f * 39.0f / 99}, 1 - 40 * 0.01f},
+        {8, {0, 6, -16}, 0},   // mode 8: the base unrotated, the speed taken as 0
+    };
+    for (const Case& c : cases) {
+        mem.put_u8(record + rc::camera_mode, c.mode);
+        call(camera_chase_offset_8009B180).reg(reg::s0, record).reg(reg::s4, out).freg(22, 16.0f).freg(26, 6.0f).run();
+        expect_near(read3(mem, out), c.offset, 1e-4f, "offset");
+        EXPECT_FLOAT_EQ(mem.f32(rc::blend_source + 4), c.source) << int(c.mode);
+    }
+}
+
 // --- Special views -------------------------------------------------------------------------------------
 
 TEST_F(RaceCameraTest, FlyByLastsThirtyAndTenFrames) {
