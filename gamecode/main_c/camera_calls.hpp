@@ -13,8 +13,6 @@ using main_b::float_bits;
 using main_b::freg;
 using main_b::set_freg;
 using main_b::load_vec3;
-using main_b::s16;
-using main_b::s8;
 using main_b::store_vec3;
 using main_b::Vec3;
 
@@ -44,7 +42,7 @@ inline Vec3 normalized_or(Vec3 a, double threshold, Vec3 fallback) {
     return {a.x / l, a.y / l, a.z / l};
 }
 
-inline uint32_t view_of(uint8_t* rdram, uint32_t record) { return uint32_t(int32_t(s8(rdram, record + view))); }
+inline uint32_t view_of(uint8_t* rdram, uint32_t record) { return uint32_t(int32_t(s8_at(rdram, record + view))); }
 inline uint32_t camera_record(uint32_t v) { return record_address(v); }
 
 // v m through the engine layer (the game's row-vector product), in and out in game memory.

@@ -52,7 +52,7 @@ int32_t nearest_s32(float value) {
 
 Vec3 lane_point_at(uint8_t* rdram, int32_t lane, int32_t point) {
     const uint32_t p = ozarur::game_word(rdram, lanes + 8 * uint32_t(lane) + 4) + 8 * uint32_t(point);
-    return {float(s16(rdram, p)), float(s16(rdram, p + 2)), float(s16(rdram, p + 4))};
+    return {float(s16_at(rdram, p)), float(s16_at(rdram, p + 2)), float(s16_at(rdram, p + 4))};
 }
 
 } // namespace
@@ -61,7 +61,7 @@ extern "C" void camera_trailing_8009BE90(uint8_t* rdram, GameContext* ctx) {
     const uint32_t record = a_u32(ctx, reg::a0), target = a_u32(ctx, reg::a1), matrix = a_u32(ctx, reg::a2);
     GameStackFrame frame(ctx, 0x38);
     const uint32_t v = view_of(rdram, record);
-    call_args(rdram, ctx, routine::instance_transform_set, uint32_t(int32_t(s16(rdram, record + o_instance_number))), target, matrix);
+    call_args(rdram, ctx, routine::instance_transform_set, uint32_t(int32_t(s16_at(rdram, record + o_instance_number))), target, matrix);
     const float b = f32(rdram, trailing_blend);
     ozarur::game_float(rdram, look_blend + 4 * v) = b;
     const Vec3 offset = chase_offset(rdram, ctx, record, 30.0f, 16.0f);
@@ -80,7 +80,7 @@ extern "C" void camera_orbit_8009BB9C(uint8_t* rdram, GameContext* ctx) {
     const uint32_t record = a_u32(ctx, reg::a0), target = a_u32(ctx, reg::a1), matrix = a_u32(ctx, reg::a2);
     GameStackFrame frame(ctx, 0x30);
     const uint32_t v = view_of(rdram, record);
-    const uint32_t car = uint32_t(int32_t(s8(rdram, record + race_car)));
+    const uint32_t car = uint32_t(int32_t(s8_at(rdram, record + race_car)));
     uint8_t& state = ozarur::game_byte(rdram, orbit_state + car);
     float& start = ozarur::game_float(rdram, orbit_start + 4 * car);
     const float clock = f32(rdram, race_clock);
@@ -186,8 +186,8 @@ extern "C" void camera_path_follow_8009AE54(uint8_t* rdram, GameContext* ctx) {
     if (start_time > clock) {
         start_time = 0.0f;   // the race clock was reset
     }
-    const int32_t lane = s16(rdram, lane_number + 2 * v);
-    const float rate = 100.0f + f32(rdram, lane_rate_per_speed) * float(s16(rdram, record + o_speed) >> 2);
+    const int32_t lane = s16_at(rdram, lane_number + 2 * v);
+    const float rate = 100.0f + f32(rdram, lane_rate_per_speed) * float(s16_at(rdram, record + o_speed) >> 2);
     float remaining = rate * (clock - start_time) - passed;
     int32_t point = int16_t(point_word);
     int32_t next = point;
@@ -217,7 +217,7 @@ extern "C" void camera_near_chase_8009C050(uint8_t* rdram, GameContext* ctx) {
     set_args(ctx, record, a_u32(ctx, reg::a1), a_u32(ctx, reg::a2));
     car_instance_transform_apply_8009ABDC(rdram, ctx);
     const uint32_t v = view_of(rdram, record);
-    const int32_t mode = s8(rdram, record + camera_mode);
+    const int32_t mode = s8_at(rdram, record + camera_mode);
     float d = f32(rdram, distance + 4 * v), h = f32(rdram, height + 4 * v);
     float& target_y = ozarur::game_float(rdram, target + 4);
     if (mode == 10) {

@@ -85,7 +85,7 @@ uint32_t effect_flags(uint8_t* rdram, uint32_t r, uint32_t o) {
     auto force = [&](uint32_t wheel) { return f32(rdram, r + cr::wheel_contact_force + 12 * wheel) != 0.0f; };
     f = set_if(f, 0x80, fast && (force(0) || force(2)));
     f = set_if(f, 0x100, fast && (force(1) || force(3)));
-    const int32_t bump = s8(rdram, r + cr::bump_level);
+    const int32_t bump = s8_at(rdram, r + cr::bump_level);
     if (bump >= 3) f |= 0x800;
     if (bump == 0) f &= ~0x800u;
     const uint32_t before = game_half(rdram, o + o_collision), now = game_half(rdram, r + cr::collision_enabled);
@@ -98,7 +98,7 @@ uint32_t damage_steps(uint8_t* rdram, uint32_t r, uint32_t f) {
     const uint32_t id = game_byte(rdram, r + cr::car_model);
     for (uint32_t w = 0; w < 4; ++w) {
         const Vec3 v = load_vec3(rdram, r + cr::wheel_contact_force + 12 * w);
-        if (!(v.x * v.x + v.y * v.y + v.z * v.z >= f32(rdram, impact_threshold)) || s16(rdram, r + cr::collision_enabled) == 0) {
+        if (!(v.x * v.x + v.y * v.y + v.z * v.z >= f32(rdram, impact_threshold)) || s16_at(rdram, r + cr::collision_enabled) == 0) {
             continue;
         }
         const uint32_t mask = game_word(rdram, pr::damage_zone_masks + 4 * w);
@@ -133,7 +133,7 @@ void snapshot(uint8_t* rdram, GameContext* ctx, uint32_t c) {
         const Vec3 force = load_vec3(rdram, r + cr::wheel_force + 12 * w);
         sum = {sum.x + force.x, sum.y + force.y, sum.z + force.z};
     }
-    const int32_t index = s16(rdram, r + cr::car_index);
+    const int32_t index = s16_at(rdram, r + cr::car_index);
     const uint32_t row = game_byte(rdram, r + cr::driver_type) != 2 ? 0 : index <= 1 ? uint32_t(index + 1) : 1;
     const uint32_t id = game_byte(rdram, r + cr::car_model);
     const uint32_t p = game_word(rdram, tilt_records + 4 * game_byte(rdram, tilt_rows + 121 * row + id));
@@ -206,7 +206,7 @@ extern "C" void car_render_snapshot_update_8009A264(uint8_t* rdram, GameContext*
     set_freg(ctx, 12, f32(rdram, physics_dt_scale));
     call_by_address(rdram, ctx, extrapolate_routine);
     for (uint32_t c = 0; c < cr::count; ++c) {
-        if (s16(rdram, cr::address(c) + cr::car_active) != 0 && s8(rdram, pr::address(c) + pr::finish_state) < 2) {
+        if (s16_at(rdram, cr::address(c) + cr::car_active) != 0 && s8_at(rdram, pr::address(c) + pr::finish_state) < 2) {
             snapshot(rdram, ctx, c);
         }
     }

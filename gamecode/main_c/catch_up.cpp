@@ -23,16 +23,16 @@ constexpr uint32_t weight_old = 0x800C'FCBCu, weight_new = 0x800C'FCC0u;
 
 bool eligible(uint8_t* rdram, uint32_t c, int32_t setting) {
     const uint32_t car = car_record::address(c);
-    return s16(rdram, car + car_record::car_active) != 0 &&
-           s8(rdram, player_record::address(c) + player_record::finish_state) < 2 &&
+    return s16_at(rdram, car + car_record::car_active) != 0 &&
+           s8_at(rdram, player_record::address(c) + player_record::finish_state) < 2 &&
            (game_byte(rdram, car + car_record::driver_type) == 2 || setting == 5);
 }
 
 } // namespace
 
 extern "C" void catch_up_factors_update_80099D88(uint8_t* rdram, GameContext*) {
-    const int32_t catch_up = s8(rdram, catch_up_setting);
-    const int32_t slots = s16(rdram, car_setup_record::slot_count);
+    const int32_t catch_up = s8_at(rdram, catch_up_setting);
+    const int32_t slots = s16_at(rdram, car_setup_record::slot_count);
     if (game_byte(rdram, set_slot_factors) != 0) {
         const uint32_t factor_address = catch_up == 0 ? slot_factor_zero : catch_up == 1 ? slot_factor_one : slot_factor_other;
         for (int32_t n = 0; n < slots; ++n) {
@@ -42,7 +42,7 @@ extern "C" void catch_up_factors_update_80099D88(uint8_t* rdram, GameContext*) {
         }
     }
 
-    const int32_t setting = s8(rdram, race_setting);
+    const int32_t setting = s8_at(rdram, race_setting);
     if (catch_up == 0 || (slots == 1 && setting <= 4)) {
         for (uint32_t c = 0; c < car_record::count; ++c) {
             const uint32_t state = game_byte(rdram, car_states + 9 * c);
@@ -78,9 +78,9 @@ extern "C" void catch_up_factors_update_80099D88(uint8_t* rdram, GameContext*) {
 }
 
 extern "C" void finished_cars_at_rest_8009A19C(uint8_t* rdram, GameContext* ctx) {
-    const int32_t count = s8(rdram, at_rest_count);
+    const int32_t count = s8_at(rdram, at_rest_count);
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t named = s16(rdram, car_record::address(uint32_t(i)) + car_record::car_index);
+        const int32_t named = s16_at(rdram, car_record::address(uint32_t(i)) + car_record::car_index);
         const uint32_t car = car_record::address(uint32_t(named));
         if (game_byte(rdram, car + car_record::driver_type) == 2 && f32(rdram, car + car_record::speed) > 5.0f) {
             set_reg(ctx, reg::v0, 0);

@@ -33,7 +33,7 @@ constexpr uint32_t o_velocity = 0x0C, o_axis = 0x3C, o_up = 0x30, o_instance = 0
 constexpr uint32_t o_trail_a = 0xA0, o_trail_b = 0xA4;
 
 uint32_t race_car_of(uint8_t* rdram, uint32_t record) {
-    return cr::address(uint32_t(int32_t(s8(rdram, record + race_car))));
+    return cr::address(uint32_t(int32_t(s8_at(rdram, record + race_car))));
 }
 
 float clamp01(float x) { return x < 0.0f ? 0.0f : x > 1.0f ? 1.0f : x; }
@@ -63,7 +63,7 @@ extern "C" void car_instance_transform_apply_8009ABDC(uint8_t* rdram, GameContex
         for (uint32_t i : {1u, 4u, 7u}) ozarur::game_float(rdram, local + 4 * i) *= factor;
     }
     if (int32_t(ozarur::game_word(rdram, record + o_instance)) >= 0) {
-        call_args(rdram, ctx, routine::instance_transform_set, uint32_t(int32_t(s16(rdram, record + o_instance + 2))), position, local);
+        call_args(rdram, ctx, routine::instance_transform_set, uint32_t(int32_t(s16_at(rdram, record + o_instance + 2))), position, local);
     }
 }
 
@@ -77,7 +77,7 @@ extern "C" void camera_look_at_update_8009AC74(uint8_t* rdram, GameContext* ctx)
         car_instance_transform_apply_8009ABDC(rdram, ctx);
     }
     float b = 0.0f;
-    if (s16(rdram, race_car_of(rdram, record) + cr::control_mode) < 0) {
+    if (s16_at(rdram, race_car_of(rdram, record) + cr::control_mode) < 0) {
         b = f32(rdram, blend_source + 4 * v) * f32(rdram, blend_scale);
         switch (int32_t(ozarur::game_word(rdram, retraces))) {
         case 3: b *= 0.75f; break;
@@ -103,7 +103,7 @@ extern "C" void camera_chase_offset_8009B180(uint8_t* rdram, GameContext* ctx) {
     const float d = main_b::freg(ctx, 22), h = main_b::freg(ctx, 26);
     GameStackFrame frame(ctx, 0x60);
     const uint32_t a = frame.address(0x20), b = frame.address(0x2C);
-    const int32_t mode = s8(rdram, record + camera_mode);
+    const int32_t mode = s8_at(rdram, record + camera_mode);
     const uint32_t v = view_of(rdram, record), car_matrix = record + matrix_a;
     const Vec3 velocity = load_vec3(rdram, record + o_velocity);
     const float s = mode == 8 ? 0.0f : std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z);
@@ -173,11 +173,11 @@ extern "C" void camera_chase_8009C228(uint8_t* rdram, GameContext* ctx) {
     const uint32_t record = a_u32(ctx, reg::a0), target = a_u32(ctx, reg::a1);
     GameStackFrame frame(ctx, 0x70);
     const uint32_t v = view_of(rdram, record);
-    const int32_t mode = s8(rdram, record + camera_mode);
+    const int32_t mode = s8_at(rdram, record + camera_mode);
     float d = f32(rdram, distance + 4 * v), h = f32(rdram, height + 4 * v);
     set_args(ctx, record, target, record + matrix_b);
     car_instance_transform_apply_8009ABDC(rdram, ctx);
-    const bool raised = mode == 2 && s16(rdram, height_row) == 2;
+    const bool raised = mode == 2 && s16_at(rdram, height_row) == 2;
     if (raised) h -= 3.0f;
     if (mode == 3) {
         d -= 4.0f;

@@ -34,7 +34,7 @@ extern "C" void empty_routine_80099D80(uint8_t*, GameContext*) {}
 // The game appended without a limit: the 81st point landed on the count itself. Points beyond
 // the table's 80 are ignored.
 extern "C" void ambient_sound_point_add_80099BDC(uint8_t* rdram, GameContext* ctx) {
-    const int32_t n = s16(rdram, ambient_point_count);
+    const int32_t n = s16_at(rdram, ambient_point_count);
     if (n < 0 || n >= ambient_point_capacity) {
         return;
     }
@@ -51,7 +51,7 @@ extern "C" void sound_emitter_add_80099C20(uint8_t* rdram, GameContext* ctx) {
     const uint32_t number = a_u32(ctx, reg::a0) & 0xFFFF, position = a_u32(ctx, reg::a1);
     const int32_t radius = a_s32(ctx, reg::a2);
     GameStackFrame frame(ctx, message_buffer + message_size);
-    const int32_t n = s16(rdram, emitter_count);
+    const int32_t n = s16_at(rdram, emitter_count);
     if (n < emitter_capacity) {
         const uint32_t emitter = emitters + emitter_size * uint32_t(n);
         game_half(rdram, emitter + emitter_number) = uint16_t(number);
