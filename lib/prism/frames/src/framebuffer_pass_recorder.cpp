@@ -7,6 +7,7 @@
 #include "prism/framebuffers/framebuffer_operations.hpp"
 #include "prism/framebuffers/framebuffer_pair_storage.hpp"
 #include "prism/framebuffers/render_target.hpp"
+#include "prism/render/pixel_conversions.hpp"
 #include "prism/render/renderer_settings.hpp"
 #include "prism/shaders/fixed_pipelines.hpp"
 #include "prism/shaders/raster_shader_cache.hpp"
@@ -456,7 +457,8 @@ void FramebufferPassRecorder::recordFramebufferPair(const FramebufferRecordParam
                 if (draw.highlightColor != 0) {
                     ins.fillColor = unpackRgba8(draw.highlightColor);
                 } else if (!hasColor) {
-                    ins.fillColor = {float(draw.fillColor >> 16) / 65535.0f, 0.0f, 0.0f, 0.0f};
+                    // The console's compressed depth, so that the cleared depth encodes back to it.
+                    ins.fillColor = {depthToFloat(uint16_t(draw.fillColor >> 16)), 0.0f, 0.0f, 0.0f};
                 } else {
                     ins.fillColor = fb.colorSiz == 2 ? unpackRgba5551(draw.fillColor >> 16) : unpackRgba8(draw.fillColor);
                 }

@@ -1,6 +1,7 @@
 // Synthetic frames through the interpreter and the workload thread's frame renderer (uploads,
 // targets, vertex passes, the pair recorder and its playback, the texture and shader caches) on
-// lavapipe, read back from the colour image's render target.
+// lavapipe, read back from the colour image's render target; and the interpreter's own
+// render-to-RAM, read back from game memory.
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "prism/frames/ram_pair_renderer.hpp"
 #include "prism/frames/workload_frame_renderer.hpp"
 #include "prism/frames/workload_threads.hpp"
 #include "prism/framebuffers/framebuffer_storage.hpp"
@@ -76,6 +78,10 @@ protected:
         h.state.shaderCache = shaderCache.get();
         h.state.emulatorConfiguration.renderToRAM = false;
         shared.multisampling = {};
+        beginScene();
+    }
+    // A task whose transforms map model units to screen pixels, drawing into the colour image.
+    void beginScene() {
         h.beginTask(GBIFamily::F3DEX2);
         // Model coordinates are screen pixels from the centre: x right, y up.
         float4x4 toClip = float4x4::identity();
@@ -692,6 +698,142 @@ TEST_F(FrameDrawingGpuTest, RasterizerThreadCountsDrawTheSamePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, FrameGoldenGpuTest, ::testing::ValuesIn(kGoldenFrames),
                          [](const ::testing::TestParamInfo<GoldenFrame>& info) { return std::string(info.param.name); });
+
+// Render-to-RAM: the end of frame draws the pairs itself at the game's resolution and writes what
+// they drew back into game memory.
+class RenderToRamGpuTest : public FrameDrawingGpuTest {
+protected:
+    void SetUp() override {
+        FrameDrawingGpuTest::SetUp();
+        if (context == nullptr) return;
+        h.state.emulatorConfiguration.renderToRAM = true;
+        h.state.emulatorConfiguration.postBlendNoise = false;
+        RamPairRendererSetup setup;
+        setup.device = &device();
+        setup.worker = worker.get();
+        setup.pipelines = pipelines.get();
+        setup.framebuffers = &h.state.framebufferManager;
+        setup.shaderCache = shaderCache.get();
+        setup.textureCache = textureCache.get();
+        ram = std::make_unique<RamPairRenderer>(setup);
+        ram->configure(1);
+        h.state.pairRenderer = ram.get();
+    }
+    void TearDown() override {
+        ram.reset();
+        FrameDrawingGpuTest::TearDown();
+    }
+    // A 16-bit pixel of game memory (halves sit at the address XOR 2).
+    uint16_t pixel(uint32_t image, uint32_t width, uint32_t x, uint32_t y) {
+        uint16_t v;
+        std::memcpy(&v, h.memory.data() + ((image + 2 * (y * width + x)) ^ 2), 2);
+        return v;
+    }
+    std::unique_ptr<RamPairRenderer> ram;
+};
+
+constexpr uint32_t kRed5551 = 0xF801, kDepthCleared = 0xFFFC;
+
+// What the pairs drew comes back into the colour and depth images byte for byte; what no pair drew
+// over keeps the bytes the game left there, and nothing past the drawn rows is touched. A pair that
+// starts a framebuffer waits for the pairs before it; once none does, the frame is one batch.
+TEST_F(RenderToRamGpuTest, WritesDrawnPixelsBackAndKeepsTheRest) {
+    const auto pattern = [](uint32_t x, uint32_t y) { return uint16_t((x * 37 + y * 101) * 2 + 1); };
+    for (uint32_t y = 0; y < kHeight + 1; y++) {
+        for (uint32_t x = 0; x < kWidth; x++) h.memory.half(kColorImage + 2 * (y * kWidth + x), pattern(x, y));
+    }
+    const auto drawFrame = [&] {
+        h.rdp().setColorImage(0, 2, kWidth, kDepthImage); // the game clears depth as a colour image
+        fill(kDepthCleared);
+        h.rdp().setColorImage(0, 2, kWidth, kColorImage);
+        h.rdp().setOtherMode(3u << 20, 0);
+        h.rdp().setFillColor(kBlue5551 << 16 | kBlue5551);
+        h.rdp().fillRect(0, 0, (kWidth - 1) * 4, 99 * 4); // rows 0 to 99
+        triangle(0, {-100, -80, 100, -80, 0, 90}, 0, kRed, true);
+        h.state.endFrame();
+    };
+    drawFrame();
+    EXPECT_EQ(ram->batchCount(), 2u); // both framebuffers are new
+    beginScene();
+    drawFrame();
+    EXPECT_EQ(ram->batchCount(), 3u);
+
+    EXPECT_EQ(pixel(kColorImage, kWidth, 160, 130), kRed5551);     // the triangle
+    EXPECT_EQ(pixel(kColorImage, kWidth, 5, 5), kBlue5551);        // the fill
+    EXPECT_EQ(pixel(kColorImage, kWidth, 20, 150), pattern(20, 150)); // neither
+    uint32_t kept = 0, checked = 0;
+    for (uint32_t y = 100; y < kHeight + 1; y++) {
+        for (uint32_t x = 0; x < 40; x++, checked++) kept += pixel(kColorImage, kWidth, x, y) == pattern(x, y);
+    }
+    EXPECT_EQ(kept, checked); // the rows below the fill, left of the triangle, and the row past the image
+    EXPECT_EQ(pixel(kDepthImage, kWidth, 5, 5), kDepthCleared);
+    const uint16_t drawnDepth = pixel(kDepthImage, kWidth, 160, 130);
+    EXPECT_LT(drawnDepth, kDepthCleared);
+    EXPECT_NE(drawnDepth, 0);
+}
+
+// A pair that loads a texture from the image an earlier pair drew waits for that pair: it is drawn
+// and written back first, so the later pair's load replays over what the GPU drew, as if the game's
+// CPU had written those pixels.
+TEST_F(RenderToRamGpuTest, LaterPairSamplesWhatAnEarlierPairDrew) {
+    constexpr uint32_t kSource = 0x180000, kGreen5551 = 0x07C1;
+    const auto drawFrame = [&](testing::Harness& harness, bool drawSource) {
+        harness.rdp().setScissor(0, 0, 0, kWidth * 4, kHeight * 4);
+        if (drawSource) {
+            harness.rdp().setColorImage(0, 2, 32, kSource);
+            harness.rdp().setOtherMode(3u << 20, 0);
+            harness.rdp().setFillColor(kGreen5551 << 16 | kGreen5551);
+            harness.rdp().fillRect(0, 0, 31 * 4, 31 * 4);
+        }
+        harness.rdp().setColorImage(0, 2, kWidth, kColorImage);
+        harness.rdp().setCombine(0xFFFFFFull | uint64_t(0xFFFFFE7Fu) << 32); // texel 0
+        harness.rdp().setOtherMode(0, 0);
+        harness.rdp().setTextureImage(0, 2, 32, kSource);
+        harness.rdp().setTile(7, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        harness.rdp().loadBlock(7, 0, 0, 32 * 32 - 1, 256);
+        harness.rdp().setTile(0, 0, 2, 8, 0, 0, 0, 0, 5, 5, 0, 0);
+        harness.rdp().setTileSize(0, 0, 0, 31 * 4, 31 * 4);
+        harness.rdp().textureRect(0, 0, 128, 128, 0, 0, 0, 0x400, 0x400, false);
+        harness.state.endFrame();
+        const std::vector<DrawCallTile>& tiles = harness.state.submittedWorkload().drawData.callTiles;
+        const auto used = std::find_if(tiles.begin(), tiles.end(), [](const DrawCallTile& t) { return t.used != 0; });
+        return used != tiles.end() ? used->texture : 0;
+    };
+    // What the texture would be had the game written the green pixels itself.
+    testing::Harness reference;
+    reference.state.emulatorConfiguration.renderToRAM = false;
+    reference.beginTask(GBIFamily::F3DEX2);
+    for (uint32_t i = 0; i < 32 * 32; i++) reference.memory.half(kSource + 2 * i, kGreen5551);
+    const uint64_t written = drawFrame(reference, false);
+
+    h.state.emulatorConfiguration.copyWithGPU = false;
+    const uint64_t rendered = drawFrame(h, true);
+    EXPECT_EQ(ram->batchCount(), 2u);
+    EXPECT_EQ(pixel(kSource, 32, 31, 31), kGreen5551);
+    EXPECT_NE(written, 0u);
+    EXPECT_EQ(rendered, written);
+}
+
+// Pairs with one depth address share one depth target, grown to the larger of their colour sizes.
+TEST_F(RenderToRamGpuTest, PairsSharingADepthImageShareOneGrownTarget) {
+    constexpr uint32_t kSecondImage = 0x1C0000;
+    h.rdp().setScissor(0, 0, 0, kWidth * 4, 100 * 4);
+    triangle(0, {-100, 50, 100, 50, 0, 110}, 0, kRed, true); // rows 10 to 70
+    h.rdp().setColorImage(0, 2, kWidth, kSecondImage);
+    h.rdp().setScissor(0, 0, 0, kWidth * 4, kHeight * 4);
+    triangle(3, {-100, -110, 100, -110, 0, 0}, 0, kRed, true); // rows 120 to 230
+    h.state.endFrame();
+    const Workload& w = h.state.submittedWorkload();
+    ASSERT_EQ(w.fbPairCount, 2u);
+    ASSERT_LT(w.fbPairs[0].drawColorRect.bottom(1), w.fbPairs[1].drawColorRect.bottom(1));
+    RenderTargetManager& targets = ram->targets();
+    EXPECT_EQ(targets.size(), 3u); // two colour targets, one depth target
+    const Framebuffer* depth = h.state.framebufferManager.findFramebuffer(kDepthImage);
+    ASSERT_NE(depth, nullptr);
+    const RenderTarget& depthTarget = targets.get({kDepthImage, depth->width, 2, RenderTargetDepth});
+    EXPECT_EQ(depthTarget.width, kWidth);
+    EXPECT_EQ(depthTarget.height, uint32_t(w.fbPairs[1].drawColorRect.bottom(1)));
+}
 
 } // namespace
 } // namespace Prism

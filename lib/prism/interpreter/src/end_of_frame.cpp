@@ -335,7 +335,11 @@ void State::endFrame() {
     if (renderToRam && textureCache != nullptr) {
         textureCache->incrementLock();
     }
-    replayTextureLoads(w);
+    if (renderToRam && pairRenderer != nullptr) {
+        renderPairsToMemory(w);
+    } else {
+        replayTextureLoads(w);
+    }
     if (!renderToRam && textureCache != nullptr) {
         textureCache->waitForUploadQueue();
     }
@@ -382,6 +386,36 @@ void State::endFrame() {
     displayListTimer.start();
     // 19: presenting early needs the present queue.
     resetForNextFrame();
+}
+
+void State::renderPairsToMemory(Workload& w) {
+    pairRenderer->prepareFrame(w, emulatorConfiguration.postBlendNoise, emulatorConfiguration.postBlendNoiseNegative);
+    renderedPairs_ = 0;
+    ReplayCursor cursor;
+    for (uint32_t i = 0; i < w.fbPairCount; i++) {
+        FramebufferPair& pair = w.fbPairs[i];
+        // Without GPU copies every pair reads the earlier ones through game memory.
+        if (!emulatorConfiguration.copyWithGPU) {
+            pair.orderedProcessing = i > 0;
+        }
+        if (pair.orderedProcessing) {
+            renderPairsUpTo(w, i);
+        }
+        replayPairTextureLoads(w, i, cursor);
+    }
+    renderPairsUpTo(w, w.fbPairCount);
+}
+
+void State::renderPairsUpTo(Workload& w, uint32_t end) {
+    if (end <= renderedPairs_) {
+        return;
+    }
+    // The batch samples what the replay so far put into the texture cache.
+    if (textureCache != nullptr) {
+        textureCache->waitForUploadQueue();
+    }
+    pairRenderer->renderPairs(w, renderedPairs_, end, rdram.base(), rdram.size());
+    renderedPairs_ = end;
 }
 
 void State::resetForNextFrame() {

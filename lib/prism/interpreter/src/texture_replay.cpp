@@ -72,31 +72,37 @@ TextureObserver* exchangeTextureObserver(TextureObserver* observer) { return g_t
 TextureObserver* textureObserver() { return g_textureObserver.load(); }
 
 void State::replayTextureLoads(Workload& w) {
-    DrawData& data = w.drawData;
-    tileHashes_.count = 0;
-    uint32_t nextLoad = 0, nextTile = 0;
+    ReplayCursor cursor;
     for (uint32_t p = 0; p < w.fbPairCount; p++) {
-        FramebufferPair& pair = w.fbPairs[p];
-        for (uint32_t j = 0; j < pair.projectionCount; j++) {
-            const Projection& projection = pair.projections[j];
-            for (uint32_t k = 0; k < projection.drawCallCount; k++) {
-                const DrawCall& draw = projection.drawCalls[k];
-                uint32_t loadsEnd = uint32_t(draw.loadStart + draw.loadCount);
-                for (; nextLoad < loadsEnd && nextLoad < data.loadOperations.size(); nextLoad++) {
-                    rdp->replayLoad(data.loadOperations[nextLoad]);
-                    tileHashes_.count = 0;
+        replayPairTextureLoads(w, p, cursor);
+    }
+}
+
+void State::replayPairTextureLoads(Workload& w, uint32_t p, ReplayCursor& cursor) {
+    DrawData& data = w.drawData;
+    if (p == 0) {
+        tileHashes_.count = 0;
+    }
+    FramebufferPair& pair = w.fbPairs[p];
+    for (uint32_t j = 0; j < pair.projectionCount; j++) {
+        const Projection& projection = pair.projections[j];
+        for (uint32_t k = 0; k < projection.drawCallCount; k++) {
+            const DrawCall& draw = projection.drawCalls[k];
+            uint32_t loadsEnd = uint32_t(draw.loadStart + draw.loadCount);
+            for (; cursor.nextLoad < loadsEnd && cursor.nextLoad < data.loadOperations.size(); cursor.nextLoad++) {
+                rdp->replayLoad(data.loadOperations[cursor.nextLoad]);
+                tileHashes_.count = 0;
+            }
+            uint32_t tilesEnd = draw.tileIndex + draw.tileCount;
+            for (; cursor.nextTile < tilesEnd && cursor.nextTile < data.callTiles.size(); cursor.nextTile++) {
+                DrawCallTile& tile = data.callTiles[cursor.nextTile];
+                if (tile.used == 0) {
+                    continue;
                 }
-                uint32_t tilesEnd = draw.tileIndex + draw.tileCount;
-                for (; nextTile < tilesEnd && nextTile < data.callTiles.size(); nextTile++) {
-                    DrawCallTile& tile = data.callTiles[nextTile];
-                    if (tile.used == 0) {
-                        continue;
-                    }
-                    if (tile.framebufferTile == 0) {
-                        resolveTmemTexture(tile, projection.type == ProjectionPerspective);
-                    } else if (tile.framebufferTileFlags[0] != 0) {
-                        resolveReinterpretation(pair, tile, draw);
-                    }
+                if (tile.framebufferTile == 0) {
+                    resolveTmemTexture(tile, projection.type == ProjectionPerspective);
+                } else if (tile.framebufferTileFlags[0] != 0) {
+                    resolveReinterpretation(pair, tile, draw);
                 }
             }
         }

@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "prism/frames/framebuffer_pass_recorder.hpp"
+#include "prism/frames/pair_targets.hpp"
 #include "prism/frames/rsp_vertex_passes.hpp"
 #include "prism/frames/workload_threads.hpp"
 #include "prism/framebuffers/framebuffer_operations.hpp"
@@ -53,29 +53,10 @@ public:
     WorkloadBuffers& buffersFor(const Workload& workload);
 
 private:
-    struct PairTargets {
-        bool drawn = false;
-        Framebuffer* colorFramebuffer = nullptr;
-        Framebuffer* depthFramebuffer = nullptr;
-        RenderTarget* colorTarget = nullptr;
-        RenderTarget* depthTarget = nullptr;
-        uint32_t fbWidth = 0, fbHeight = 0;
-        uint32_t scaledWidth = 0, scaledHeight = 0, misalignment = 0;
-        uint32_t targetWidth = 0, targetHeight = 0;
-        float2 scale;
-        FramebufferPairDescription description{};
-        bool depthRowsLoaded = false;
-        bool depthWasColor = false;
-    };
-
-    bool setupPairTargets(const Workload& workload, uint32_t index, const DisplayFrameParams& params,
-                          PairTargets& targets);
-    void synchronizeTargets(RenderWorker& worker, const Workload& workload, uint32_t index, PairTargets& targets);
     // Rows of the framebuffer not yet in its target come from the game's memory as the pair found
     // it; false when no copy of them was taken (the target keeps what it had there).
     bool loadRows(RenderWorker& worker, const Workload& workload, uint32_t index, Framebuffer& framebuffer,
                   RenderTarget& target, uint32_t format); // format 5: depth
-    void markDrawn(const FramebufferPair& pair, const PairTargets& targets);
 
     WorkloadRendererSetup setup_;
     std::unordered_map<const Workload*, std::unique_ptr<WorkloadBuffers>> buffers_;
@@ -87,9 +68,8 @@ private:
     uint32_t recorderIndex_ = 0;
     RSPProcessPass vertexPass_;
     FramebufferOperations operations_;
-    std::unique_ptr<RenderTarget> dummyTarget_;
+    FramePairTargets pairs_;
     std::vector<PairTargets> pairTargets_;
-    std::set<RenderTarget*> resizedTargets_;
     bool overrideSet_ = false;
 };
 

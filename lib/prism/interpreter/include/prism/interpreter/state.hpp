@@ -167,6 +167,8 @@ public:
     // submits each draw's shader, waits for the ubershader, and registers the frame's textures.
     ShaderCacheService* shaderCache = nullptr;
     TextureCacheService* textureCache = nullptr;
+    // The device side that draws the pairs when the frame renders to game memory (not owned).
+    PairRenderService* pairRenderer = nullptr;
     TextureHashRegistry textureHashes;
     ViHistory viHistory;
     EmulatorConfiguration emulatorConfiguration;
@@ -203,7 +205,16 @@ private:
     bool sampleFramebufferTile(DrawCallTile& record, uint32_t width, uint32_t height, bool tlut);
     void checkTextureTiles(Workload& w, bool developerMode);
     void buildRenderParams(Workload& w, bool developerMode, bool threePointFiltering);
+    // Where the replay of a frame's loads and tiles stands.
+    struct ReplayCursor {
+        uint32_t nextLoad = 0, nextTile = 0;
+    };
     void replayTextureLoads(Workload& w);
+    void replayPairTextureLoads(Workload& w, uint32_t pairIndex, ReplayCursor& cursor);
+    // Render-to-RAM: pairs drawn in order, in batches, each batch before the first pair that reads
+    // what the pairs before it drew.
+    void renderPairsToMemory(Workload& w);
+    void renderPairsUpTo(Workload& w, uint32_t end);
     void resolveTmemTexture(DrawCallTile& tile, bool perspective);
     uint64_t tmemTileHash(const DrawCallTile& tile);
     void resolveReinterpretation(FramebufferPair& pair, DrawCallTile& tile, const DrawCall& draw);
@@ -223,6 +234,7 @@ private:
         uint32_t count = 0, next = 0;
     };
     TileHashCache tileHashes_;
+    uint32_t renderedPairs_ = 0;
 
     std::unique_ptr<Workload> ownWorkloads_[2];
     Workload* workload_;

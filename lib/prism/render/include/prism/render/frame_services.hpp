@@ -1,7 +1,8 @@
 #pragma once
-// The renderer's caches as the interpreter's end of frame uses them. The renderer application
-// connects the raster shader cache and the texture cache to the interpreter state; a state
-// without them skips these steps (the interpreter runs on the CPU alone in its tests).
+// The renderer's caches and its device side as the interpreter's end of frame uses them. The
+// renderer application connects the raster shader cache, the texture cache and the pair renderer
+// to the interpreter state; a state without them skips these steps (the interpreter runs on the
+// CPU alone in its tests).
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "prism/render/shader_records.hpp"
 
 namespace Prism {
+
+struct Workload;
 
 class ShaderCacheService {
 public:
@@ -34,6 +37,23 @@ public:
     // The count of frames in flight that may still sample cached textures.
     virtual void incrementLock() = 0;
     virtual void decrementLock() = 0;
+};
+
+// The interpreter's own drawing of a frame's framebuffer pairs, written back into game memory so
+// that the game and later pairs read what the GPU drew (render-to-RAM). Used on the graphics
+// thread, inside the end of frame, with the workload the interpreter is still filling.
+class PairRenderService {
+public:
+    virtual ~PairRenderService() = default;
+    // Targets of this many MSAA samples from now on; whatever was made for another count is
+    // dropped.
+    virtual void configure(uint32_t sampleCount) = 0;
+    // Before the frame's first batch: the targets of every pair found or grown.
+    virtual void prepareFrame(Workload& workload, bool postBlendNoise, bool postBlendNoiseNegative) = 0;
+    // Draws pairs [first, end) at the game's own resolution, waits for the GPU and writes each
+    // framebuffer they drew back into game memory (rdramSize bytes from rdram).
+    virtual void renderPairs(Workload& workload, uint32_t first, uint32_t end, uint8_t* rdram,
+                             uint32_t rdramSize) = 0;
 };
 
 } // namespace Prism
