@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "prism/frames/renderer_setup.hpp"
 #include "prism/frames/workload_threads.hpp"
 #include "prism/workers/retired_objects.hpp"
 #include "support/frames_gpu_test.hpp"
+#include "support/interpreter_harness.hpp"
 
 namespace Prism {
 namespace {
@@ -59,6 +62,11 @@ public:
         return {};
     }
 
+    void releaseTargets() override {
+        std::lock_guard lock(mutex);
+        releasedAfter.push_back(calls.size());
+    }
+
     void incrementLock() override {}
     void decrementLock() override {
         std::unique_lock lock(mutex);
@@ -91,6 +99,7 @@ public:
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Call> calls;
+    std::vector<size_t> releasedAfter; // the frames drawn when each release came
     uint64_t framesDone = 0;
     uint32_t earlyReleases = 0;
     bool gateOpen = true;
@@ -135,9 +144,9 @@ protected:
         s.pipelines = pipelines.get();
         s.renderer = renderer.get();
         s.textureCache = renderer.get();
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         threads->setup(s);
-        std::string printed = testing::internal::GetCapturedStderr();
+        std::string printed = ::testing::internal::GetCapturedStderr();
         if (before != nullptr) {
             setenv("VESSIK_Prism_SERIAL", saved.c_str(), 1);
         } else {
@@ -284,6 +293,37 @@ TEST_F(WorkloadThreadsTest, PausedRepeatDrawsTheLastSlotWithTheInspectorWeight) 
     EXPECT_FLOAT_EQ(renderer->calls[1].weights.current, 0.25f);
     EXPECT_FLOAT_EQ(renderer->calls[1].weights.previous, 0.75f);
     EXPECT_EQ(renderer->calls[2].workloadId, 3u);
+}
+
+// The pair renderer's side of a reconfiguration: the sample counts it was configured with.
+struct SampleCountRecorder : PairRenderService {
+    std::vector<uint32_t> sampleCounts;
+    void configure(uint32_t sampleCount) override { sampleCounts.push_back(sampleCount); }
+    void prepareFrame(Workload&, bool, bool) override {}
+    void renderPairs(Workload&, uint32_t, uint32_t, uint8_t*, uint32_t) override {}
+};
+
+// A reconfiguration waits until the state's last workload was drawn, then has the workload thread
+// drop what it built over its targets and the state configure its pair renderer again.
+TEST_F(WorkloadThreadsTest, ReconfigureDrainsTheQueueThenRebuildsBothSides) {
+    start(true);
+    testing::Harness h;
+    SampleCountRecorder pairs;
+    h.state.setup({&device(), nullptr, nullptr, nullptr, &pairs, false});
+    renderer->setGate(false); // the frame's GPU work is not over until the gate opens
+    publish(1, 20);
+    h.state.lastWorkloadId = 1;
+    h.state.userConfiguration.antialiasing = UserConfiguration::Antialiasing::MSAA4X;
+    std::thread opener([&] {
+        renderer->waitForCalls(1);
+        renderer->setGate(true);
+    });
+    reconfigureRendering(h.state, queue, *threads, present.get());
+    opener.join();
+    EXPECT_EQ(renderer->releasedAfter, std::vector<size_t>{1});
+    EXPECT_EQ(renderer->framesDone, 1u);
+    EXPECT_EQ(pairs.sampleCounts, (std::vector<uint32_t>{1, 4}));
+    EXPECT_EQ(h.state.sampleCountExponent, 2u);
 }
 
 } // namespace

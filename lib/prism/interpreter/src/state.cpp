@@ -1,5 +1,7 @@
 #include "prism/interpreter/state.hpp"
 
+#include <bit>
+
 #include "prism/interpreter/gbi.hpp"
 #include "prism/interpreter/rdp.hpp"
 #include "prism/interpreter/rsp.hpp"
@@ -20,6 +22,29 @@ State::State(uint8_t* rdramBase, uint32_t rdramSize, uint32_t* interruptRegister
 }
 
 State::~State() = default;
+
+void State::setup(const StateSetup& setup) {
+    device = setup.device;
+    shaderCache = setup.shaderCache;
+    textureCache = setup.textureCache;
+    pairRenderer = setup.pairRenderer;
+    highPrecisionColor = setup.highPrecisionColor;
+    setWorkloadQueue(setup.workloadQueue);
+    applySampleCount();
+}
+
+void State::reconfigure() { applySampleCount(); }
+
+void State::applySampleCount() {
+    const uint32_t samples = userConfiguration.msaaSampleCount();
+    if (pairRenderer != nullptr) {
+        pairRenderer->configure(samples);
+    }
+    // The render flags carry the exponent of a power-of-two count up to 8.
+    if (samples != 0 && samples <= 8 && (samples & (samples - 1)) == 0) {
+        sampleCountExponent = uint32_t(std::countr_zero(samples));
+    }
+}
 
 void State::setWorkload(Workload* workload, uint32_t index) {
     workload_ = workload != nullptr ? workload : ownWorkloads_[index & 1].get();

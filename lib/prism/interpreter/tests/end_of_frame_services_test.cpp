@@ -1,7 +1,8 @@
 // The end of frame with the renderer's caches connected (stand-ins that record the calls): each
 // draw's shader submitted (fills excepted), the ubershader waited for, the frame's textures
 // registered once and queued with TMEM, the upload queue waited for, idle textures evicted and
-// forgotten so that they are queued again, and the lock counter around render-to-RAM.
+// forgotten so that they are queued again, the lock counter around render-to-RAM, the batches of
+// pairs rendered to game memory, and the sample count of the state's set-up.
 #include <gtest/gtest.h>
 
 #include "prism/render/texture_upload_observer.hpp"
@@ -122,6 +123,83 @@ TEST_F(EndOfFrameServicesTest, AHashTheCacheHoldsIsNotQueuedAndRenderToRamHoldsT
     EXPECT_EQ(secondTextures.deepest, 1);
     EXPECT_EQ(secondTextures.lock, 0);
     EXPECT_EQ(secondTextures.uploadWaits, 0);
+}
+
+// Records the batches asked of the render-to-RAM side, with the texture jobs queued before each.
+struct RecordingPairRenderer : PairRenderService {
+    std::vector<uint32_t> sampleCounts;
+    std::vector<std::pair<uint32_t, uint32_t>> batches;
+    std::vector<size_t> jobsBefore;
+    test::RecordingTextureCache* textures = nullptr;
+    int prepared = 0;
+    void configure(uint32_t sampleCount) override { sampleCounts.push_back(sampleCount); }
+    void prepareFrame(Workload&, bool, bool) override { prepared++; }
+    void renderPairs(Workload&, uint32_t first, uint32_t end, uint8_t*, uint32_t) override {
+        batches.push_back({first, end});
+        jobsBefore.push_back(textures->jobs.size());
+    }
+};
+
+// Three pairs: a fill, the textured rectangle, a fill into a third image.
+void drawThreePairs(Harness& h) {
+    h.rdp().setColorImage(0, 2, 320, 0x180000);
+    h.rdp().setScissor(0, 0, 0, 1280, 960);
+    h.rdp().setOtherMode(3u << 20, 0);
+    h.rdp().fillRect(0, 0, 64, 64);
+    drawFrame(h);
+    h.rdp().setColorImage(0, 2, 320, 0x1C0000);
+    h.rdp().fillRect(0, 0, 64, 64);
+}
+
+// A pair that starts a framebuffer, or any pair after the first without GPU copies, waits for the
+// pairs before it; a batch is drawn before that pair's texture loads replay, and the rest at the
+// end, each pair once.
+TEST_F(EndOfFrameServicesTest, RenderToRamDrawsPairsInBatchesBeforeTheirLoadsReplay) {
+    RecordingPairRenderer pairs;
+    pairs.textures = &textures;
+    h.state.pairRenderer = &pairs;
+    drawThreePairs(h);
+    h.state.endFrame();
+    ASSERT_EQ(h.state.submittedWorkload().fbPairCount, 3u);
+    using Batches = std::vector<std::pair<uint32_t, uint32_t>>;
+    EXPECT_EQ(pairs.batches, (Batches{{0, 1}, {1, 2}, {2, 3}})); // every framebuffer is new
+    // The second pair's texture is queued after the first batch and before its own.
+    EXPECT_EQ(pairs.jobsBefore, (std::vector<size_t>{0, 1, 1}));
+    EXPECT_EQ(textures.uploadWaits, 3);
+
+    pairs.batches.clear();
+    drawThreePairs(h);
+    h.state.endFrame();
+    EXPECT_EQ(pairs.batches, (Batches{{0, 3}}));
+
+    pairs.batches.clear();
+    h.state.emulatorConfiguration.copyWithGPU = false;
+    drawThreePairs(h);
+    h.state.endFrame();
+    EXPECT_EQ(pairs.batches, (Batches{{0, 1}, {1, 2}, {2, 3}}));
+    EXPECT_EQ(pairs.prepared, 3);
+}
+
+// Set-up and reconfiguration give the pair renderer the configured MSAA sample count and keep its
+// exponent for the render flags.
+TEST_F(EndOfFrameServicesTest, SetUpAndReconfigureTakeTheSampleCount) {
+    using A = UserConfiguration::Antialiasing;
+    RecordingPairRenderer pairs;
+    h.state.setup({nullptr, nullptr, &shaders, &textures, &pairs, true});
+    EXPECT_EQ(h.state.pairRenderer, &pairs);
+    EXPECT_TRUE(h.state.highPrecisionColor);
+    EXPECT_EQ(h.state.sampleCountExponent, 0u);
+    const struct {
+        A antialiasing;
+        uint32_t samples, exponent;
+    } cases[] = {{A::MSAA4X, 4, 2}, {A::MSAA8X, 8, 3}, {A::MSAA2X, 2, 1}, {A::None, 1, 0}};
+    for (const auto& c : cases) {
+        h.state.userConfiguration.antialiasing = c.antialiasing;
+        h.state.reconfigure();
+        EXPECT_EQ(pairs.sampleCounts.back(), c.samples);
+        EXPECT_EQ(h.state.sampleCountExponent, c.exponent);
+    }
+    EXPECT_EQ(pairs.sampleCounts.size(), 5u);
 }
 
 } // namespace

@@ -66,6 +66,18 @@ enum CloseReason : uint32_t {
     CloseEndOfFrame = 5,
 };
 
+// What the renderer's set-up lends the state; nothing of it is owned. A state without a pair
+// renderer never renders to game memory itself; without a workload queue it fills its own two
+// workloads.
+struct StateSetup {
+    keel::RenderDevice* device = nullptr;
+    WorkloadQueue* workloadQueue = nullptr;
+    ShaderCacheService* shaderCache = nullptr;
+    TextureCacheService* textureCache = nullptr;
+    PairRenderService* pairRenderer = nullptr;
+    bool highPrecisionColor = false; // the fixed pipelines' colour format
+};
+
 class State {
 public:
     using InterruptCallback = std::function<void(State&)>;
@@ -75,6 +87,13 @@ public:
     ~State();
     State(const State&) = delete;
     State& operator=(const State&) = delete;
+
+    // Once after construction: the renderer's services, and targets at the user configuration's
+    // MSAA sample count.
+    void setup(const StateSetup& setup);
+    // After the graphics settings changed, with the workload queue and the presents drained: the
+    // pair renderer's targets are made again at the configured sample count.
+    void reconfigure();
 
     // The workload being written: the slot at the write index of the workload queue, or, without
     // a queue, one of two workloads of the State's own that alternate at each end of frame.
@@ -220,6 +239,7 @@ private:
     void resolveReinterpretation(FramebufferPair& pair, DrawCallTile& tile, const DrawCall& draw);
     void applyMaterials(Workload& w);
     void resetForNextFrame();
+    void applySampleCount();
 
     // The tile hashes of the TMEM as it stands since the last replayed load.
     struct TileHashCache {
