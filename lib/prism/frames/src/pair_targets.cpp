@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "prism/render/fixed_point.hpp"
+#include "prism/workers/render_worker.hpp"
 
 namespace Prism {
 
@@ -24,16 +25,6 @@ FramebufferPairDescription describePair(const RenderTargetKey& color, const Rend
 }
 
 } // namespace
-
-void PairTargets::fillRecordParams(FramebufferRecordParams& p) const {
-    p.fbWidth = fbWidth;
-    p.fbHeight = fbHeight;
-    p.outputWidth = scaledWidth;
-    p.outputHeight = scaledHeight;
-    p.resolutionScale[0] = scale.x;
-    p.resolutionScale[1] = scale.y;
-    p.horizontalMisalignment = float(misalignment);
-}
 
 bool FramePairTargets::setup(const Workload& w, uint32_t index, const PairScaling& scaling, PairTargets& t) {
     const FramebufferPair& pair = w.fbPairs[index];
@@ -102,6 +93,24 @@ bool FramePairTargets::setup(const Workload& w, uint32_t index, const PairScalin
     return true;
 }
 
+void FramePairTargets::prepare(RenderWorker& worker, const Workload& w, uint32_t count, const PairScaling& scaling,
+                               FramebufferOperations& operations, std::vector<PairTargets>& pairs) {
+    pairs.assign(count, PairTargets{});
+    for (uint32_t i = 0; i < count; i++) {
+        PairTargets& t = pairs[i];
+        const FramebufferPair& pair = w.fbPairs[i];
+        if (setup(w, i, scaling, t)) {
+            for (Framebuffer* fb : {t.colorFramebuffer, t.depthFramebuffer}) {
+                if (fb != nullptr) operations.framebufferGpu(fb->addressStart).changes.reset();
+            }
+            grow(worker, t);
+        }
+        operations.prepareOperations(&worker, pair.fbOperationsFirst, t.scale, framebuffers_, targets_, resized_);
+        operations.prepareOperations(&worker, pair.fbOperationsSecond, t.scale, framebuffers_, targets_, resized_);
+    }
+    finishGrowing(worker);
+}
+
 void FramePairTargets::grow(RenderWorker& worker, PairTargets& t) {
     if (!t.drawn) return;
     if (t.colorTarget != nullptr && t.colorTarget->grow(&worker, t.targetWidth, t.targetHeight)) {
@@ -140,6 +149,24 @@ void FramePairTargets::finishGrowing(RenderWorker& worker) {
 RenderFramebufferStorage& FramePairTargets::storage(keel::RenderDevice* device, const PairTargets& t) {
     RenderTarget* depth = t.depthFramebuffer != nullptr ? t.depthTarget : dummy_.get();
     return storages_.get(device, t.description, t.colorTarget, depth);
+}
+
+FramebufferRecordParams FramePairTargets::recordParams(RenderWorker& worker, const Workload& workload,
+                                                       WorkloadBuffers& buffers, uint32_t index, const PairTargets& t) {
+    FramebufferRecordParams p;
+    p.worker = &worker;
+    p.storage = &storage(worker.device, t);
+    p.workload = &workload;
+    p.buffers = &buffers;
+    p.pairIndex = index;
+    p.fbWidth = t.fbWidth;
+    p.fbHeight = t.fbHeight;
+    p.outputWidth = t.scaledWidth;
+    p.outputHeight = t.scaledHeight;
+    p.resolutionScale[0] = t.scale.x;
+    p.resolutionScale[1] = t.scale.y;
+    p.horizontalMisalignment = float(t.misalignment);
+    return p;
 }
 
 void FramePairTargets::synchronize(RenderWorker& worker, const FramebufferPair& pair, uint32_t index,

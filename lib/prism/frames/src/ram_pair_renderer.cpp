@@ -37,7 +37,6 @@ void RamPairRenderer::configure(uint32_t sampleCount) {
 
 void RamPairRenderer::prepareFrame(Workload& w, bool postBlendNoise, bool postBlendNoiseNegative) {
     RenderWorker& worker = *setup_.worker;
-    FramebufferManager& framebuffers = *setup_.framebuffers;
     postBlendNoise_ = postBlendNoise;
     postBlendNoiseNegative_ = postBlendNoiseNegative;
     recorder_.advanceFrameCount();
@@ -56,24 +55,9 @@ void RamPairRenderer::prepareFrame(Workload& w, bool postBlendNoise, bool postBl
     vertexPass_.setup(w.drawData, buffers_, 0.0f, 1.0f);
 
     // Every pair's targets at the game's own scale, grown before the first batch.
-    pairTargets_.assign(w.fbPairCount, PairTargets{});
     PairScaling scaling;
     scaling.viHeight = w.viInfo[1];
-    for (uint32_t i = 0; i < w.fbPairCount; i++) {
-        PairTargets& t = pairTargets_[i];
-        const FramebufferPair& pair = w.fbPairs[i];
-        if (pairs_.setup(w, i, scaling, t)) {
-            for (Framebuffer* fb : {t.colorFramebuffer, t.depthFramebuffer}) {
-                if (fb != nullptr) operations_.framebufferGpu(fb->addressStart).changes.reset();
-            }
-            pairs_.grow(worker, t);
-        }
-        operations_.prepareOperations(&worker, pair.fbOperationsFirst, t.scale, framebuffers, targets_,
-                                      pairs_.resizedTargets());
-        operations_.prepareOperations(&worker, pair.fbOperationsSecond, t.scale, framebuffers, targets_,
-                                      pairs_.resizedTargets());
-    }
-    pairs_.finishGrowing(worker);
+    pairs_.prepare(worker, w, w.fbPairCount, scaling, operations_, pairTargets_);
 }
 
 void RamPairRenderer::queueWriteBack(Framebuffer* framebuffer, RenderTarget* target, uint32_t format) {
@@ -105,17 +89,11 @@ void RamPairRenderer::renderPairs(Workload& w, uint32_t first, uint32_t end, uin
     for (uint32_t i = first; i < end; i++) {
         const PairTargets& t = pairTargets_[i];
         if (!t.drawn) continue;
-        FramebufferRecordParams p;
-        p.worker = &worker;
-        p.storage = &pairs_.storage(setup_.device, t);
-        p.workload = &w;
-        p.buffers = &buffers_;
-        p.pairIndex = i;
+        FramebufferRecordParams p = pairs_.recordParams(worker, w, buffers_, i, t);
         p.shaderCache = setup_.shaderCache;
         p.ubershader = setup_.ubershader;
         p.postBlendNoise = postBlendNoise_;
         p.postBlendNoiseNegative = postBlendNoiseNegative_;
-        t.fillRecordParams(p);
         recorder_.recordFramebufferPair(p);
     }
     // The textures of the tiles replayed so far.
@@ -125,13 +103,7 @@ void RamPairRenderer::renderPairs(Workload& w, uint32_t first, uint32_t end, uin
     if (!d.gpuTiles.empty()) {
         recorder_.resolveTextureSlots(d.callTiles.data(), uint32_t(std::min(d.callTiles.size(), d.gpuTiles.size())),
                                       d.gpuTiles.data(), operations_, setup_.textureCache, w.interpreterFrame);
-        BufferUploadRequest tiles;
-        tiles.source = d.gpuTiles.data();
-        tiles.end = d.gpuTiles.size();
-        tiles.stride = sizeof(GPUTile);
-        tiles.gpuBufferFlags = keel::RenderBufferFlag::STORAGE;
-        tiles.pair = &buffers_.drawBuffers[WorkloadBuffers::GpuTiles];
-        tileUploads_.submit(&worker, {tiles});
+        tileUploads_.submit(&worker, {gpuTileUploadRequest(d, buffers_)});
         uploadWorkers.push_back(&tileUploads_);
     }
     recorder_.uploadFrameBuffers(worker, buffers_);

@@ -137,6 +137,16 @@ void markUploaded(Workload& w) {
     for (Workload::DrawRange& range : w.drawRanges) range.uploadedCount = range.count;
 }
 
+BufferUploadRequest gpuTileUploadRequest(const DrawData& d, WorkloadBuffers& buffers) {
+    BufferUploadRequest tiles;
+    tiles.source = d.gpuTiles.data();
+    tiles.end = d.gpuTiles.size();
+    tiles.stride = sizeof(GPUTile);
+    tiles.gpuBufferFlags = RenderBufferFlag::STORAGE;
+    tiles.pair = &buffers.drawBuffers[WorkloadBuffers::GpuTiles];
+    return tiles;
+}
+
 std::vector<BufferUploadRequest> transformUploadRequests(const DrawData& d, WorkloadBuffers& b) {
     using W = WorkloadBuffers;
     auto& h = b.drawBuffers;

@@ -69,7 +69,6 @@ void WorkloadFrameRenderer::prepareFrame(RenderWorker& worker, const DisplayFram
 
     // Targets of every pair, grown to what the pair draws.
     const uint32_t pairs = pairLimit(w);
-    pairTargets_.assign(pairs, PairTargets{});
     pairs_.setFormat(s.multisampling, s.highPrecisionColor);
     PairScaling scaling;
     scaling.scale = {params.configuration->resolutionScale[0], params.configuration->resolutionScale[1]};
@@ -77,18 +76,7 @@ void WorkloadFrameRenderer::prepareFrame(RenderWorker& worker, const DisplayFram
     scaling.viHeight = w.viInfo[1];
     scaling.extraTarget = params.extraTarget;
     scaling.extraTargetNumber = params.extraTargetNumber;
-    for (uint32_t i = 0; i < pairs; i++) {
-        PairTargets& t = pairTargets_[i];
-        const FramebufferPair& pair = w.fbPairs[i];
-        if (pairs_.setup(w, i, scaling, t)) {
-            pairs_.grow(worker, t);
-        }
-        operations_.prepareOperations(&worker, pair.fbOperationsFirst, t.scale, framebuffers, targets,
-                                      pairs_.resizedTargets());
-        operations_.prepareOperations(&worker, pair.fbOperationsSecond, t.scale, framebuffers, targets,
-                                      pairs_.resizedTargets());
-    }
-    pairs_.finishGrowing(worker);
+    pairs_.prepare(worker, w, pairs, scaling, operations_, pairTargets_);
     for (uint32_t i = 0; i < pairs; i++) {
         framebuffers.discard(w.fbPairs[i].fbAddresses);
     }
@@ -106,13 +94,7 @@ void WorkloadFrameRenderer::prepareFrame(RenderWorker& worker, const DisplayFram
         const PairTargets& t = pairTargets_[i];
         const FramebufferPair& pair = w.fbPairs[i];
         if (t.drawn) {
-            FramebufferRecordParams p;
-            p.worker = &worker;
-            p.storage = &pairs_.storage(setup_.device, t);
-            p.workload = &w;
-            p.buffers = &buffers;
-            p.pairIndex = i;
-            t.fillRecordParams(p);
+            FramebufferRecordParams p = pairs_.recordParams(worker, w, buffers, i, t);
             p.shaderCache = setup_.shaderCache;
             p.ubershader = setup_.ubershader;
             p.gameAspect = params.configuration->gameAspect;
@@ -130,13 +112,7 @@ void WorkloadFrameRenderer::prepareFrame(RenderWorker& worker, const DisplayFram
     if (!d.gpuTiles.empty()) {
         recorder.resolveTextureSlots(d.callTiles.data(), uint32_t(std::min(d.callTiles.size(), d.gpuTiles.size())),
                                      d.gpuTiles.data(), operations_, setup_.textureCache, w.interpreterFrame);
-        BufferUploadRequest tiles;
-        tiles.source = d.gpuTiles.data();
-        tiles.end = d.gpuTiles.size();
-        tiles.stride = sizeof(GPUTile);
-        tiles.gpuBufferFlags = keel::RenderBufferFlag::STORAGE;
-        tiles.pair = &buffers.drawBuffers[WorkloadBuffers::GpuTiles];
-        tileUploads_.submit(&worker, {tiles});
+        tileUploads_.submit(&worker, {gpuTileUploadRequest(d, buffers)});
     }
     recorder.uploadFrameBuffers(worker, buffers);
 }

@@ -15,6 +15,7 @@
 
 #include "keel/render_interface.hpp"
 #include "prism/frames/framebuffer_pass_recorder.hpp"
+#include "prism/framebuffers/framebuffer_operations.hpp"
 #include "prism/framebuffers/framebuffer_pair_storage.hpp"
 #include "prism/framebuffers/render_target.hpp"
 #include "prism/render/framebuffer_manager.hpp"
@@ -40,8 +41,6 @@ struct PairTargets {
     bool depthRowsLoaded = false;
     bool depthWasColor = false;
 
-    // The pair's sizes, scale and misalignment for its recording.
-    void fillRecordParams(FramebufferRecordParams& params) const;
 };
 
 // How a frame's pairs are scaled, and the display frame's own target when it has one.
@@ -71,6 +70,10 @@ public:
         highPrecisionColor_ = highPrecisionColor;
     }
 
+    // Every pair below `count` set up and grown, its framebuffers' pending changes reset, and the
+    // tile copies of its operations sized; then finishGrowing.
+    void prepare(RenderWorker& worker, const Workload& workload, uint32_t count, const PairScaling& scaling,
+                 FramebufferOperations& operations, std::vector<PairTargets>& pairs);
     // Finds or makes the pair's framebuffer records and targets; false when it drew nothing. The
     // same pair gives the same result until the targets grow.
     bool setup(const Workload& workload, uint32_t index, const PairScaling& scaling, PairTargets& targets);
@@ -84,6 +87,9 @@ public:
 
     // The keel framebuffers the pair draws into.
     RenderFramebufferStorage& storage(keel::RenderDevice* device, const PairTargets& targets);
+    // The recording of pair `index`: its storage, sizes, scale and misalignment.
+    FramebufferRecordParams recordParams(RenderWorker& worker, const Workload& workload, WorkloadBuffers& buffers,
+                                         uint32_t index, const PairTargets& targets);
     // Before the pair plays: what another writer or game memory left in the framebuffers comes
     // into the targets; an invalidated framebuffer is cleared first.
     void synchronize(RenderWorker& worker, const FramebufferPair& pair, uint32_t pairIndex, PairTargets& targets,

@@ -62,6 +62,8 @@ void prepareWorldTransforms(DrawData& data);
 // unchanged until the upload is copied; markUploaded then records that everything is there.
 std::vector<BufferUploadRequest> drawDataUploadRequests(const Workload& workload, WorkloadBuffers& buffers);
 void markUploaded(Workload& workload);
+// The upload of the frame's GPU tiles (their texture slots resolved), whole.
+BufferUploadRequest gpuTileUploadRequest(const DrawData& data, WorkloadBuffers& buffers);
 
 // The display frame's transforms: world transforms at both weights with their inverse
 // transposes (prepared first), and the view-projection transforms.
