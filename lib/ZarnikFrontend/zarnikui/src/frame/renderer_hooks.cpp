@@ -41,7 +41,7 @@ void init_ui_renderer(keel::RenderInterface* render, keel::RenderDevice* device)
         [](const std::string& name, std::vector<uint8_t> bytes, int32_t width, int32_t height) {
             render_interface().queue_image_from_bytes_rgba32(name, bytes, width, height);
         },
-        {},
+        [](const std::string& name) { return render_interface().release_image(name); },
     });
     int32_t width = 0, height = 0;
     get_window_size_in_pixels(&width, &height);

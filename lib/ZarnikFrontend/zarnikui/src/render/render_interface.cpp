@@ -72,4 +72,11 @@ void RmlRenderInterface_Prism::queue_image_from_bytes_rgba32(const std::string& 
     images_->queue({ImageFromBytes::rgba32, width, height, name, bytes});
 }
 
+bool RmlRenderInterface_Prism::release_image(const std::string& name) {
+    if (impl_ != nullptr) {
+        return impl_->release_image(name);
+    }
+    return software_ != nullptr && software_->release_image(name);
+}
+
 } // namespace zarnikui

@@ -13,6 +13,7 @@
 
 #include "keel/render_builders.hpp"
 #include "keel/render_interface.hpp"
+#include "named_textures.hpp"
 #include "uiengine/render_interface.hpp"
 
 namespace zarnikui {
@@ -38,6 +39,9 @@ public:
     bool UpdateTexture(uiengine::TextureHandle handle, const uint8_t* rgba, uiengine::Vector2i dimensions) override;
     void ReleaseTexture(uiengine::TextureHandle handle) override;
     void SetTransform(const uiengine::Matrix4f* transform) override;
+    // Releases the textures made from the named image (kept until the next start like any
+    // released texture); false when there were none.
+    bool release_image(const std::string& name);
 
     // What tests look at.
     uint32_t sample_count() const { return multisampling_.sampleCount; }
@@ -76,6 +80,7 @@ private:
     keel::RenderMultisampling multisampling_;
     uiengine::Matrix4f projection_, transform_, mvp_;
     std::unordered_map<uiengine::TextureHandle, TextureData> textures_;
+    NamedTextures named_;
     uiengine::TextureHandle next_handle_ = 2;
     DynamicBuffer vertex_buffer_, index_buffer_;
     std::unique_ptr<keel::RenderSampler> sampler_;

@@ -108,6 +108,13 @@ void RmlRenderInterface_Prism_impl::ReleaseTexture(uiengine::TextureHandle handl
         retire(std::move(found->second));
         textures_.erase(found);
     }
+    named_.forget(handle);
+}
+
+bool RmlRenderInterface_Prism_impl::release_image(const std::string& name) {
+    const std::vector<uint64_t> handles = named_.take(name);
+    for (uint64_t handle : handles) ReleaseTexture(handle);
+    return !handles.empty();
 }
 
 bool RmlRenderInterface_Prism_impl::LoadTexture(uiengine::TextureHandle& handle, uiengine::Vector2i& dimensions,
@@ -139,6 +146,7 @@ bool RmlRenderInterface_Prism_impl::LoadTexture(uiengine::TextureHandle& handle,
     handle = next_handle_++;
     dimensions = {int(texture->width), int(texture->height)};
     textures_[handle] = make_entry(std::move(texture->texture));
+    named_.add(handle, source);
     return true;
 }
 

@@ -44,7 +44,22 @@ bool SoftwareRenderInterface::LoadTexture(uiengine::TextureHandle& handle, uieng
         return false;
     }
     dimensions = {int(pixels->width), int(pixels->height)};
-    return GenerateTexture(handle, pixels->rgba.data(), dimensions);
+    if (!GenerateTexture(handle, pixels->rgba.data(), dimensions)) {
+        return false;
+    }
+    named_.add(handle, source);
+    return true;
+}
+
+void SoftwareRenderInterface::ReleaseTexture(uiengine::TextureHandle handle) {
+    named_.forget(handle);
+    CpuRasteriser::ReleaseTexture(handle);
+}
+
+bool SoftwareRenderInterface::release_image(const std::string& name) {
+    const std::vector<uint64_t> handles = named_.take(name);
+    for (uint64_t handle : handles) CpuRasteriser::ReleaseTexture(handle);
+    return !handles.empty();
 }
 
 } // namespace zarnikui

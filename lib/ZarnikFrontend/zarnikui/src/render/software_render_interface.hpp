@@ -3,6 +3,7 @@
 // name, drawing the frame over transparent black and blending it over the renderer's frame in
 // host memory at the end.
 #include "keel/memory_framebuffer.hpp"
+#include "named_textures.hpp"
 #include "uiengine/cpu_rasteriser.hpp"
 
 namespace zarnikui {
@@ -18,9 +19,13 @@ public:
 
     bool LoadTexture(uiengine::TextureHandle& handle, uiengine::Vector2i& dimensions,
                      const std::string& source) override;
+    void ReleaseTexture(uiengine::TextureHandle handle) override;
+    // Releases the textures made from the named image; false when there were none.
+    bool release_image(const std::string& name);
 
 private:
     QueuedImages* images_;
+    NamedTextures named_;
 };
 
 } // namespace zarnikui

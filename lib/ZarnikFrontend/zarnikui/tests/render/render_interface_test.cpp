@@ -450,5 +450,55 @@ TEST_F(RenderInterfaceTest, NamedImages) {
     expect_pixel(pixels, 65, 5, {51, 102, 153, 255});  // the placeholder shows nothing
 }
 
+// Releasing a named image frees every texture made from it, after the frame that drew one;
+// the image stays queued, so a later load makes a new texture. Without a device the same holds.
+TEST_F(RenderInterfaceTest, ReleasingANamedImage) {
+    init(1);
+    ui.queue_image_from_bytes_rgba32("?/red", solid(2, 2, {255, 0, 0, 255}), 2, 2);
+    ui.queue_image_from_bytes_rgba32("?/blue", solid(2, 2, {0, 0, 255, 255}), 2, 2);
+    uiengine::RenderInterface& render = *ui.get_rml_interface();
+    uiengine::TextureHandle red = 0, red_twice = 0, blue = 0, placeholder = 0;
+    uiengine::Vector2i size;
+    ASSERT_TRUE(render.LoadTexture(red, size, "?/red"));
+    ASSERT_TRUE(render.LoadTexture(red_twice, size, "?/red"));
+    ASSERT_TRUE(render.LoadTexture(blue, size, "?/blue"));
+    ASSERT_TRUE(render.LoadTexture(placeholder, size, "?/never"));
+    const size_t live = impl().texture_count();
+
+    Quad quad(0, 0, 10, 10);
+    const std::vector<uint8_t> pixels = frame([&](uiengine::RenderInterface& r) {
+        r.RenderGeometry(quad.vertices, 4, quad.indices, 6, red, {0, 0});
+        EXPECT_TRUE(ui.release_image("?/red"));
+        EXPECT_EQ(impl().retired_count(), 2u);
+        EXPECT_FALSE(ui.release_image("?/red"));
+        EXPECT_FALSE(ui.release_image("?/never"));
+        r.RenderGeometry(quad.vertices, 4, quad.indices, 6, blue, {20, 0});
+    });
+    expect_pixel(pixels, 5, 5, {255, 0, 0, 255});
+    expect_pixel(pixels, 25, 5, {0, 0, 255, 255});
+    EXPECT_EQ(impl().texture_count(), live - 2);
+    frame([&](uiengine::RenderInterface&) { EXPECT_EQ(impl().retired_count(), 0u); });
+
+    // A texture released by its handle is no longer found under its name.
+    render.ReleaseTexture(blue);
+    EXPECT_FALSE(ui.release_image("?/blue"));
+    uiengine::TextureHandle again = 0;
+    ASSERT_TRUE(render.LoadTexture(again, size, "?/red"));
+    EXPECT_GT(again, blue);
+    EXPECT_TRUE(ui.release_image("?/red"));
+
+    // Without a device: a texture that is gone refuses an update.
+    ui.init(nullptr, nullptr);
+    uiengine::RenderInterface& software = *ui.get_rml_interface();
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(software.LoadTexture(red, size, "?/red"));
+    ASSERT_TRUE(software.LoadTexture(placeholder, size, "?/never"));
+    EXPECT_TRUE(ui.release_image("?/red"));
+    EXPECT_FALSE(software.UpdateTexture(red, pixel, {1, 1}));
+    EXPECT_TRUE(software.UpdateTexture(placeholder, pixel, {1, 1}));
+    EXPECT_FALSE(ui.release_image("?/red"));
+    EXPECT_FALSE(ui.release_image("?/never"));
+}
+
 } // namespace
 } // namespace zarnikui

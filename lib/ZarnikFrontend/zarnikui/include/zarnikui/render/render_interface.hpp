@@ -62,6 +62,11 @@ public:
     void queue_image_from_bytes_rgba32(const std::string& name, const std::vector<uint8_t>& bytes, int32_t width,
                                        int32_t height);
 
+    // Present thread, under the UI lock: releases the textures made from the named image, kept
+    // until the frame that may still draw them is done. The queued image stays, so a document
+    // asking for the name again gets a new texture. False when no texture of the name was live.
+    bool release_image(const std::string& name);
+
     // Tests only: the sample count of implementations made afterwards when the device supports
     // it for the target format (0: the normal choice, 8 or 1).
     static void override_sample_count_for_testing(uint32_t sample_count);
