@@ -123,7 +123,12 @@ void launcher_update() {
         }
         return;
     case LauncherPhase::start_failed:
-        return;  // waits for the user's choice
+        // Waits for the user's choice; a start asked for through the launcher's entry is
+        // followed like its own, so a second failure brings the launcher back again.
+        if (ozarur::is_game_started()) {
+            l.phase = LauncherPhase::start_requested;
+        }
+        return;
     case LauncherPhase::waiting_for_rom:
         if (!l.rom_checked) {
             l.rom_checked = true;

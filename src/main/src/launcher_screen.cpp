@@ -113,11 +113,34 @@ void launcher_init(zarnikui::LauncherMenu* menu) {
     g_screen.entries.push_back(options->add_exit_option("Exit"));
 }
 
+namespace {
+
+// The launcher is shown again after a start that failed: its entries come back in place of the
+// progress box, so the user can start again (or locate another ROM) or leave.
+void restore_entries(zarnikui::LauncherMenu* menu) {
+    // Only what is hidden is brought back: an element never hidden has no display to restore.
+    auto show = [](Element* element) {
+        if (element->get_display() == zarnikui::Display::None) element->unhide();
+    };
+    g_screen.started = false;
+    g_screen.entries_hidden = false;
+    for (zarnikui::GameOption* entry : g_screen.entries) show(entry);
+    g_screen.progress_box->set_display(zarnikui::Display::None);
+    show(menu);
+    show(g_screen.options);
+}
+
+} // namespace
+
 void launcher_frame(zarnikui::LauncherMenu* menu) {
-    if (g_screen.started || menu != g_screen.menu) return;
+    if (menu != g_screen.menu) return;
     launcher_update();
     LauncherPhase phase = launcher_phase();
-    if (phase == LauncherPhase::waiting_for_rom || phase == LauncherPhase::start_failed) return;
+    if (phase == LauncherPhase::waiting_for_rom || phase == LauncherPhase::start_failed) {
+        if (g_screen.started || g_screen.entries_hidden) restore_entries(menu);
+        return;
+    }
+    if (g_screen.started) return;
     if (!g_screen.first_frame_seen) {
         g_screen.first_frame_seen = true;
         g_screen.options->hide();

@@ -41,6 +41,7 @@ TEST(LauncherTest, ProgressNeverGoesBackNorPastItsTarget) {
 
 #include "ozarur/runtime_state.hpp"
 #include "zarnik/game_registry.hpp"
+#include "zarnik/game_start.hpp"
 #include "testsupport/child_check.hpp"
 
 namespace vessik {
@@ -100,6 +101,17 @@ LauncherPhase run_frames(int max_frames) {
     launcher_request_start();
     CHILD_CHECK(launcher_phase() == LauncherPhase::start_requested);
     CHILD_CHECK(ozarur::game_status() == ozarur::GameStatus::start_requested);
+
+    // A start asked for through the launcher's entry is followed too: failing again brings the
+    // launcher back again.
+    ozarur::reset_start_request();
+    CHILD_CHECK(run_frames(5) == LauncherPhase::start_failed);
+    zarnik::request_game_start(game.game_id, "");
+    CHILD_CHECK(run_frames(5) == LauncherPhase::start_requested);
+    ozarur::reset_start_request();
+    CHILD_CHECK(run_frames(5) == LauncherPhase::start_failed);
+    zarnik::request_game_start(game.game_id, "");
+    CHILD_CHECK(run_frames(5) == LauncherPhase::start_requested);
 
     // The start failed because the stored ROM went bad: the launcher asks for a ROM again.
     CHILD_CHECK(zarnik::write_file_bytes(zarnik::stored_rom_path(game), std::vector<uint8_t>(0x2000, 0x22)));
