@@ -90,6 +90,13 @@ Binding controller_candidate(SDL_GameController* c, Action action, const Binding
 
 void start_bind_capture(uint32_t port, uint8_t action) {
     if (port > 3) return;
+    // The UI hears no input while a capture runs on any port.
+    zarnik::input::set_binding_capture_query([] {
+        for (uint32_t p = 0; p < 4; p++) {
+            if (is_bind_capture_active(p)) return true;
+        }
+        return false;
+    });
     BindCapture& c = captures()[port];
     c.wait_release = 1;
     c.action = action;

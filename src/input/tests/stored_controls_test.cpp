@@ -9,6 +9,7 @@
 #include "vessik/data_store.hpp"
 #include "vessik/input/control_profiles.hpp"
 #include "vessik/input/player_controllers.hpp"
+#include "zarnikinput/events.hpp"
 
 namespace vessik::input::testing {
 namespace {
@@ -151,8 +152,10 @@ TEST_F(StoredControlsTest, CapturesOnlyOnRealPorts) {
     EXPECT_FALSE(port_pending_flag(1));
     start_bind_capture(1, 3);
     EXPECT_TRUE(is_bind_capture_active(1));
+    EXPECT_TRUE(zarnik::input::is_input_capture_active()) << "the UI hears nothing meanwhile";
     cancel_bind_capture(1);
     EXPECT_FALSE(is_bind_capture_active(1));
+    EXPECT_FALSE(zarnik::input::is_input_capture_active());
     EXPECT_TRUE(port_pending_flag(1));
 }
 

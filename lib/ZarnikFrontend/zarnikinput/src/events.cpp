@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -41,7 +42,7 @@ EventState& event_state() {
 }
 
 void forward(const InputHooks& hooks, const SDL_Event& event) {
-    if (hooks.forward_event != nullptr && !is_menu_input_captured()) {
+    if (hooks.forward_event != nullptr && !is_input_capture_active()) {
         hooks.forward_event(event);
     }
 }
@@ -178,7 +179,16 @@ bool is_ui_capturing_input() {
     return capturing != nullptr && capturing();
 }
 
-bool is_menu_input_captured() { return zarnikui::is_player_assignment_incomplete(); }
+namespace {
+std::atomic<bool (*)()> binding_capture_query{nullptr};
+}
+
+void set_binding_capture_query(bool (*query)()) { binding_capture_query.store(query); }
+
+bool is_input_capture_active() {
+    bool (*binding_capture)() = binding_capture_query.load();
+    return zarnikui::is_player_assignment_incomplete() || (binding_capture != nullptr && binding_capture());
+}
 
 float apply_joystick_deadzone(float x, float y, float* out_x, float* out_y) {
     double (*setting)() = get_input_hooks().get_joystick_deadzone;

@@ -99,6 +99,18 @@ TEST_F(EventsTest, WhileAnAssignmentWaitsForItsFirstPlayerOnlyButtonReleasesReac
     zarnikui::assign_keyboard_to_next_player();
     for (const SDL_Event& event : events) handle_sdl_event(event);
     EXPECT_EQ(hook_log().forwarded.size(), events.size());
+
+    // A binding capture of the game's input layer holds the events back the same way.
+    static bool binding_capture = true;
+    set_binding_capture_query([] { return binding_capture; });
+    zarnikui::stop_player_assignment();
+    hook_log().forwarded.clear();
+    for (const SDL_Event& event : events) handle_sdl_event(event);
+    EXPECT_TRUE(is_input_capture_active());
+    EXPECT_EQ(forwarded_types(), std::vector<Uint32>{SDL_CONTROLLERBUTTONUP});
+    binding_capture = false;
+    EXPECT_FALSE(is_input_capture_active());
+    set_binding_capture_query(nullptr);
 }
 
 TEST_F(EventsTest, DroppedFilesArriveAsOneListInDropOrder) {

@@ -38,8 +38,11 @@ void unregister_controller(SDL_JoystickID instance_id);
 
 // A shown UI context takes controller and keyboard input (false without a UI).
 bool is_ui_capturing_input();
-// A player assignment runs and no player has joined yet: the UI gets no input events.
-bool is_menu_input_captured();
+// Raw input capture runs: a player assignment still waiting for players, or a binding capture
+// of the game's input layer. The UI then gets no input events but controller button releases.
+bool is_input_capture_active();
+// How the game's input layer tells whether a binding capture runs (any thread); null: none.
+void set_binding_capture_query(bool (*query)());
 
 // Applies the stick deadzone (the setting in percent; 5 without a settings hook) to both axes:
 // a value inside it gives 0, the rest is rescaled to reach 1 at full deflection. Returns the

@@ -127,11 +127,6 @@ bool is_toggle_menu_button(const SDL_ControllerButtonEvent& event) {
     return binding_matches(profile, GameInput::TOGGLE_MENU, event.button);
 }
 
-// Raw input capture (the player assignment still collecting presses): the engine hears nothing.
-bool raw_capture_running() {
-    return is_player_assignment_active() && !is_pending_assignment_complete();
-}
-
 bool is_tab_stop(Element* element) { return element != nullptr && element->get_focus_state() == FocusState::TabStop; }
 
 void update_mouse_mode(UiState& state, bool pointer_input, bool navigation_input) {
@@ -366,7 +361,8 @@ void run_ui_frame(const UiFrameTarget& target) {
     } catch (const std::runtime_error&) {
     }
     bool config_shown = !config_context.is_none() && contains(*state, config_context);
-    bool capturing = raw_capture_running();
+    // Raw input capture (player assignment or binding capture): the engine hears nothing.
+    bool capturing = zarnik::input::is_input_capture_active();
     FrameInput in;
     SDL_Event event;
     while (dequeue_sdl_event(event)) {

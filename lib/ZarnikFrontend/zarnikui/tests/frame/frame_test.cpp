@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 #include "frame_fixture.hpp"
 #include "uiengine/event.hpp"
+#include "zarnikinput/events.hpp"
 #include "zarnikinput/game_input.hpp"
 
 namespace zarnikui::test {
@@ -187,15 +189,31 @@ TEST_F(UiFrameInputTest, LeftStickStepsPastHalfAndStopsBelowFifteenPercent) {
     }
 }
 
+// Both kinds of raw capture: the player assignment and a binding capture of the game's input layer.
 TEST_F(UiFrameInputTest, RawCaptureKeepsEventsFromTheEngineButStillStopsRepeatsAndOpensTheMenu) {
-    EXPECT_EQ(run({button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A)}), std::vector<int>{KI::KI_RETURN});
-    start_player_assignment();
-    EXPECT_TRUE(run({key_down(SDL_SCANCODE_DOWN), button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A)}).empty());
-    advance_ms(600);
-    EXPECT_TRUE(run({}).empty()) << "the release stopped the repeat";
-    ozarur::set_start_request("game", "");
-    run({button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START)});
-    EXPECT_TRUE(is_context_shown(config::get_config_modal_context()));
+    static bool binding_capture = false;
+    const std::pair<const char*, std::function<void()>> captures[] = {
+        {"player assignment", [] { start_player_assignment(); }},
+        {"binding capture", [] { binding_capture = true; }},
+    };
+    zarnik::input::set_binding_capture_query([] { return binding_capture; });
+    for (const auto& [name, start_capture] : captures) {
+        SCOPED_TRACE(name);
+        ozarur::reset_start_request();
+        if (is_context_shown(config::get_config_modal_context())) hide_context(config::get_config_modal_context());
+        EXPECT_EQ(run({button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A)}), std::vector<int>{KI::KI_RETURN});
+        run({button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A)});
+        start_capture();
+        EXPECT_TRUE(run({key_down(SDL_SCANCODE_DOWN), button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A)}).empty());
+        advance_ms(600);
+        EXPECT_TRUE(run({}).empty()) << "the release stopped the repeat";
+        ozarur::set_start_request("game", "");
+        run({button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START)});
+        EXPECT_TRUE(is_context_shown(config::get_config_modal_context()));
+        stop_player_assignment();
+        binding_capture = false;
+    }
+    zarnik::input::set_binding_capture_query(nullptr);
 }
 
 TEST_F(UiFrameInputTest, FramebufferHeightSetsThePixelRatio) {
