@@ -6,6 +6,7 @@
 #include "gamecode/game_calls.hpp"
 #include "gamecode/hook_natives.hpp"
 #include "gamecode/main_c/front_end_screens.hpp"
+#include "gamecode/main_c/save_data.hpp"
 
 using namespace gamecode;
 using ozarur::game_byte;
@@ -144,9 +145,6 @@ void join(uint8_t* rdram, GameContext* ctx) {
     call_args(rdram, ctx, sound_effect_play_routine, fe::join_sound);
 }
 
-uint32_t profile(uint32_t buffer, uint32_t j) {
-    return fe::save_buffers + fe::save_buffer_size * buffer + fe::profile_offset + fe::profile_size * j;
-}
 
 // Any profile of the four buffers, in use or not, with a non-zero halfword at one of the offsets.
 template <typename Offsets>
@@ -154,7 +152,7 @@ bool any_profile(uint8_t* rdram, const Offsets& offsets) {
     for (uint32_t b = 0; b < 4; ++b) {
         for (uint32_t j = 0; j < 5; ++j) {
             for (uint32_t offset : offsets) {
-                if (game_half(rdram, profile(b, j) + offset) != 0) {
+                if (game_half(rdram, gamecode::save_data::profile(b, j) + offset) != 0) {
                     return true;
                 }
             }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gamecode/main_c/front_end_screens.hpp"
+#include "gamecode/main_c/save_data.hpp"
 #include "gamecode/testing/game_code_test.hpp"
 
 using namespace gamecode;
@@ -206,9 +207,7 @@ TEST_F(FrontEndScreensTest, ControllerFlagsAndTheZeroValue) {
 }
 
 TEST_F(FrontEndScreensTest, UnlockFlagsFromMemoryAndEveryProfileInUseOrNot) {
-    auto profile = [](uint32_t buffer, uint32_t j) {
-        return fe::save_buffers + fe::save_buffer_size * buffer + fe::profile_offset + fe::profile_size * j;
-    };
+    using gamecode::save_data::profile;
     auto refresh = [&] {
         run(unlock_flags_refresh_80094F1C);
         return std::pair<uint32_t, uint32_t>{mem.u8(fe::unlock_flag_a), mem.u8(fe::unlock_flag_b)};

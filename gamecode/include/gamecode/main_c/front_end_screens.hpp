@@ -66,8 +66,7 @@ inline constexpr uint32_t unlock_flag_a = 0x800E'7D19u, unlock_flag_b = 0x800E'7
 inline constexpr uint32_t progress_words = 0x800C'20D8u;             // u16 x 3
 inline constexpr uint32_t progress_records = 0x800C'1DDEu;           // u16 at +10 of 32-byte records
 inline constexpr uint32_t progress_records_b = 0x800C'1F5Eu;         // the same 12 records on
-inline constexpr uint32_t save_buffers = 0x8004'B1E0u;               // 4 x 0x2200: header, then 5 profiles
-inline constexpr uint32_t save_buffer_size = 0x2200, profile_offset = 0x40, profile_size = 0x6C0;
+// Profiles are found through the save buffers' layout (save_data.hpp).
 inline constexpr uint32_t profile_unlock_words = 0x4B4;              // u16 x 3
 inline constexpr uint32_t profile_records = 0x1FA, profile_records_b = 0x35A;  // u16 per 32-byte record
 inline constexpr uint32_t unlock_groups = 9;
