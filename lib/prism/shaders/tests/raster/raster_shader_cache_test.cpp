@@ -242,12 +242,18 @@ TEST_F(RasterShaderCacheTest, RequestsGoBeforeStoredRecords) {
     EXPECT_EQ(cache.getSpecializedShader(description(101)), nullptr);
 
     // Cancelling drops the rest; a build in progress finishes first; no readiness message.
+    std::atomic<bool> cancelling{false};
     std::atomic<bool> cancelled{false};
     std::thread canceller([&] {
+        cancelling = true;
+        device.notify();
         cache.cancelPendingBuilds();
         cancelled = true;
         device.notify();
     });
+    // Builds go on only once the cancel is under way; on a busy machine the canceller could
+    // otherwise start after every stored record had been let through.
+    device.waitUntil([&] { return cancelling.load(); });
     for (uint32_t seen = 3;;) {
         device.allow(1);
         device.waitUntil([&] { return cancelled || device.entered > seen; });
