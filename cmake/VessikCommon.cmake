@@ -42,7 +42,9 @@ function(vessik_test_runs name)
 endfunction()
 
 # vessik_test(name SOURCES ... DEPS ...)
-# One GoogleTest executable with its ctest entries (vessik_test_runs).
+# One GoogleTest executable with its ctest entries (vessik_test_runs). Its sources compile in
+# batches of eight, one translation unit each; a source that reuses a file-local name another
+# source of the program also defines is marked SKIP_UNITY_BUILD_INCLUSION in its folder.
 function(vessik_test name)
   if(NOT VESSIK_BUILD_TESTS)
     return()
@@ -51,6 +53,8 @@ function(vessik_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   vessik_target_defaults(${name})
+  # Most of a small test file's compile time is parsing GoogleTest and the standard headers.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   # The code under test keeps its library's optimisation; the tests' own sources, mostly
   # assertion macros and fixtures, compile about a quarter faster without full optimisation.
   if(CMAKE_BUILD_TYPE MATCHES "^Rel")
